@@ -1,0 +1,128 @@
+#include "core/incident/deploymentsettings.h"
+
+#include "core/update/versionsxml.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QSettings>
+#include <QUrl>
+
+namespace NYX {
+
+namespace {
+
+const QLatin1String kIniFileName("deployment.ini");
+const QLatin1String kGroup("Deployment");
+const QLatin1String kUrlsKey("incidentIntakeBaseUrls");
+const QLatin1String kTokenKey("incidentIntakeToken");
+const QLatin1String kContactKey("contactNoticeUrl");
+
+constexpr char kUrlsVariable[] = "NYX_INCIDENT_URLS";
+constexpr char kTokenVariable[] = "NYX_INCIDENT_TOKEN";
+constexpr char kContactVariable[] = "NYX_CONTACT_URL";
+
+struct RawValues
+{
+    QStringList urls;
+    QString token;
+    QString contact;
+};
+
+QStringList splitList(const QString &text)
+{
+    return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+QStringList listValue(const QVariant &value)
+{
+    // An INI line "a, b" arrives as a list already; a native store may hold one text with commas.
+    const QStringList parts =
+        value.typeId() == QMetaType::QStringList ? value.toStringList() : splitList(value.toString());
+    QStringList result;
+    for (const QString &part : parts)
+        result += splitList(part);
+    return result;
+}
+
+void overrideFrom(QSettings &settings, RawValues &values)
+{
+    settings.beginGroup(kGroup);
+    if (settings.contains(kUrlsKey))
+        values.urls = listValue(settings.value(kUrlsKey));
+    if (settings.contains(kTokenKey))
+        values.token = settings.value(kTokenKey).toString();
+    if (settings.contains(kContactKey))
+        values.contact = settings.value(kContactKey).toString();
+    settings.endGroup();
+}
+
+void overrideFromEnvironment(RawValues &values)
+{
+    if (qEnvironmentVariableIsSet(kUrlsVariable))
+        values.urls = splitList(qEnvironmentVariable(kUrlsVariable));
+    if (qEnvironmentVariableIsSet(kTokenVariable))
+        values.token = qEnvironmentVariable(kTokenVariable);
+    if (qEnvironmentVariableIsSet(kContactVariable))
+        values.contact = qEnvironmentVariable(kContactVariable);
+}
+
+QString acceptedOrEmpty(const QString &address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (!DeploymentSettings::isAcceptedAddress(trimmed)) {
+        qWarning().noquote() << "deployment: ignoring address that is neither https nor loopback:"
+                             << QUrl(trimmed).toDisplayString(QUrl::RemoveUserInfo);
+        return {};
+    }
+    return trimmed;
+}
+
+} // namespace
+
+bool DeploymentSettings::isAcceptedAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress host(url.host());
+    return !host.isNull() && host.isLoopback();
+}
+
+DeploymentSettings DeploymentSettings::load(const QString &programDir)
+{
+    RawValues raw;
+    QSettings ini(programDir + QLatin1Char('/') + kIniFileName, QSettings::IniFormat);
+    overrideFrom(ini, raw);
+    QSettings native;
+    overrideFrom(native, raw);
+    overrideFromEnvironment(raw);
+
+    DeploymentSettings settings;
+    for (const QString &url : std::as_const(raw.urls)) {
+        QString base = acceptedOrEmpty(url);
+        if (base.isEmpty())
+            continue;
+        if (!base.endsWith(QLatin1Char('/')))
+            base += QLatin1Char('/');
+        settings.m_intakeBaseUrls += base;
+    }
+    settings.m_intakeToken = raw.token.trimmed().toLatin1();
+    settings.m_contactNoticeUrl = acceptedOrEmpty(raw.contact);
+    return settings;
+}
+
+DeploymentSettings DeploymentSettings::load()
+{
+    return load(installationDir());
+}
+
+} // namespace NYX

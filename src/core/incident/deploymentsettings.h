@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace NYX {
+
+// Settings of the deployment: where incidents, usage statistics and contact notices go. Nothing is built
+// in; with no intake address nothing is posted.
+//
+// Keys (group "Deployment"):
+//   incidentIntakeBaseUrls  ordered list of intake base addresses; "incident.php" is appended to each
+//                           (a missing trailing "/" is added). A list value or one comma-separated text.
+//   incidentIntakeToken     the intake token (48 lower-case hexadecimal digits), sent as X-Intake-Token.
+//   contactNoticeUrl        the address of the contact-notice endpoint.
+//
+// Sources, each overriding the one before it key by key:
+//   1. "deployment.ini" in the installation folder (INI format, group [Deployment]);
+//   2. the native settings store of the organisation and application, group "Deployment";
+//   3. the environment: NYX_INCIDENT_URLS (comma-separated), NYX_INCIDENT_TOKEN, NYX_CONTACT_URL, each
+//      taking effect when it is set.
+//
+// Only https addresses are accepted, and plain http to a loopback host (127.0.0.1, ::1, localhost); other
+// addresses are dropped with a warning. The token is never written to any log.
+class DeploymentSettings
+{
+public:
+    // Reads the three sources above; programDir is the folder that holds "deployment.ini".
+    static DeploymentSettings load(const QString &programDir);
+    // load() on the installation folder.
+    static DeploymentSettings load();
+
+    QStringList incidentIntakeBaseUrls() const { return m_intakeBaseUrls; }
+    QByteArray incidentIntakeToken() const { return m_intakeToken; }
+    QString contactNoticeUrl() const { return m_contactNoticeUrl; }
+
+    // True for an https address, or an http address of a loopback host.
+    static bool isAcceptedAddress(const QString &address);
+
+private:
+    QStringList m_intakeBaseUrls;
+    QByteArray m_intakeToken;
+    QString m_contactNoticeUrl;
+};
+
+} // namespace NYX

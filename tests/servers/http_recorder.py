@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Loopback HTTP server for tests: records every request and answers as scripted.
+
+Binds 127.0.0.1 on a free port and announces the port as the first line of standard output (or writes it
+to --port-file). Every request is appended to --record as one JSON line:
+    {"method": ..., "path": ..., "headers": [[name, value], ...], "body": <text>, "body_base64": <bytes>}
+The line is written before the answer, so a test may wait for it even when the server never answers.
+
+Answers:
+    --status N        status of every answer (default 200)
+    --body TEXT       body of every answer (default "OK")
+    --content-type T  content type of every answer (default text/plain; charset=utf-8)
+    --hang            read the request, record it and never answer
+    --script FILE     lines "path status body..." ("#" starts a comment); a request whose path (without
+                      the query) matches the first field gets that status and body; status "hang" never
+                      answers; a status of 3xx sends the body as the Location header
+Stop it with SIGTERM or SIGKILL.
+"""
+
+import argparse
+import base64
+import http.server
+import json
+import os
+import sys
+import threading
+import time
+import urllib.parse
+
+
+class Script:
+    def __init__(self, default_status, default_body, hang, script_file):
+        self.default = ("hang" if hang else str(default_status), default_body)
+        self.routes = {}
+        if script_file:
+            with open(script_file, encoding="utf-8") as handle:
+                for line in handle:
+                    line = line.rstrip("\r\n")
+                    if not line.strip() or line.lstrip().startswith("#"):
+                        continue
+                    parts = line.split(" ", 2)
+                    path = parts[0]
+                    status = parts[1] if len(parts) > 1 else "200"
+                    body = parts[2] if len(parts) > 2 else ""
+                    self.routes[path] = (status, body)
+
+    def answer_for(self, path):
+        bare = urllib.parse.urlsplit(path).path
+        return self.routes.get(path) or self.routes.get(bare) or self.default
+
+
+class Recorder:
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+
+    def record(self, entry):
+        if not self.path:
+            return
+        line = json.dumps(entry, ensure_ascii=True, separators=(",", ":")) + "\n"
+        with self.lock:
+            with open(self.path, "a", encoding="ascii") as handle:
+                handle.write(line)
+                handle.flush()
+
+
+def make_handler(script, recorder, content_type):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, format, *args):  # keep the test output quiet
+            pass
+
+        def read_body(self):
+            if "chunked" in (self.headers.get("Transfer-Encoding") or "").lower():
+                chunks = []
+                while True:
+                    size = int(self.rfile.readline().strip().split(b";")[0] or b"0", 16)
+                    if size == 0:
+                        self.rfile.readline()
+                        break
+                    chunks.append(self.rfile.read(size))
+                    self.rfile.readline()
+                return b"".join(chunks)
+            length = int(self.headers.get("Content-Length") or 0)
+            return self.rfile.read(length) if length > 0 else b""
+
+        def handle_any(self):
+            body = self.read_body()
+            recorder.record({
+                "method": self.command,
+                "path": self.path,
+                "headers": [[name, value] for name, value in self.headers.items()],
+                "body": body.decode("utf-8", errors="replace"),
+                "body_base64": base64.b64encode(body).decode("ascii"),
+            })
+            status, answer = script.answer_for(self.path)
+            if status == "hang":
+                while True:
+                    time.sleep(3600)
+            code = int(status)
+            payload = answer.encode("utf-8")
+            self.send_response(code)
+            if 300 <= code < 400:
+                self.send_header("Location", answer)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(payload)))
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(payload)
+
+        do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
+
+    return Handler
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--record", help="file to append one JSON line per request to")
+    parser.add_argument("--port-file", help="write the port here instead of to standard output")
+    parser.add_argument("--status", type=int, default=200)
+    parser.add_argument("--body", default="OK")
+    parser.add_argument("--content-type", default="text/plain; charset=utf-8")
+    parser.add_argument("--hang", action="store_true")
+    parser.add_argument("--script")
+    args = parser.parse_args()
+
+    script = Script(args.status, args.body, args.hang, args.script)
+    handler = make_handler(script, Recorder(args.record), args.content_type)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server.daemon_threads = True
+    port = server.server_address[1]
+    if args.port_file:
+        with open(args.port_file + ".part", "w", encoding="ascii") as handle:
+            handle.write("%d\n" % port)
+        os.replace(args.port_file + ".part", args.port_file)
+    else:
+        sys.stdout.write("%d\n" % port)
+        sys.stdout.flush()
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
