@@ -1,0 +1,59 @@
+#pragma once
+
+#include "widgets/events/fglevent.h"
+
+#include <QTextEdit>
+
+// The form element "TextEdit": a multi-line text field. A CHAR(n) type keeps it at n characters and, on
+// a UTF-8 server, within its byte limit. The dynamic property "touched" turns true on a change.
+class TextEdit : public QTextEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(QString style READ style WRITE setStyle)
+
+public:
+    explicit TextEdit(QWidget *parent = nullptr);
+
+    QString style() const { return m_style; }
+    void setStyle(const QString &style) { m_style = style; }
+
+    // Stores the type and applies the type rules (validator).
+    void setSqlType(const QString &sqlType);
+    void setNoEntry(bool ro);
+    // Tab moves the focus unless tabs are wanted.
+    void setWantTabs(bool wt);
+    void setWantReturns(bool wr);
+
+    // The larger of the CHAR length and the byte length of the value last set, on a UTF-8 server; else 0.
+    int utf8ByteLimit() const;
+    int serverValueLength() const { return m_serverValueLength; }
+    void setServerValueLength(int bytes) { m_serverValueLength = bytes; }
+
+    QString sqlType;
+    QString sqlTabName;
+    QString name;
+    QString colName;
+    bool stretchFlag = false;
+    QString stretch;
+    bool noEntry = false;
+    bool autoNext = false;
+    QString shift;
+    bool wantTabs = false;
+    bool wantReturns = true;
+    QString defaultValue;
+
+Q_SIGNALS:
+    void returnPressed();
+    void fieldEvent(QString text);
+    void fieldEvent(Fgl::Event event);
+
+public Q_SLOTS:
+    // Copies the selection, or the whole text without leaving a selection behind.
+    void copyText();
+    // Removes the character before the cursor while the text is longer than the field allows.
+    void checkLength();
+
+private:
+    QString m_style;
+    int m_serverValueLength = 0;
+};

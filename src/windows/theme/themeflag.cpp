@@ -1,0 +1,20 @@
+#include "windows/theme/themeflag.h"
+
+#include "windows/theme/attributecolors.h"
+
+namespace {
+
+bool s_themeIsDark = false;
+
+} // namespace
+
+bool themeIsDark()
+{
+    return s_themeIsDark;
+}
+
+void setThemeDarkFlag(bool dark)
+{
+    s_themeIsDark = dark;
+    clearAttributeColorCaches();
+}
