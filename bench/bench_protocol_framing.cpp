@@ -1,0 +1,172 @@
+// Framing, repair and parsing of one large batch of envelopes (5,000 and 2,500 of a captured stream),
+// against one bare QXmlStreamReader pass over the same bytes. Prints both ratios: 5,000 against 2,500
+// envelopes (linear work gives about 2) and the pipeline's speed against the bare reader's. Each figure
+// is the best of 15 runs.
+#include "protocol/engine/envelopeframer.h"
+#include "protocol/repair/framerepair.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int largeBatch = 5000;
+constexpr int smallBatch = 2500;
+constexpr int repetitions = 15;
+
+QList<QByteArray> capturedEnvelopes()
+{
+    // The fixture lies in the source tree, beside this folder.
+    const QDir sourceDir = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
+    QFile file(sourceDir.filePath(QStringLiteral("../tests/fixtures/protocol/captured-envelopes.xml")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read the captured stream");
+    }
+    QList<QByteArray> envelopes;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            envelopes.append(line + '\n');
+        }
+    }
+    return envelopes;
+}
+
+QByteArray batchOf(int count)
+{
+    static const QList<QByteArray> envelopes = capturedEnvelopes();
+    QByteArray batch;
+    for (int i = 0; i < count; ++i) {
+        batch += envelopes.at(i % envelopes.size());
+    }
+    return batch;
+}
+
+// What one protocol run does with a batch before dispatching: cut, decode, repair, parse.
+qsizetype frameRepairParse(const QByteArray &batch)
+{
+    qsizetype elements = 0;
+    const EnvelopeFramer::Frames cut = EnvelopeFramer::cut(batch);
+    for (const QByteArrayView frame : cut.frames) {
+        const RepairedFrame repaired = RepairedFrame::repair(QString::fromUtf8(frame));
+        QDomDocument document;
+        if (document.setContent(repaired.text)) {
+            elements += document.documentElement().childNodes().size();
+        }
+    }
+    return elements;
+}
+
+// The stages alone, to see where the time goes.
+qsizetype frameOnly(const QByteArray &batch)
+{
+    return EnvelopeFramer::cut(batch).frames.size();
+}
+
+qsizetype frameAndRepair(const QByteArray &batch)
+{
+    qsizetype size = 0;
+    for (const QByteArrayView frame : EnvelopeFramer::cut(batch).frames) {
+        size += RepairedFrame::repair(QString::fromUtf8(frame)).text.size();
+    }
+    return size;
+}
+
+// One streaming pass over the same bytes (wrapped in one root, so that the reader reads them all).
+qsizetype bareReaderPass(const QByteArray &batch)
+{
+    QXmlStreamReader reader("<STREAM>" + batch + "</STREAM>");
+    qsizetype tokens = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        ++tokens;
+    }
+    if (reader.hasError()) {
+        qFatal("bare reader: %s", qPrintable(reader.errorString()));
+    }
+    return tokens;
+}
+
+// The parse alone, as the pipeline does it, for comparison.
+qsizetype domOnly(const QList<QString> &frames)
+{
+    qsizetype elements = 0;
+    for (const QString &frame : frames) {
+        QDomDocument document;
+        if (document.setContent(frame)) {
+            elements += document.documentElement().childNodes().size();
+        }
+    }
+    return elements;
+}
+
+// The best of several runs in milliseconds. The runs of all measurements alternate, so that a busy
+// machine disturbs them alike.
+struct Timing
+{
+    double best = 1e300;
+    qsizetype sink = 0;
+
+    template<typename Work>
+    void measure(Work work)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        sink += work();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+    }
+};
+
+} // namespace
+
+class BenchProtocolFraming : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void framingIsLinearAndNearTheBareReader();
+};
+
+void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
+{
+    const QByteArray large = batchOf(largeBatch);
+    const QByteArray small = batchOf(smallBatch);
+    QCOMPARE(EnvelopeFramer::cut(large).frames.size(), largeBatch);
+
+    QList<QString> decodedFrames;
+    for (const QByteArrayView frame : EnvelopeFramer::cut(large).frames) {
+        decodedFrames.append(QString::fromUtf8(frame));
+    }
+
+    Timing pipelineLargeTiming, pipelineSmallTiming, bareTiming, framingTiming, repairTiming, domTiming;
+    for (int i = 0; i < repetitions; ++i) {
+        bareTiming.measure([&] { return bareReaderPass(large); });
+        pipelineLargeTiming.measure([&] { return frameRepairParse(large); });
+        pipelineSmallTiming.measure([&] { return frameRepairParse(small); });
+        framingTiming.measure([&] { return frameOnly(large); });
+        repairTiming.measure([&] { return frameAndRepair(large); });
+        domTiming.measure([&] { return domOnly(decodedFrames); });
+    }
+    QVERIFY(pipelineLargeTiming.sink > 0 && bareTiming.sink > 0);
+    const double pipelineLarge = pipelineLargeTiming.best;
+    const double pipelineSmall = pipelineSmallTiming.best;
+    const double bareLarge = bareTiming.best;
+    qInfo("batch of %d envelopes: %lld bytes", largeBatch, qlonglong(large.size()));
+    qInfo("frame+repair+parse, %d envelopes: %8.2f ms", largeBatch, pipelineLarge);
+    qInfo("frame+repair+parse, %d envelopes: %8.2f ms", smallBatch, pipelineSmall);
+    qInfo("  of which framing %.2f ms, framing+decoding+repair %.2f ms; the DOM parse alone %.2f ms",
+          framingTiming.best, repairTiming.best, domTiming.best);
+    qInfo("bare QXmlStreamReader, %d envelopes: %8.2f ms", largeBatch, bareLarge);
+    qInfo("ratio %d/%d envelopes: %.2f (linear: 2.0, target <= 2.2)", largeBatch, smallBatch,
+          pipelineLarge / pipelineSmall);
+    qInfo("speed against the bare reader: %.2f (target >= 0.5)", bareLarge / pipelineLarge);
+}
+
+QTEST_GUILESS_MAIN(BenchProtocolFraming)
+#include "bench_protocol_framing.moc"

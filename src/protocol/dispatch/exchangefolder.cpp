@@ -1,0 +1,35 @@
+#include "protocol/dispatch/exchangefolder.h"
+
+#include "core/serverinfo/clientfilenames.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString ExchangeFolder::path()
+{
+    return QDir::tempPath();
+}
+
+QString ExchangeFolder::filePath(const QString &name)
+{
+    return path() + QLatin1Char('/') + name;
+}
+
+QString ExchangeFolder::safeFileName(const QString &serverName)
+{
+    const QString name = NYX::fileNamePart(serverName);
+    if (name == QLatin1String(".") || name == QLatin1String("..")) {
+        return QString();
+    }
+    return name;
+}
+
+bool ExchangeFolder::contains(const QString &filePath)
+{
+    const QString file = QFileInfo(filePath).canonicalFilePath();
+    const QString folder = QFileInfo(path()).canonicalFilePath();
+    if (file.isEmpty() || folder.isEmpty()) {
+        return false;
+    }
+    return file.startsWith(folder + QLatin1Char('/'));
+}

@@ -1,0 +1,56 @@
+#include "protocol/dispatch/protocoldispatcher.h"
+
+#include "protocol/commands/controllercall.h"
+#include "protocol/dispatch/dispatchhost.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNode>
+#include <QMetaType>
+
+// In the order of the tests: the first equal name (letter case included) decides.
+const ProtocolDispatcher::CommandEntry ProtocolDispatcher::commands[] = {
+    {"PROGRAMSTARTUP", &ProtocolDispatcher::programStartup},
+    {"SETAPPLICATIONLAUNCHERXML", &ProtocolDispatcher::setApplicationLauncherXml},
+    {"FILE", &ProtocolDispatcher::file},
+    {"REQUESTFILE", &ProtocolDispatcher::requestFile},
+    {"CALL", &ProtocolDispatcher::call},
+    {"FRONTCALL", &ProtocolDispatcher::frontcall},
+    {"UIOPTION", &ProtocolDispatcher::uiOption},
+    {"PROGRAMSTOP", &ProtocolDispatcher::programStop},
+};
+
+ProtocolDispatcher::ProtocolDispatcher(DispatchHost &host)
+    : m_host(host)
+    , m_startup(host)
+    , m_files(host, m_upload)
+    , m_frontcalls(host)
+    , m_stop(host)
+{
+    // Icon and shortcut documents travel to the screen controller in queued calls.
+    qRegisterMetaType<QDomDocument>("QDomDocument");
+}
+
+void ProtocolDispatcher::dispatch(const QDomNode &domNode)
+{
+    QObject *controller = m_host.currentController();
+    if (!controller) {
+        return;
+    }
+    const QDomElement element = domNode.toElement();
+    NYX::ControllerCall::post(controller, "stopProtocolTimer");
+
+    const QString name = element.tagName();
+    for (const CommandEntry &entry : commands) {
+        if (name == QLatin1String(entry.name)) {
+            (this->*entry.command)(element);
+            return;
+        }
+    }
+}
+
+void ProtocolDispatcher::uiOption(const QDomElement &element)
+{
+    // Accepted and ignored: NAME and VALUE name no option this client has.
+    Q_UNUSED(element)
+}

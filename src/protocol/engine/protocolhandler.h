@@ -1,0 +1,164 @@
+#pragma once
+
+#include "protocol/commands/adapterhost.h"
+#include "protocol/commands/desktopprotocoladapter.h"
+#include "protocol/commands/dialogelementhandlers.h"
+#include "protocol/commands/elementhandlerhost.h"
+#include "protocol/commands/protocolparser.h"
+#include "protocol/dispatch/dispatchhost.h"
+#include "protocol/dispatch/protocoldispatcher.h"
+#include "protocol/engine/sessiondebugfiles.h"
+#include "protocol/trace/passwordfieldmask.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class QDomElement;
+
+// The protocol worker of one connection. Each run of its thread handles one batch of received bytes and
+// ends: it answers a handshake line, or cuts the bytes into envelopes, repairs and parses each one,
+// selects the screen controller of the program that sent it and offers every command first to the
+// shared command parser and then to its own dispatcher (outputTree). Its slot fglFormResponse is the one
+// exit for the replies of the connection's programs.
+//
+// The owner (a session) appends bytes with appendInput and starts the thread, one run at a time. The
+// handler object lives on the owner's (GUI) thread; run() works on the worker thread and reaches GUI
+// objects only by queued calls, or by bounded blocking calls where it needs an answer.
+class ProtocolHandler : public QThread, public AdapterHost, public ElementHandlerHost, public DispatchHost
+{
+    Q_OBJECT
+
+public:
+    static constexpr char initialCodeSet[] = "UTF-8";
+
+    explicit ProtocolHandler(QObject *parent = nullptr);
+    ~ProtocolHandler() override;
+
+    // Owner's side (GUI thread). appendInput may be called at any time; it takes the input mutex.
+    void appendInput(const QByteArray &bytes);
+    QByteArray pendingInput() const;
+    void setCredentials(const QString &user, const QString &password, const QString &programName);
+    void setDebugFiles(const SessionDebugFiles &files);
+    // Starts one run on the worker thread (the owner has appended its batch).
+    void startRun();
+    // Asks a run in progress to end after the command it is handling; every later run ends at once. Set
+    // when the owner goes away.
+    void requestStop();
+    // For an owner that goes away while a run is still active (for instance one blocked on the GUI
+    // thread): the handler then has its screen controllers deleted and deletes itself once the run is
+    // over. Without an active run that happens at once (deferred deletion). The owner must not touch the
+    // handler afterwards.
+    void releaseWhenFinished();
+
+    // The server code set (the program's DB_LOCALE; "UTF-8" from the first run until a program sends one).
+    // Read by the reply encoders on the GUI thread, written by the worker: both lock.
+    QString serverCodeSet() const;
+    bool repliesInUtf8() const;
+
+    // The handler's own dispatcher for the commands the parser declines (worker thread).
+    void outputTree(const QDomElement &command);
+    ProtocolDispatcher &dispatcher() { return m_dispatcher; }
+
+    // The controllers of this connection's programs, by PID (worker thread, or after the run ended).
+    int screenHandlerCount() const;
+    // One value of the current program's PROGRAMSTARTUP environment; empty when absent (worker thread).
+    QString startupEnvironmentValue(const QString &name) const;
+
+    // Set by the file-execution frontcall; 0 at the start of every run (worker thread).
+    int lastExecuteStatus() const { return m_lastExecuteStatus; }
+    void setLastExecuteStatus(int status) { m_lastExecuteStatus = status; }
+
+    ProtocolParser &parser() { return m_parser; }
+    DesktopProtocolAdapter &adapter() { return m_adapter; }
+
+    // AdapterHost
+    DialogElementHandlers &elementHandlers() override { return m_elementHandlers; }
+    void sendReplyNow(const QString &replyLine) override;
+    int currentProcessId() const override { return m_currentPid; }
+    QString encodeXMLFile(const QString &base64Text) const override;
+
+    // ElementHandlerHost, DispatchHost
+    QObject *currentController() const override { return m_currentController; }
+    int currentEnvelopeId() const override { return m_envelopeId; }
+    void requestMessageBox(const QString &title, const QString &text, const QString &logo,
+                           const QString &buttons, const QString &defButton, int reply) override;
+    void setServerCodeSet(const QString &codeSet) override;
+    void setStartupEnvironmentValue(const QString &name, const QString &value) override;
+    void refreshPicsSearchPaths() override;
+    void abandonCurrentProgram() override;
+
+signals:
+    // One reply or handshake answer for the owner to write.
+    void makeResponse(const QString &reply);
+    // A message box the handshake asks for; nothing in the protocol layer shows it.
+    void MsgBox(const QString &title, const QString &text, const QString &logo, const QString &buttons,
+                const QString &defButton, int reply);
+
+public slots:
+    // Sends one reply of a screen controller of this connection.
+    void fglFormResponse(const QString &reply);
+    // Has the main window delete every screen controller of this connection. Owners call it after the
+    // last run has ended.
+    void closeAllScreenHandler();
+
+protected:
+    void run() override;
+
+private:
+    struct ControllerEntry
+    {
+        QPointer<QObject> controller;
+        int id = 0; // the ID it was created with
+    };
+
+    void processBatch();
+    bool handleHandshake(const QByteArray &batch);
+    bool readReplayBatch(QByteArray &batch);
+    // False ends the run (no screen controller for the envelope).
+    bool handleFrame(QByteArrayView frame);
+    void copyEnvelope(const QString &frame);
+    QObject *selectController(int id, int pid);
+    void handleCommands(const QDomElement &commands, int id, int pid);
+    void consumeInput(qsizetype bytes);
+    void sendReply(QString reply);
+    void finishRelease();
+
+    mutable QMutex m_inputMutex;
+    QByteArray m_input;
+
+    mutable QMutex m_codeSetMutex;
+    QString m_serverCodeSet;
+
+    QString m_user;
+    QString m_password;
+    QString m_programName;
+    SessionDebugFiles m_debugFiles;
+    bool m_copyFileFailureReported = false;
+    std::atomic<bool> m_stopRequested{false};
+
+    // Whether a run is active and whether the owner has let go of the handler (guarded by the mutex).
+    QMutex m_lifeMutex;
+    bool m_runActive = false;
+    bool m_released = false;
+
+    // Worker state: touched by run() and, between runs, by closeAllScreenHandler.
+    QHash<int, ControllerEntry> m_controllers;
+    QHash<int, QHash<QString, QString>> m_startupEnvironments;
+    QObject *m_currentController = nullptr;
+    int m_envelopeId = 0;
+    int m_currentPid = 0;
+    int m_lastExecuteStatus = 0;
+    bool m_abandonEnvelope = false;
+
+    PasswordFieldMask m_passwordMask;
+    ProtocolParser m_parser;
+    DesktopProtocolAdapter m_adapter;
+    DialogElementHandlers m_elementHandlers;
+    ProtocolDispatcher m_dispatcher;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMutex>
+#include <QSet>
+#include <QString>
+
+class QDomElement;
+
+// Keeps the values of password fields out of the diagnostic copies of the replies of one connection
+// (protocol trace, debug window, incident reports); the reply on the wire is never changed.
+//
+// A field is a password field when the server gives it the display attribute "invisible" (0x20000):
+// the ATTRIBUTE of an INPUT (every field it names), of a CONSTRUCT (its FIELD children) or of a
+// DISPLAYTO (the fields of its FIELDLIST). The replies name their field values (SV with attribute FN),
+// so those values are masked. A PROMPT with that FIELDATTRIBUTE has an unnamed answer: the SV values of
+// the next ACCEPT reply are masked. Names once learned stay masked for the connection.
+//
+// learn() runs on the protocol worker, masked() on whichever thread sends a reply; both lock.
+class PasswordFieldMask
+{
+public:
+    static constexpr int invisibleAttribute = 0x20000;
+    static constexpr char maskText[] = "***";
+
+    // Notes the password fields that one command of an envelope introduces.
+    void learn(const QDomElement &command);
+
+    // The reply with the values of known password fields replaced by maskText; unchanged when it names
+    // none of them.
+    QString masked(const QString &reply);
+
+    QSet<QString> passwordFields() const;
+
+private:
+    mutable QMutex m_mutex;
+    QSet<QString> m_fields;
+    bool m_passwordPromptOpen = false;
+};

@@ -1,0 +1,162 @@
+#include "protocol/engine/clienttcp.h"
+#include "protocol/seams/mainframelink.h"
+#include "protocol/seams/screenhandlerlist.h"
+
+#include "fakefglclient.h"
+#include "recordingcontroller.h"
+
+#include <QDomDocument>
+#include <QHash>
+#include <QPointer>
+#include <QTest>
+
+// The main window as the protocol layer sees it: one RecordingController per program.
+class RecordingMainFrame : public QObject, public IMainFrameLink
+{
+    Q_OBJECT
+
+public:
+    QHash<int, QPointer<RecordingController>> controllers;
+    int windowCount = 0;
+
+    void requestScreenHandler(int id, int pid) override
+    {
+        auto *controller = new RecordingController(this);
+        controller->setWindowCount(windowCount);
+        controllers.insert(pid, controller);
+        ScreenHandlerList::add(controller, id, pid);
+    }
+    QObject *mainFrameObject() override { return this; }
+    QString userName() const override { return QString(); }
+
+public slots:
+    void deleteScreenHandler(int id, int pid)
+    {
+        if (QObject *controller = ScreenHandlerList::find(id, pid)) {
+            ScreenHandlerList::remove(controller);
+            controller->deleteLater();
+        }
+    }
+    void debugText(const QString &) {}
+};
+
+// The whole road over a real loopback connection: listener, session, protocol worker, parser, the real
+// desktop adapter and element handlers, and recording controllers on this (GUI) thread.
+class TestAdapterTcp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void frontCallsAreAnsweredAtOnceOnTheSocket();
+    void badTriggeredIdEndsOnlyThatProgram();
+
+private:
+    bool connectClient();
+    RecordingController *controllerFor(int pid) const { return m_link->controllers.value(pid); }
+
+    RecordingMainFrame *m_link = nullptr;
+    ClientTcp *m_server = nullptr;
+    FakeFglClient *m_client = nullptr;
+};
+
+void TestAdapterTcp::init()
+{
+    m_link = new RecordingMainFrame;
+    MainFrameLink::set(m_link);
+    m_server = new ClientTcp;
+    QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
+    m_client = new FakeFglClient;
+    QVERIFY(m_client->connectTo(m_server->serverPort()));
+}
+
+void TestAdapterTcp::cleanup()
+{
+    delete m_client;
+    m_client = nullptr;
+    delete m_server;
+    m_server = nullptr;
+    MainFrameLink::set(nullptr);
+    for (const QPointer<RecordingController> &controller : std::as_const(m_link->controllers)) {
+        ScreenHandlerList::remove(controller);
+    }
+    delete m_link;
+    m_link = nullptr;
+}
+
+namespace {
+
+// One envelope as one line, as a 4GL program sends it.
+QByteArray envelopeLine(int id, int pid, const QByteArray &commands)
+{
+    return fakeEnvelope(id, pid, commands) + '\n';
+}
+
+QStringList frontCallValues(const QByteArray &line)
+{
+    QDomDocument document;
+    if (!document.setContent(line)) {
+        return {"not XML: " + QString::fromUtf8(line)};
+    }
+    const QDomElement triggered = document.documentElement();
+    if (triggered.tagName() != "TRIGGERED" || triggered.attribute("ID") != "-123" ||
+        triggered.hasAttribute("ENVELOPEID")) {
+        return {"not a frontcall reply: " + QString::fromUtf8(line)};
+    }
+    QStringList values;
+    for (QDomElement sv = triggered.firstChildElement("SVS").firstChildElement("SV"); !sv.isNull();
+         sv = sv.nextSiblingElement("SV")) {
+        values.append(sv.text());
+    }
+    return values;
+}
+
+} // namespace
+
+void TestAdapterTcp::frontCallsAreAnsweredAtOnceOnTheSocket()
+{
+    m_link->windowCount = 3;
+    m_client->send(envelopeLine(
+        1, 100,
+        "<MESSAGE TEXT=\"hello\"/>"
+        "<FRONTCALL MODULE=\"INTERNAL\" NAME=\"ui.nyx.getdevice\" EXPECT=\"1\"><PARAMS/></FRONTCALL>"
+        "<FRONTCALL MODULE=\"INTERNAL\" NAME=\"ui.window.getcurrent\" EXPECT=\"0\"><PARAMS/></FRONTCALL>"
+        "<FRONTCALL MODULE=\"INTERNAL\" NAME=\"ui.nyx.version\" EXPECT=\"1\"/>"));
+
+    QVERIFY(m_client->waitForLines(3));
+    const QList<QByteArray> lines = m_client->lines();
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(frontCallValues(lines.at(0)), (QStringList{"desktop", "max"}));
+    QCOMPARE(frontCallValues(lines.at(1)), QStringList{"2"});
+    QCOMPARE(frontCallValues(lines.at(2)), QStringList{"nyx5"});
+
+    RecordingController *controller = controllerFor(100);
+    QVERIFY(controller);
+    QTRY_VERIFY(controller->calls().contains("displayMessage(\"hello\")"));
+    QVERIFY(!controller->calls().join('\n').contains("sendDirect"));
+}
+
+void TestAdapterTcp::badTriggeredIdEndsOnlyThatProgram()
+{
+    m_client->send(envelopeLine(1, 100, "<MESSAGE TEXT=\"first\"/>") +
+                   envelopeLine(2, 200, "<MESSAGE TEXT=\"second\"/>"));
+    QTRY_VERIFY(controllerFor(100) && controllerFor(200));
+    QTRY_VERIFY(controllerFor(200)->calls().contains("displayMessage(\"second\")"));
+
+    m_client->send(envelopeLine(1, 100, "<WAITFOREVENT ERR=\"1\" ID=\"42\"/><MESSAGE TEXT=\"after\"/>") +
+                   envelopeLine(2, 200, "<MESSAGE TEXT=\"still running\"/>"));
+    QTRY_VERIFY(controllerFor(200)->calls().contains("displayMessage(\"still running\")"));
+
+    const QStringList failed = controllerFor(100)->calls();
+    QVERIFY2(failed.filter("programFatalError(\"Bad Id in Triggered\", \"Node:           WAITFOREVENT\n"
+                           "ERR attribute:  1\nID attribute:   42")
+                     .size() == 1,
+             qPrintable(failed.join('\n')));
+    QVERIFY(!failed.contains("displayMessage(\"after\")"));
+    QVERIFY(!failed.contains("waitForEvent()"));
+    QVERIFY(!controllerFor(200)->calls().join('\n').contains("programFatalError"));
+}
+
+QTEST_GUILESS_MAIN(TestAdapterTcp)
+#include "tst_adaptertcp.moc"

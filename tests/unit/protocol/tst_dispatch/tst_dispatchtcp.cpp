@@ -1,0 +1,292 @@
+#include "core/incident/incidentreporter.h"
+#include "core/settings/settingsini.h"
+#include "protocol/dispatch/exchangefolder.h"
+#include "protocol/engine/clienttcp.h"
+#include "protocol/seams/mainframelink.h"
+#include "protocol/seams/screenhandlerlist.h"
+
+#include "dispatchcontroller.h"
+#include "dispatchtests.h"
+#include "fakefglclient.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QHash>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTest>
+
+using DispatchTest::readFile;
+
+// The dispatcher on the whole road over a real loopback connection: listener, session, protocol worker,
+// parser and adapter, and one recording controller per program on this (GUI) thread.
+class TestDispatchTcp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startupEnvironmentSetsReplyEncoding();
+    void fileRoundTrip();
+    void programStopWithErrors();
+    void frontcallsRightAfterAnEventReply();
+
+private:
+    class Link;
+    DispatchController *controllerFor(int pid) const;
+    void send(int id, int pid, const QByteArray &commands);
+
+    Link *m_link = nullptr;
+    ClientTcp *m_server = nullptr;
+    FakeFglClient *m_client = nullptr;
+    QString m_workingFolder;
+};
+
+// The main window as the protocol layer sees it.
+class TestDispatchTcp::Link : public QObject, public IMainFrameLink
+{
+    Q_OBJECT
+
+public:
+    QHash<int, QPointer<DispatchController>> controllers;
+    QHash<int, int> requests; // per PID
+    int runChildLinks = 0;
+
+    void requestScreenHandler(int id, int pid) override
+    {
+        auto *controller = new DispatchController(this);
+        controllers.insert(pid, controller);
+        ++requests[pid];
+        ScreenHandlerList::add(controller, id, pid);
+    }
+    QObject *mainFrameObject() override { return this; }
+    QString userName() const override { return QString(); }
+
+public slots:
+    void deleteScreenHandler(int id, int pid)
+    {
+        if (QObject *controller = ScreenHandlerList::find(id, pid)) {
+            ScreenHandlerList::remove(controller);
+            controller->deleteLater();
+        }
+    }
+    void linkRunChildren() { ++runChildLinks; }
+    void debugText(const QString &) {}
+};
+
+namespace {
+
+// Within this bound a reply the program waits for must have arrived.
+constexpr int replyBoundMs = 1000;
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QDomElement parsedLine(const QByteArray &line)
+{
+    QDomDocument document;
+    if (!document.setContent(line)) {
+        qWarning("reply does not parse: %s", line.left(200).constData());
+    }
+    return document.documentElement();
+}
+
+bool isEmptyFrontcallReply(const QByteArray &line)
+{
+    const QDomElement root = parsedLine(line);
+    const QDomElement svs = root.firstChildElement(QStringLiteral("SVS"));
+    return root.tagName() == QLatin1String("TRIGGERED") &&
+           root.attribute(QStringLiteral("ID")) == QLatin1String("-123") &&
+           !root.hasAttribute(QStringLiteral("ENVELOPEID")) && !svs.isNull() && !svs.hasChildNodes();
+}
+
+// The content that count FILEREQUEST lines from index first on carry, and their length fields.
+QByteArray fileRequestContent(const QList<QByteArray> &lines, qsizetype first, qsizetype count,
+                              QStringList *lengths)
+{
+    QByteArray base64;
+    for (qsizetype i = first; i < first + count; ++i) {
+        const QDomElement root = parsedLine(lines.at(i));
+        if (root.attribute(QStringLiteral("ID")) != QLatin1String("FILEREQUEST")) {
+            lengths->append(QStringLiteral("<not FILEREQUEST>"));
+            continue;
+        }
+        lengths->append(root.attribute(QStringLiteral("FILELEN")));
+        base64 += root.firstChildElement(QStringLiteral("SVS"))
+                      .firstChildElement(QStringLiteral("SV"))
+                      .text()
+                      .toLatin1();
+    }
+    return QByteArray::fromBase64(base64);
+}
+
+} // namespace
+
+void TestDispatchTcp::init()
+{
+    m_workingFolder = DispatchTest::enterFreshWorkingFolder(QStringLiteral("tcp"));
+    m_link = new Link;
+    MainFrameLink::set(m_link);
+    m_server = new ClientTcp;
+    QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
+    m_client = new FakeFglClient;
+    QVERIFY(m_client->connectTo(m_server->serverPort()));
+}
+
+void TestDispatchTcp::cleanup()
+{
+    delete m_client;
+    m_client = nullptr;
+    delete m_server;
+    m_server = nullptr;
+    MainFrameLink::set(nullptr);
+    for (const QPointer<DispatchController> &controller : std::as_const(m_link->controllers)) {
+        ScreenHandlerList::remove(controller);
+    }
+    delete m_link;
+    m_link = nullptr;
+}
+
+DispatchController *TestDispatchTcp::controllerFor(int pid) const
+{
+    return m_link->controllers.value(pid);
+}
+
+void TestDispatchTcp::send(int id, int pid, const QByteArray &commands)
+{
+    m_client->send(fakeEnvelope(id, pid, commands) + '\n');
+}
+
+void TestDispatchTcp::startupEnvironmentSetsReplyEncoding()
+{
+    send(1, 100,
+         "<PROGRAMSTARTUP PROGRAMNAME=\"fakeprog\" ID=\"1\">"
+         "<ENV NAME=\"DB_LOCALE\" VALUE=\"de_DE.8859-1\"/><ENV NAME=\"DBDATE\" VALUE=\"DMY4.\"/>"
+         "<ENV NAME=\"DBMONEY\" VALUE=\",\"/><ENV NAME=\"A4GL_VERSION\" VALUE=\"7.51.UC1\"/>"
+         "<ENV NAME=\"XML_VERSION\" VALUE=\"2\"/></PROGRAMSTARTUP>");
+    QTRY_VERIFY(controllerFor(100) &&
+                controllerFor(100)->calls().filter(QStringLiteral("createWindow(\"dummy_korvel\"")).size() ==
+                    1);
+    const QStringList calls = controllerFor(100)->calls();
+    for (const char *env : {"setEnv(\"DB_LOCALE\", \"de_DE.8859-1\")", "setEnv(\"DBDATE\", \"DMY4.\")",
+                            "setEnv(\"DBMONEY\", \",\")", "setEnv(\"A4GL_VERSION\", \"7.51.UC1\")",
+                            "setEnv(\"XML_VERSION\", \"2\")", "setProgramName(\"fakeprog\")"}) {
+        QVERIFY2(calls.contains(QString::fromUtf8(env)), env);
+    }
+    QTRY_COMPARE(m_link->runChildLinks, 1);
+    QCOMPARE(NYX::readSettingsFromIni(QString(), QStringLiteral("a4gl_version")), QStringLiteral("7.51.UC1"));
+
+    // The program's replies now travel in Latin-1.
+    Q_EMIT controllerFor(100)->fglFormResponse(
+        QStringLiteral("<TRIGGERED ID=\"5\" ENVELOPEID=\"1\"><SV>Müller</SV></TRIGGERED>"));
+    QVERIFY(m_client->waitForLines(1));
+    QVERIFY2(m_client->lines().at(0).contains("M\xfcller"), m_client->lines().at(0).constData());
+
+    // A program that announces a UTF-8 locale switches them back.
+    send(2, 100,
+         "<PROGRAMSTARTUP PROGRAMNAME=\"fakeprog\"><ENV NAME=\"DB_LOCALE\" "
+         "VALUE=\"de_DE.utf8\"/></PROGRAMSTARTUP>");
+    QTRY_VERIFY(
+        controllerFor(100)->calls().contains(QStringLiteral("setEnv(\"DB_LOCALE\", \"de_DE.utf8\")")));
+    Q_EMIT controllerFor(100)->fglFormResponse(
+        QStringLiteral("<TRIGGERED ID=\"6\" ENVELOPEID=\"2\"><SV>Müller</SV></TRIGGERED>"));
+    QVERIFY(m_client->waitForLines(2));
+    QVERIFY2(m_client->lines().at(1).contains("M\xc3\xbcller"), m_client->lines().at(1).constData());
+}
+
+void TestDispatchTcp::fileRoundTrip()
+{
+    QRandomGenerator generator(1350);
+    QByteArray content(112500, Qt::Uninitialized);
+    for (char &byte : content) {
+        byte = char(generator.bounded(256));
+    }
+    QFile::remove(ExchangeFolder::filePath(QStringLiteral("payload.bin")));
+    DispatchTest::writeFile(m_workingFolder + QStringLiteral("/../x"), "not for the peer");
+
+    send(1, 100, "<FILE NAME=\"../../from/server/payload.bin\">" + content.toBase64() + "</FILE>");
+    QTRY_COMPARE(sha256(readFile(ExchangeFolder::filePath(QStringLiteral("payload.bin")))), sha256(content));
+    QVERIFY(!QFile::exists(m_workingFolder + QStringLiteral("/../../from")));
+
+    send(2, 100,
+         "<REQUESTFILE FILEID=\"payload.bin\"/><REQUESTFILE FILEID=\"nothing.here\"/>"
+         "<REQUESTFILE FILEID=\"/etc/passwd\"/><REQUESTFILE FILEID=\"../x\"/>");
+    QVERIFY(m_client->waitForLines(5));
+    const QList<QByteArray> lines = m_client->lines();
+    QCOMPARE(lines.size(), 5);
+    QStringList lengths;
+    QCOMPARE(sha256(fileRequestContent(lines, 0, 2, &lengths)), sha256(content));
+    QCOMPARE(lengths, (QStringList{QStringLiteral("-100000"), QStringLiteral("50000")}));
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        QStringList emptyLength;
+        QVERIFY(fileRequestContent(lines, i, 1, &emptyLength).isEmpty());
+        QCOMPARE(emptyLength, QStringList{QStringLiteral("0")});
+    }
+}
+
+void TestDispatchTcp::programStopWithErrors()
+{
+    QDir(NYX::pendingIncidentDir()).removeRecursively();
+    send(1, 100, "<MESSAGE TEXT=\"running\"/>");
+    QTRY_VERIFY(controllerFor(100));
+    QPointer<DispatchController> stopped = controllerFor(100);
+
+    send(1, 100,
+         "<PROGRAMSTOP EXITCODE=\"3\"><line>Program error at \"prog.4gl\", line number 12.</line>"
+         "<line>SQL statement error number -206.</line></PROGRAMSTOP>"
+         "<FRONTCALL MODULE=\"INTERNAL\" NAME=\"after.stop\" EXPECT=\"1\"/>");
+    QTRY_VERIFY(stopped.isNull()); // deleted by the main window after the box was requested
+    QCOMPARE(
+        readFile(QStringLiteral("error.log")),
+        QByteArray("Program error at \"prog.4gl\", line number 12.\nSQL statement error number -206.\n"));
+    const QStringList incidents =
+        QDir(NYX::pendingIncidentDir()).entryList({QStringLiteral("4glabort_*.log")}, QDir::Files);
+    QCOMPARE(incidents.size(), 1);
+    const QByteArray report = readFile(NYX::pendingIncidentDir() + u'/' + incidents.first());
+    QVERIFY2(
+        report.contains("NYX 4GL ABORT\nexitcode : 3\nserver   : unknown\nfirma/db : /\n"
+                        "Program error at \"prog.4gl\", line number 12.\nSQL statement error number -206.\n"),
+        report.constData());
+
+    // The next envelope of that PID is a new program; the first line it gets back is its own answer, so
+    // neither the stop nor the frontcall after it in the same envelope sent anything.
+    send(2, 100, "<FRONTCALL MODULE=\"INTERNAL\" NAME=\"next.program\" EXPECT=\"1\"/>");
+    QVERIFY(m_client->waitForLines(1));
+    QCOMPARE(m_link->requests.value(100), 2);
+    QTRY_VERIFY(controllerFor(100));
+    QVERIFY(isEmptyFrontcallReply(m_client->lines().at(0)));
+    QCOMPARE(m_client->lines().size(), 1);
+}
+
+void TestDispatchTcp::frontcallsRightAfterAnEventReply()
+{
+    send(1, 100, "<MESSAGE TEXT=\"ready\"/>");
+    QTRY_VERIFY(controllerFor(100));
+    Q_EMIT controllerFor(100)->fglFormResponse(QStringLiteral("<TRIGGERED ID=\"2\" ENVELOPEID=\"1\"/>"));
+    QVERIFY(m_client->waitForLines(1, replyBoundMs));
+
+    send(2, 100,
+         "<FRONTCALL MODULE=\"INTERNAL\" NAME=\"ui.nyx.nosuchfunction\" "
+         "EXPECT=\"1\"><PARAMS><P>1</P></PARAMS></FRONTCALL>");
+    QVERIFY(m_client->waitForLines(2, replyBoundMs));
+    send(3, 100, "<FRONTCALL MODULE=\"WINCFG\" NAME=\"getvalue\" EXPECT=\"1\"><PARAMS/></FRONTCALL>");
+    QVERIFY(m_client->waitForLines(3, replyBoundMs));
+
+    const QList<QByteArray> lines = m_client->lines();
+    QVERIFY(isEmptyFrontcallReply(lines.at(1)));
+    QVERIFY(isEmptyFrontcallReply(lines.at(2)));
+    QVERIFY(!controllerFor(100)->calls().join(u'\n').contains(QStringLiteral("sendDirect")));
+}
+
+int runDispatchTcpTests(int argc, char *argv[])
+{
+    TestDispatchTcp suite;
+    return QTest::qExec(&suite, argc, argv);
+}
+
+#include "tst_dispatchtcp.moc"

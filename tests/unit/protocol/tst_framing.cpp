@@ -1,0 +1,198 @@
+// Cutting the byte stream into frames, recognising handshake lines, the one-line form of replies, the
+// debug-file options and the decoding of received documents.
+#include "protocol/engine/envelopeframer.h"
+#include "protocol/engine/handshake.h"
+#include "protocol/engine/protocolhandler.h"
+#include "protocol/engine/replyline.h"
+#include "protocol/engine/sessiondebugfiles.h"
+
+#include <QTest>
+#include <QXmlStreamReader>
+
+Q_DECLARE_METATYPE(Handshake::Line)
+
+class TestFraming : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cut_data();
+    void cut();
+    void recognizeHandshake_data();
+    void recognizeHandshake();
+    void replyLine_data();
+    void replyLine();
+    void replyLineKeepsValues();
+    void debugFileOptions_data();
+    void debugFileOptions();
+    void encodeXMLFile_data();
+    void encodeXMLFile();
+};
+
+void TestFraming::cut_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QByteArray>>("frames");
+    QTest::addColumn<int>("consumed");
+
+    const QByteArray a = "<ENVELOPE ID=\"1\"><COMMANDS/></ENVELOPE>";
+    const QByteArray b = "<ENVELOPE ID=\"2\"><COMMANDS/></ENVELOPE>";
+    QTest::newRow("nothing") << QByteArray() << QList<QByteArray>() << 0;
+    QTest::newRow("incomplete") << QByteArray("<ENVELOPE><COMMANDS>") << QList<QByteArray>() << 0;
+    QTest::newRow("one, with its line end left over") << a + "\n" << QList<QByteArray>{a} << int(a.size());
+    QTest::newRow("two and a half") << a + "\n" + b + "\n<ENVELOPE ID=\"3\"><COMM"
+                                    << QList<QByteArray>{a, "\n" + b} << int(a.size() + 1 + b.size());
+    QTest::newRow("what precedes an envelope belongs to it")
+        << "junk" + a << QList<QByteArray>{"junk" + a} << int(a.size() + 4);
+    QTest::newRow("closing tag split") << a.left(a.size() - 3) << QList<QByteArray>() << 0;
+    QTest::newRow("closing tag is case-sensitive")
+        << QByteArray("<envelope></envelope>") << QList<QByteArray>() << 0;
+    // Invalid UTF-8 and a byte-order mark do not move frame borders: the bytes are cut as they are.
+    QTest::newRow("raw bytes kept") << "\xEF\xBB\xBF\xFF" + a + "\xC3"
+                                    << QList<QByteArray>{"\xEF\xBB\xBF\xFF" + a} << int(a.size() + 4);
+}
+
+void TestFraming::cut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QByteArray>, frames);
+    QFETCH(int, consumed);
+
+    const EnvelopeFramer::Frames result = EnvelopeFramer::cut(bytes);
+    QList<QByteArray> got;
+    for (const QByteArrayView frame : result.frames) {
+        got.append(frame.toByteArray());
+    }
+    QCOMPARE(got, frames);
+    QCOMPARE(int(result.consumed), consumed);
+}
+
+void TestFraming::recognizeHandshake_data()
+{
+    QTest::addColumn<QByteArray>("batch");
+    QTest::addColumn<Handshake::Line>("line");
+
+    QTest::newRow("PROTOCOL?") << QByteArray("PROTOCOL?\n") << Handshake::Line::Protocol;
+    QTest::newRow("FAILED TO START") << QByteArray("FAILED TO START\r\n") << Handshake::Line::FailedToStart;
+    QTest::newRow("AUTHFAILED") << QByteArray("\tAUTHFAILED") << Handshake::Line::AuthFailed;
+    QTest::newRow("lower case") << QByteArray("protocol?\n") << Handshake::Line::None;
+    QTest::newRow("two keywords") << QByteArray("USER?\nPASSWORD?\n") << Handshake::Line::None;
+    QTest::newRow("keyword and envelope") << QByteArray("PROTOCOL?\n<ENVELOPE/>") << Handshake::Line::None;
+    QTest::newRow("empty") << QByteArray("\n") << Handshake::Line::None;
+}
+
+void TestFraming::recognizeHandshake()
+{
+    QFETCH(QByteArray, batch);
+    QFETCH(Handshake::Line, line);
+    QCOMPARE(Handshake::recognize(batch), line);
+}
+
+void TestFraming::replyLine_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("one line stays as it is")
+        << "<TRIGGERED ID=\"1\"><SVS><SV>a&#x0A;b</SV></SVS></TRIGGERED>"
+        << "<TRIGGERED ID=\"1\"><SVS><SV>a&#x0A;b</SV></SVS></TRIGGERED>";
+    QTest::newRow("indented document")
+        << "<TRIGGERED ID=\"-123\">\n <SVS>\n  <SV>1</SV>\n  <SV/>\n </SVS>\n</TRIGGERED>\n"
+        << "<TRIGGERED ID=\"-123\"><SVS><SV>1</SV><SV/></SVS></TRIGGERED>";
+    QTest::newRow("line breaks in a value") << "<TRIGGERED>\n <SV>one\r\ntwo\n</SV>\n</TRIGGERED>"
+                                            << "<TRIGGERED><SV>one&#x0A;two&#x0A;</SV></TRIGGERED>";
+    QTest::newRow("value of white space only") << "<TRIGGERED>\n <SV> \n </SV>\n</TRIGGERED>"
+                                               << "<TRIGGERED><SV> &#x0A; </SV></TRIGGERED>";
+    QTest::newRow("escapes survive") << "<T A=\"x&quot;&lt;\">\n<SV>&amp;&lt;&gt;\"</SV></T>"
+                                     << "<T A=\"x&quot;&lt;\"><SV>&amp;&lt;&gt;\"</SV></T>";
+    QTest::newRow("line feed in an attribute") << "<T A=\"a&#10;b\">\n<V/></T>"
+                                               << "<T A=\"a&#x0A;b\"><V/></T>";
+    QTest::newRow("declaration kept") << "<?xml version=\"1.0\"?>\n<T/>"
+                                      << "<?xml version=\"1.0\"?><T/>";
+    QTest::newRow("not XML") << "plain\ntext\r\nhere"
+                             << "plain&#x0A;text&#x0A;here";
+}
+
+void TestFraming::replyLine()
+{
+    QFETCH(QString, reply);
+    QFETCH(QString, line);
+    QCOMPARE(ReplyLine::toOneLine(reply), line);
+}
+
+void TestFraming::replyLineKeepsValues()
+{
+    // What a server's parser reads from the line is what the reply held.
+    const QString reply = QStringLiteral("<TRIGGERED>\n <SVS>\n  <SV FN=\"memo\">first\nsecond</SV>\n"
+                                         "  <SV FN=\"blank\"> </SV>\n </SVS>\n</TRIGGERED>");
+    const QString line = ReplyLine::toOneLine(reply);
+    QVERIFY(!line.contains(QLatin1Char('\n')));
+    QXmlStreamReader reader(line);
+    QStringList values;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("SV")) {
+            values.append(reader.readElementText());
+        }
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(values, (QStringList{"first\nsecond", " "}));
+}
+
+void TestFraming::debugFileOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("copyFile");
+    QTest::addColumn<bool>("replay");
+    QTest::addColumn<QString>("replayFile");
+
+    QTest::newRow("none") << QStringList{"NYX5", "-D", "-p", "1351"} << false << "" << false << "";
+    QTest::newRow("-d last") << QStringList{"NYX5", "-d"} << true << "debug.out" << false << "";
+    QTest::newRow("-r with a file") << QStringList{"NYX5", "-r", "in.txt"} << false << "" << true << "in.txt";
+    QTest::newRow("each its own file")
+        << QStringList{"NYX5", "-d", "out.txt", "-r", "in.txt"} << true << "out.txt" << true << "in.txt";
+    QTest::newRow("next argument taken as it is")
+        << QStringList{"NYX5", "-d", "-r"} << true << "-r" << true << "debug.in";
+    QTest::newRow("options are case-sensitive")
+        << QStringList{"NYX5", "-R", "-Dd"} << false << "" << false << "";
+}
+
+void TestFraming::debugFileOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, copy);
+    QFETCH(QString, copyFile);
+    QFETCH(bool, replay);
+    QFETCH(QString, replayFile);
+
+    const SessionDebugFiles files = SessionDebugFiles::fromArguments(arguments);
+    QCOMPARE(files.copyEnvelopes, copy);
+    QCOMPARE(files.copyFileName, copyFile);
+    QCOMPARE(files.replayInput, replay);
+    QCOMPARE(files.replayFileName, replayFile);
+}
+
+void TestFraming::encodeXMLFile_data()
+{
+    QTest::addColumn<QString>("base64");
+    QTest::addColumn<QString>("text");
+
+    auto encoded = [](const QByteArray &bytes) { return QString::fromLatin1(bytes.toBase64()); };
+    QTest::newRow("declaration and line feeds dropped")
+        << encoded("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FORM>\r\n</FORM>\n") << "<FORM>\r</FORM>";
+    QTest::newRow("up to the first zero byte") << encoded(QByteArray("<A/>\0rest", 9)) << "<A/>";
+    QTest::newRow("UTF-8") << encoded("<A>\xC3\xA4</A>") << QString::fromUtf16(u"<A>\u00e4</A>");
+    QTest::newRow("characters outside the alphabet skipped") << "PEEv\nPg=="
+                                                             << "<A/>";
+}
+
+void TestFraming::encodeXMLFile()
+{
+    QFETCH(QString, base64);
+    QFETCH(QString, text);
+    ProtocolHandler handler;
+    QCOMPARE(handler.encodeXMLFile(base64), text);
+}
+
+QTEST_GUILESS_MAIN(TestFraming)
+#include "tst_framing.moc"
