@@ -1,0 +1,95 @@
+#include "shell/mainframe/mainframehooks.h"
+
+#include "shell/login/loginform.h"
+
+#include <QDebug>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace NYX::MainFrameHooks {
+
+QWidget *createLoginPanel(QMainWindow *mainFrame)
+{
+    return new LoginForm(mainFrame);
+}
+
+QString loginPanelUser(QWidget *loginPanel)
+{
+    auto *panel = qobject_cast<LoginForm *>(loginPanel);
+    return panel ? panel->user() : QString();
+}
+
+void installRingMenuFocusTracer()
+{
+}
+
+void runSelfTestReport()
+{
+    qDebug() << "MainFrame: self-test report requested";
+}
+
+void setToastAnchor(QWidget *anchor)
+{
+    Q_UNUSED(anchor)
+}
+
+void showToast(const QString &message, int type, int durationMs)
+{
+    qDebug() << "toast" << type << durationMs << message;
+}
+
+void saveHostingWindows()
+{
+}
+
+void saveModuleContainers()
+{
+}
+
+QWidget *createWindowNavigator()
+{
+    return nullptr;
+}
+
+void refreshWindowNavigator(QWidget *navigator)
+{
+    Q_UNUSED(navigator)
+}
+
+QWidget *showMessageDialog(QWidget *centreOn, const QPoint &topLeft, const QString &title,
+                           const QString &text, const QString &iconName, const QList<DialogButton> &buttons)
+{
+    auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, nullptr,
+                                Qt::Dialog | Qt::WindowStaysOnTopHint);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(iconName == QLatin1String("stop") ? QMessageBox::Critical : QMessageBox::Information);
+    for (const DialogButton &spec : buttons) {
+        QPushButton *button = box->addButton(spec.text, QMessageBox::AcceptRole);
+        if (!box->defaultButton())
+            box->setDefaultButton(button);
+        button->setIcon(QIcon(QStringLiteral("pics:") + spec.iconName));
+        button->setToolTip(spec.toolTip);
+        if (!spec.shortcut.isEmpty())
+            button->setShortcut(spec.shortcut);
+        const auto action = spec.action;
+        QObject::connect(button, &QPushButton::clicked, box, [action] {
+            if (action)
+                action();
+        });
+    }
+    box->adjustSize();
+    if (centreOn) {
+        QRect frame = box->frameGeometry();
+        frame.moveCenter(centreOn->geometry().center());
+        box->move(frame.topLeft());
+    } else {
+        box->move(topLeft);
+    }
+    box->show();
+    return box;
+}
+
+} // namespace NYX::MainFrameHooks
