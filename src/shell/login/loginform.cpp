@@ -1,0 +1,743 @@
+#include "shell/login/loginform.h"
+
+#include "core/log/diagnosticlog.h"
+#include "core/log/functiontrace.h"
+#include "core/platform/credentialstore.h"
+#include "core/settings/localsettings.h"
+#include "protocol/engine/clientsocket.h"
+#include "protocol/engine/clienttcp.h"
+#include "protocol/seams/userstatistic.h"
+#include "protocol/ssh/nssh.h"
+#include "protocol/websocket/websockettransport.h"
+#include "shell/login/keychaincredentialstore.h"
+#include "shell/login/startupupdatecheck.h"
+#include "windows/theme/colorroles.h"
+#include "windows/theme/themeflag.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDebug>
+#include <QErrorMessage>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+const char traceClass[] = "LoginForm";
+const QString startupLog = QStringLiteral("startup.log");
+const QString credentialService = QStringLiteral("NYX5 - Korvel Desktop Client");
+
+constexpr int credentialFieldWidth = 125;
+constexpr int tabTopSpacing = 13;
+constexpr int buttonMinimumWidth = 120;
+constexpr int tracePreviewLength = 100;
+
+const QString keyServer = QStringLiteral("server");
+const QString keyUser = QStringLiteral("user");
+const QString keyPort = QStringLiteral("port");
+const QString keyApplication = QStringLiteral("application_nyx5");
+const QString keyChecked = QStringLiteral("checked");
+const QString keyWebSocketSsl = QStringLiteral("websocket_ssl");
+const QString keySave = QStringLiteral("save");
+const QString keyLegacyPassword = QStringLiteral("password");
+
+const QString methodSsh = QStringLiteral("ssh");
+const QString methodWebSocket = QStringLiteral("websocket");
+const QString methodProxy = QStringLiteral("proxy");
+
+const QString reasonProxy = QStringLiteral("proxy_connected");
+const QString reasonWebSocket = QStringLiteral("websocket_authenticated");
+const QString reasonSsh = QStringLiteral("ssh_prelaunch");
+const QString reasonManual = QStringLiteral("manual");
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The protected store; the platform's own one unless another was installed (tests install one in memory).
+NYX::Platform::CredentialStore *credentials()
+{
+    if (!NYX::Platform::credentialStore())
+        NYX::Platform::setCredentialStore(std::make_unique<KeychainCredentialStore>(credentialService));
+    return NYX::Platform::credentialStore();
+}
+
+void logStartup(const QString &text)
+{
+    NYX::writeDiagnosticLog(startupLog, text);
+}
+
+bool askHostKeyTrust(QWidget *parent, const QString &host, const QString &keyType, const QString &fingerprint)
+{
+    const QString text =
+        LoginForm::tr(
+            "The server %1 is not known yet.\n\nIts key (%2) has the fingerprint\n%3\n\nConnect only "
+            "when this is the fingerprint your administrator gave you. Trust this server and "
+            "remember its key?")
+            .arg(host, keyType, fingerprint);
+    return QMessageBox::question(parent, LoginForm::tr("Unknown server"), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace
+
+LoginForm::LoginForm(QMainWindow *window)
+    : QWidget(window)
+    , m_window(window)
+    , m_hostKeyPrompt(&askHostKeyTrust)
+{
+    setObjectName(QStringLiteral("LoginForm"));
+    m_errorBox = new QErrorMessage(this);
+
+    buildTabs();
+
+    const int sshPort = NYX::readLocalSetting(QString(), QStringLiteral("sshport")).toInt();
+    m_port->setText(QString::number(sshPort < 1 ? defaultSshPort : sshPort));
+
+    m_debug->setChecked(NYX::readLocalSetting(QString(), QStringLiteral("debugNYX")).toInt() == 1);
+    connect(m_debug, &QCheckBox::clicked, this, [this] {
+        if (m_window)
+            QMetaObject::invokeMethod(m_window, "enableDebugModus", Qt::DirectConnection);
+    });
+
+    loadSettings();
+
+    auto *connectAction = new QAction(QStringLiteral("Connect"), this);
+    connectAction->setShortcuts(
+        {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_F12)});
+    connectAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(connectAction, &QAction::triggered, this, &LoginForm::okPressed);
+    for (QWidget *target : {static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_password),
+                            static_cast<QWidget *>(m_server), static_cast<QWidget *>(m_application),
+                            static_cast<QWidget *>(m_okButton)})
+        target->addAction(connectAction);
+
+    auto *cancelAction = new QAction(QStringLiteral("Cancel"), this);
+    cancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancelAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    auto quit = [this] {
+        if (m_window)
+            QMetaObject::invokeMethod(m_window, "closeAction", Qt::QueuedConnection);
+    };
+    connect(cancelAction, &QAction::triggered, this, quit);
+    m_cancelButton->addAction(cancelAction);
+    addAction(cancelAction);
+
+    connect(m_okButton, &QPushButton::pressed, this, &LoginForm::okPressed);
+    connect(m_cancelButton, &QPushButton::pressed, this, quit);
+
+    applyTabStyle();
+}
+
+LoginForm::~LoginForm() = default;
+
+void LoginForm::buildTabs()
+{
+    auto *tabs = new QTabWidget(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(tabs);
+
+    // User tab: the credentials and the two buttons.
+    auto *userTab = new QWidget(tabs);
+    auto *userLayout = new QVBoxLayout(userTab);
+    userLayout->addSpacing(tabTopSpacing);
+    m_user = new QLineEdit(userTab);
+    m_user->setObjectName(QStringLiteral("user"));
+    m_user->setMaximumWidth(credentialFieldWidth);
+    m_password = new QLineEdit(userTab);
+    m_password->setObjectName(QStringLiteral("password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setMaximumWidth(credentialFieldWidth);
+    userLayout->addWidget(new QLabel(tr("User:"), userTab));
+    userLayout->addWidget(m_user);
+    userLayout->addWidget(new QLabel(tr("Password:"), userTab));
+    userLayout->addWidget(m_password);
+    userLayout->addStretch();
+    auto *buttons = new QHBoxLayout;
+    m_okButton = new QPushButton(tr("O&K"), userTab);
+    m_okButton->setIcon(QIcon(QStringLiteral(":pics/svg/ja.svg")));
+    m_okButton->setMinimumWidth(buttonMinimumWidth);
+    m_cancelButton = new QPushButton(tr("&Cancel"), userTab);
+    m_cancelButton->setIcon(QIcon(QStringLiteral(":pics/svg/nein.svg")));
+    m_cancelButton->setMinimumWidth(buttonMinimumWidth);
+    buttons->addWidget(m_okButton);
+    buttons->addStretch();
+    buttons->addWidget(m_cancelButton);
+    userLayout->addLayout(buttons);
+    setFocusProxy(m_user);
+
+    // Admin tab: method, server, port, application and the session options.
+    auto *adminTab = new QWidget(tabs);
+    auto *adminLayout = new QVBoxLayout(adminTab);
+    adminLayout->addSpacing(tabTopSpacing);
+    auto *methodBox = new QGroupBox(QStringLiteral("Connection Method:"), adminTab);
+    auto *methodLayout = new QHBoxLayout(methodBox);
+    m_ssh = new QRadioButton(QStringLiteral("SSH"), methodBox);
+    m_webSocket = new QRadioButton(QStringLiteral("WebSocket"), methodBox);
+    m_ssl = new QCheckBox(QStringLiteral("SSL"), methodBox);
+    m_proxy = new QRadioButton(QStringLiteral("Proxy"), methodBox);
+    m_ssh->setObjectName(QStringLiteral("ssh"));
+    m_webSocket->setObjectName(QStringLiteral("websocket"));
+    m_ssl->setObjectName(QStringLiteral("ssl"));
+    m_proxy->setObjectName(QStringLiteral("proxy"));
+    methodLayout->addWidget(m_ssh);
+    methodLayout->addWidget(m_webSocket);
+    methodLayout->addWidget(m_ssl);
+    methodLayout->addWidget(m_proxy);
+    m_proxy->setChecked(true);
+    m_ssh->setChecked(true);
+    m_ssl->setChecked(true);
+    adminLayout->addWidget(methodBox);
+
+    m_server = new QLineEdit(adminTab);
+    m_server->setObjectName(QStringLiteral("server"));
+    m_port = new QLineEdit(adminTab);
+    m_port->setObjectName(QStringLiteral("port"));
+    m_application = new QLineEdit(QStringLiteral("nyx5"), adminTab);
+    m_application->setObjectName(QStringLiteral("application"));
+    adminLayout->addWidget(new QLabel(tr("Server:"), adminTab));
+    adminLayout->addWidget(m_server);
+    adminLayout->addWidget(new QLabel(tr("Port: (Default 22)"), adminTab));
+    adminLayout->addWidget(m_port);
+    adminLayout->addWidget(new QLabel(tr("Application:"), adminTab));
+    adminLayout->addWidget(m_application);
+
+    auto *optionsBox = new QGroupBox(adminTab);
+    auto *optionsLayout = new QHBoxLayout(optionsBox);
+    m_savePassword = new QCheckBox(QStringLiteral("Save Password"), optionsBox);
+    m_debug = new QCheckBox(QStringLiteral("Debug"), optionsBox);
+    m_savePassword->setObjectName(QStringLiteral("savePassword"));
+    optionsLayout->addWidget(m_savePassword);
+    optionsLayout->addWidget(m_debug);
+    adminLayout->addWidget(optionsBox);
+
+    auto *renderingBox = new QGroupBox(adminTab);
+    auto *renderingLayout = new QHBoxLayout(renderingBox);
+    m_softwareRendering = new QCheckBox(tr("Force Software Rendering"), renderingBox);
+    m_softwareRendering->setToolTip(tr("Disable hardware acceleration (use if display issues occur)"));
+    renderingLayout->addWidget(m_softwareRendering);
+    adminLayout->addWidget(renderingBox);
+
+    auto *templatesBox = new QGroupBox(tr("Template Edits only in Libre Office"), adminTab);
+    auto *templatesLayout = new QHBoxLayout(templatesBox);
+    m_repgen = new QCheckBox(tr("Repgen"), templatesBox);
+    m_dokgen = new QCheckBox(tr("Dokgen"), templatesBox);
+    templatesLayout->addWidget(m_repgen);
+    templatesLayout->addWidget(m_dokgen);
+    adminLayout->addWidget(templatesBox);
+    adminLayout->addStretch();
+
+    tabs->addTab(userTab, tr("&User"));
+    tabs->addTab(adminTab, tr("&Admin"));
+}
+
+void LoginForm::applyTabStyle()
+{
+    const QString inactive = tabBackgroundColor().name();
+    const QString active = tabSelectedBackgroundColor().name();
+    setStyleSheet(
+        QStringLiteral(
+            "QTabWidget::pane { border: 0px; top: 4px; } QTabWidget::tab-bar { left: 9px; top:14px; } "
+            "QTabBar::tab { color: %1; min-width: 44px; padding: 5.5px 6px 5.5px 6px; border: 1px solid %2; "
+            "border-bottom: 1px solid %2; background-color: %3; } QTabBar:tab:first { "
+            "border-top-left-radius: "
+            "4.2px; border-bottom-left-radius: 4.2px; } QTabBar:tab:last { border-top-right-radius: 4.2px; "
+            "border-bottom-right-radius: 4.2px; } QTabBar::tab:selected { color: %4; background-color: %5; } "
+            "QTabBar::tab:hover:!selected { background-color: %6; }")
+            .arg(tabTextColor().name(), tabBorderColor().name(), inactive, titleBarTextColor().name(), active,
+                 tabHoverBackgroundColor().name()));
+    qDebug().noquote() << "LoginForm: Dark mode is" << (themeIsDark() ? "ON" : "OFF");
+    qDebug().noquote() << "LoginForm: Tab colors - inactive bg:" << inactive << "active bg:" << active;
+}
+
+QString LoginForm::user() const
+{
+    return m_user->text();
+}
+
+QString LoginForm::password() const
+{
+    return m_password->text();
+}
+
+QString LoginForm::server() const
+{
+    return m_server->text();
+}
+
+void LoginForm::loadSettings()
+{
+    NYX::traceFunction(traceClass, "loadSettings", "");
+    QSettings store;
+    // An earlier version kept the password in the login store: move it into the protected store.
+    if (store.contains(keyLegacyPassword)) {
+        const QString legacy = store.value(keyLegacyPassword).toString();
+        QString errorText;
+        const bool moved = legacy.isEmpty() || credentials()->writeSecret(passwordEntry, legacy, &errorText);
+        store.remove(keyLegacyPassword);
+        store.sync();
+        logStartup(moved ? QStringLiteral("LOGIN saved password moved to the credential store")
+                         : QStringLiteral("LOGIN saved password dropped, credential store failed: ") +
+                               errorText);
+    }
+
+    const bool save = store.value(keySave).toString() == QLatin1String("yes");
+    m_savePassword->setChecked(save);
+    const QString method = store.value(keyChecked).toString();
+    if (method == methodSsh) {
+        m_ssh->setChecked(true);
+    } else if (method == methodProxy) {
+        m_proxy->setChecked(true);
+    } else if (method == methodWebSocket) {
+        m_webSocket->setChecked(true);
+        m_ssl->setChecked(store.value(keyWebSocketSsl, true).toBool());
+    }
+    const auto fill = [&store](QLineEdit *field, const QString &key) {
+        const QString value = store.value(key).toString();
+        if (!value.isEmpty())
+            field->setText(value);
+    };
+    fill(m_server, keyServer);
+    fill(m_user, keyUser);
+    fill(m_application, keyApplication);
+    if (save) {
+        QString secret;
+        QString errorText;
+        if (credentials()->readSecret(passwordEntry, &secret, &errorText))
+            m_password->setText(secret);
+        else
+            logStartup(QStringLiteral("LOGIN saved password not available: ") + errorText);
+    }
+}
+
+QString LoginForm::checkedMethod() const
+{
+    if (m_ssh->isChecked())
+        return methodSsh;
+    if (m_webSocket->isChecked())
+        return methodWebSocket;
+    return methodProxy;
+}
+
+void LoginForm::storeLogin(const QString &method, int port)
+{
+    QSettings store;
+    QString errorText;
+    if (m_savePassword->isChecked()) {
+        if (!credentials()->writeSecret(passwordEntry, m_password->text(), &errorText))
+            logStartup(QStringLiteral("LOGIN password not saved: ") + errorText);
+        store.setValue(keySave, QStringLiteral("yes"));
+    } else {
+        // Only a login that saved its password left an entry behind.
+        if (store.value(keySave).toString() == QLatin1String("yes") &&
+            !credentials()->removeSecret(passwordEntry, &errorText))
+            logStartup(QStringLiteral("LOGIN saved password not removed: ") + errorText);
+        store.setValue(keySave, QStringLiteral("no"));
+    }
+    store.setValue(keyServer, m_server->text());
+    store.setValue(keyUser, m_user->text());
+    store.setValue(keyPort, port);
+    store.setValue(keyApplication, m_application->text());
+    store.setValue(keyChecked, method);
+    if (method == methodWebSocket)
+        store.setValue(keyWebSocketSsl, m_ssl->isChecked());
+    store.sync();
+}
+
+void LoginForm::okPressed()
+{
+    NYX::traceFunction(traceClass, "okPressed", "");
+    if (m_loginInProgress || m_startupCheckQueued) {
+        logStartup(QStringLiteral("LOGIN ignored duplicate attempt while already in progress"));
+        return;
+    }
+    if (m_errorBox->isVisible())
+        m_errorBox->close();
+    m_loginInProgress = true;
+    m_startupCheckQueued = false;
+    m_pendingProxySocket = nullptr;
+    m_holdingWebSocketMessages = false;
+    m_heldWebSocketMessages.clear();
+    setCursor(Qt::WaitCursor);
+
+    const QString server = m_server->text();
+    const QString user = m_user->text();
+    const QString password = m_password->text();
+    const QString application = m_application->text();
+    const QString portText = m_port->text();
+    const int port = portText.toInt(); // 0 when it is no number
+    const QString method = checkedMethod();
+    logStartup(QStringLiteral("LOGIN attempt user=%1 server=%2 port=%3 app=%4 method=%5")
+                   .arg(user, server)
+                   .arg(port)
+                   .arg(application, method));
+
+    if (password.isEmpty()) {
+        logStartup(QStringLiteral("LOGIN rejected locally: empty password"));
+        m_password->setFocus();
+        showMessage(tr("Insert a Password!"));
+        removeCursor();
+        return;
+    }
+
+    storeLogin(method, port);
+
+    if (method == methodSsh)
+        startSsh(server, user, password, application, port, portText);
+    else if (method == methodWebSocket)
+        startWebSocket(server, user, application, port);
+    else
+        startProxy(server, user, password, application);
+}
+
+void LoginForm::startSsh(const QString &server, const QString &user, const QString &password,
+                         const QString &application, int port, const QString &portText)
+{
+    logStartup(QStringLiteral("LOGIN ssh start user=%1 server=%2 port=%3 app=%4")
+                   .arg(user, server)
+                   .arg(port)
+                   .arg(application));
+    NYX::writeLocalSetting(QString(), QStringLiteral("sshport"), portText);
+
+    auto *session = new NSSH(server, user, password, application, this);
+    m_pendingSsh = session;
+    connect(session, &NSSH::connection_established, this, &LoginForm::m_c_established);
+    connect(session, &NSSH::authsuccess, this, &LoginForm::m_c_success);
+    connect(session, &NSSH::readyToLaunch, this, &LoginForm::m_c_readyToLaunch);
+    connect(session, &NSSH::enviorment_set, this, &LoginForm::m_c_envset);
+    connect(session, &NSSH::command_executed, this, &LoginForm::m_c_executed);
+    connect(session, &NSSH::connectionfailed, this, &LoginForm::connectionfailed);
+    connect(session, &NSSH::authfailed, this, &LoginForm::authfailed);
+    connect(session, &NSSH::commandnotfound, this, &LoginForm::commandfailed);
+    connect(session, &NSSH::error, this, &LoginForm::error);
+    connect(session, &NSSH::hostKeyUnknown, this, &LoginForm::hostKeyUnknown);
+    session->start(QThread::NormalPriority);
+    connect(session, &QThread::finished, session, &QObject::deleteLater);
+}
+
+void LoginForm::hostKeyUnknown(const QString &host, const QString &keyType, const QString &fingerprint)
+{
+    auto *session = qobject_cast<NSSH *>(sender());
+    if (!session)
+        return;
+    const bool trusted = m_hostKeyPrompt && m_hostKeyPrompt(this, host, keyType, fingerprint);
+    logStartup(QStringLiteral("LOGIN ssh host key %1 server=%2 key=%3 %4")
+                   .arg(trusted ? QStringLiteral("trusted") : QStringLiteral("refused"), host, keyType,
+                        fingerprint));
+    session->answerHostKey(trusted);
+}
+
+void LoginForm::m_c_established()
+{
+    logStartup(QStringLiteral("LOGIN ssh connected server=%1").arg(m_server->text()));
+    showMessage(QStringLiteral("Verbindung hergestellt!"));
+}
+
+void LoginForm::m_c_success()
+{
+    logStartup(QStringLiteral("LOGIN ssh authenticated user=%1").arg(m_user->text()));
+    showMessage(QStringLiteral("Authentifizierung erfolgreich!"));
+}
+
+void LoginForm::m_c_envset()
+{
+    logStartup(QStringLiteral("LOGIN ssh environment set"));
+    showMessage(QStringLiteral("Umgebung wurde gesetzt!"));
+}
+
+void LoginForm::m_c_readyToLaunch(const QString &command)
+{
+    logStartup(QStringLiteral("LOGIN ssh ready to launch cmd=%1").arg(command));
+    if (!m_pendingSsh) {
+        logStartup(QStringLiteral("LOGIN ssh readyToLaunch without pending NSSH"));
+        return;
+    }
+    m_waitingForSshLaunch = true;
+    startUpdateCheck(false, reasonSsh, m_pendingSsh->manifestSource());
+}
+
+void LoginForm::m_c_executed(const QString &command)
+{
+    m_waitingForSshLaunch = false;
+    m_pendingSsh = nullptr;
+    logStartup(QStringLiteral("LOGIN ssh command executed cmd=%1").arg(command));
+    showMessage(QStringLiteral("Script : \"") + command + QStringLiteral("\" wird gestartet!"));
+    m_loginInProgress = false;
+    setCursor(Qt::ArrowCursor);
+    auto *statistic = new UserStatistic;
+    statistic->setConnectionType(methodSsh);
+    statistic->setUser(m_user->text());
+    statistic->send();
+}
+
+void LoginForm::endSshAttempt()
+{
+    m_waitingForSshLaunch = false;
+    m_pendingSsh = nullptr;
+}
+
+void LoginForm::endAttempt()
+{
+    m_loginInProgress = false;
+    setCursor(Qt::ArrowCursor);
+}
+
+void LoginForm::connectionfailed(int code, const QString &text)
+{
+    endSshAttempt();
+    logStartup(QStringLiteral("LOGIN ssh connection failed rc=%1 err=%2 server=%3")
+                   .arg(code)
+                   .arg(text, m_server->text()));
+    endAttempt();
+    recoverMaintenanceVpn(m_server->text(), QStringLiteral("Verbindung zum Host : ") + text +
+                                                QStringLiteral(" fehlgeschlagen. Fehlercode : ") +
+                                                QString::number(code));
+}
+
+void LoginForm::authfailed(int code, const QString &)
+{
+    endSshAttempt();
+    logStartup(QStringLiteral("LOGIN ssh auth failed rc=%1 user=%2").arg(code).arg(m_user->text()));
+    const QString reason = code == 1
+                               ? QStringLiteral("Die Kombination aus Username und Passwort existiert nicht.")
+                               : QStringLiteral("Fehler beim Authentifizieren! Abbruch!");
+    error(reason + QStringLiteral(" Fehlercode : ") + QString::number(code));
+}
+
+void LoginForm::commandfailed(int, const QString &text)
+{
+    endSshAttempt();
+    logStartup(QStringLiteral("LOGIN ssh command failed err=%1").arg(text));
+    error(QStringLiteral("Script : ") + text + QStringLiteral(" nicht gefunden!"));
+}
+
+void LoginForm::error(const QString &text)
+{
+    if (qobject_cast<NSSH *>(sender()))
+        endSshAttempt();
+    logStartup(QStringLiteral("LOGIN error=%1").arg(text));
+    m_errorBox->showMessage(text);
+    endAttempt();
+}
+
+// The maintenance VPN's recovery belongs to the NetBird support; until it takes part, the error is shown.
+void LoginForm::recoverMaintenanceVpn(const QString &, const QString &errorText)
+{
+    error(errorText);
+}
+
+void LoginForm::startWebSocket(const QString &server, const QString &user, const QString &application,
+                               int port)
+{
+    logStartup(QStringLiteral("LOGIN websocket start user=%1 server=%2 port=%3 app=%4 ssl=%5")
+                   .arg(user, server)
+                   .arg(port)
+                   .arg(application, flag(m_ssl->isChecked())));
+    if (m_webSocketTransport) {
+        m_webSocketTransport->disconnectFromServer();
+        delete m_webSocketTransport.data();
+    }
+    auto *transport = new WebSocketTransport(this);
+    m_webSocketTransport = transport;
+    connect(transport, &WebSocketTransport::connected, this, &LoginForm::ws_connected);
+    connect(transport, &WebSocketTransport::authenticated, this, &LoginForm::ws_authenticated);
+    connect(transport, &WebSocketTransport::authenticationFailed, this, &LoginForm::ws_authFailed);
+    connect(transport, &WebSocketTransport::connectionError, this, &LoginForm::ws_connectionError);
+    connect(transport, &WebSocketTransport::messageReceived, this, &LoginForm::ws_messageReceived);
+    transport->connectToServer(server, port, m_ssl->isChecked());
+}
+
+void LoginForm::ws_connected()
+{
+    NYX::traceFunction(traceClass, "ws_connected", "WebSocket connected to gateway");
+    logStartup(QStringLiteral("LOGIN websocket connected server=%1 ssl=%2")
+                   .arg(m_server->text(), flag(m_ssl->isChecked())));
+    showMessage(tr("Connected to gateway, authenticating..."));
+    if (m_webSocketTransport)
+        m_webSocketTransport->sendLogin(m_user->text(), m_password->text(), m_application->text());
+}
+
+void LoginForm::ws_authenticated()
+{
+    NYX::traceFunction(traceClass, "ws_authenticated", "Gateway authentication successful");
+    logStartup(QStringLiteral("LOGIN websocket authenticated user=%1 app=%2")
+                   .arg(m_user->text(), m_application->text()));
+    showMessage(tr("Authentication successful!"));
+    m_holdingWebSocketMessages = true;
+    m_heldWebSocketMessages.clear();
+    queueStartupUpdateCheck(reasonWebSocket);
+    endAttempt();
+    if (m_window && m_webSocketTransport) {
+        if (auto *listener = m_window->findChild<ClientTcp *>())
+            listener->setWebSocketTransport(m_webSocketTransport);
+    }
+}
+
+void LoginForm::ws_authFailed(const QString &reason)
+{
+    NYX::traceFunction(traceClass, "ws_authFailed", reason);
+    logStartup(QStringLiteral("LOGIN websocket auth failed user=%1 reason=%2").arg(m_user->text(), reason));
+    m_errorBox->showMessage(tr("Authentication failed: %1").arg(reason));
+    endAttempt();
+}
+
+void LoginForm::ws_connectionError(const QString &error)
+{
+    NYX::traceFunction(traceClass, "ws_connectionError", error);
+    logStartup(
+        QStringLiteral("LOGIN websocket connection error server=%1 error=%2").arg(m_server->text(), error));
+    m_holdingWebSocketMessages = false;
+    m_heldWebSocketMessages.clear();
+    m_errorBox->showMessage(tr("WebSocket connection error: %1").arg(error));
+    endAttempt();
+}
+
+void LoginForm::ws_messageReceived(const QString &message)
+{
+    NYX::traceFunction(traceClass, "ws_messageReceived", message.left(tracePreviewLength));
+    if (m_holdingWebSocketMessages) {
+        m_heldWebSocketMessages.append(message);
+        return;
+    }
+    passToMainWindow(message);
+}
+
+void LoginForm::passToMainWindow(const QString &message)
+{
+    if (m_window)
+        QMetaObject::invokeMethod(m_window, "processWebSocketMessage", Qt::DirectConnection,
+                                  Q_ARG(QString, message));
+}
+
+void LoginForm::startProxy(const QString &server, const QString &user, const QString &password,
+                           const QString &application)
+{
+    auto *session = new ClientSocket(nullptr, user, password, application);
+    session->hold();
+    m_pendingProxySocket = session;
+    logStartup(QStringLiteral("LOGIN proxy start user=%1 server=%2 port=%3 app=%4")
+                   .arg(user, server)
+                   .arg(proxyPort)
+                   .arg(application));
+    session->connectToHost(server, proxyPort, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    if (session->waitForConnected(proxyConnectTimeoutMs)) {
+        logStartup(QStringLiteral("LOGIN proxy connected server=%1").arg(server));
+        queueStartupUpdateCheck(reasonProxy);
+        removeCursor();
+        return;
+    }
+    logStartup(QStringLiteral("LOGIN proxy connect failed server=%1").arg(server));
+    m_pendingProxySocket = nullptr;
+    session->closeConnection();
+    removeCursor();
+    recoverMaintenanceVpn(server, tr("Could not connect to Host"));
+}
+
+void LoginForm::queueStartupUpdateCheck(const QString &reason)
+{
+    if (m_startupCheckQueued) {
+        logStartup(QStringLiteral("LOGIN update check already queued reason=%1").arg(reason));
+        return;
+    }
+    m_startupCheckQueued = true;
+    logStartup(QStringLiteral("LOGIN queue startup update check reason=%1 user=%2 server=%3")
+                   .arg(reason, m_user->text(), m_server->text()));
+    QTimer::singleShot(0, this, [this, reason] { startUpdateCheck(false, reason, QString()); });
+}
+
+void LoginForm::startUpdateCheck(bool interactive, const QString &reason, const QString &loginManifestSource)
+{
+    logStartup(QStringLiteral("STARTUP checkForUpdate user=%1 server=%2 interactive=%3 reason=%4")
+                   .arg(m_user->text(), m_server->text(), flag(interactive), reason));
+    StartupUpdateCheck::runLegacyUpdate();
+    StartupUpdateCheck *check = StartupUpdateCheck::create(interactive);
+    check->loginManifestSource = loginManifestSource;
+    connect(check, &StartupUpdateCheck::checkFinished, this,
+            [this, reason](bool updateAvailable) { onStartupUpdateCheckFinished(updateAvailable, reason); });
+    connect(check, &StartupUpdateCheck::checkFinished, check, &QObject::deleteLater);
+    QTimer::singleShot(0, check, [check] { check->searchForUpdate(); });
+}
+
+void LoginForm::onStartupUpdateCheckFinished(bool updateAvailable, const QString &reason)
+{
+    if (reason == reasonProxy || reason == reasonWebSocket)
+        m_startupCheckQueued = false;
+    logStartup(QStringLiteral("LOGIN update check finished reason=%1 updateAvailable=%2 waitingForSsh=%3")
+                   .arg(reason, flag(updateAvailable), flag(m_waitingForSshLaunch)));
+
+    if (reason == reasonProxy && m_pendingProxySocket) {
+        ClientSocket *session = m_pendingProxySocket;
+        m_pendingProxySocket = nullptr;
+        if (updateAvailable) {
+            logStartup(QStringLiteral("LOGIN proxy session canceled due to available update"));
+            session->closeConnection();
+        } else {
+            logStartup(QStringLiteral("LOGIN proxy session continuing after update check"));
+            session->resume();
+        }
+        return;
+    }
+    if (reason == reasonWebSocket && m_holdingWebSocketMessages) {
+        m_holdingWebSocketMessages = false;
+        const QStringList held = std::exchange(m_heldWebSocketMessages, {});
+        if (updateAvailable) {
+            logStartup(QStringLiteral("LOGIN websocket session canceled due to available update"));
+            if (m_webSocketTransport)
+                m_webSocketTransport->disconnectFromServer();
+            return;
+        }
+        logStartup(QStringLiteral("LOGIN websocket session continuing after update check"));
+        for (const QString &message : held) {
+            NYX::traceFunction(traceClass, "ws_messageReceived", message.left(tracePreviewLength));
+            if (m_holdingWebSocketMessages)
+                m_heldWebSocketMessages.append(message);
+            else
+                passToMainWindow(message);
+        }
+        return;
+    }
+    if (reason == reasonSsh && m_waitingForSshLaunch && m_pendingSsh) {
+        m_waitingForSshLaunch = false;
+        if (updateAvailable) {
+            logStartup(QStringLiteral("LOGIN ssh launch canceled due to available update"));
+            m_pendingSsh->cancelLaunch();
+            m_pendingSsh = nullptr;
+        } else {
+            logStartup(QStringLiteral("LOGIN ssh launch continuing after update check"));
+            m_pendingSsh->allowLaunch();
+        }
+    }
+}
+
+void LoginForm::checkForUpdate()
+{
+    startUpdateCheck(true, reasonManual, QString());
+}
+
+void LoginForm::showMessage(const QString &text)
+{
+    if (m_window)
+        m_window->statusBar()->showMessage(text, statusMessageMs);
+}
+
+void LoginForm::removeCursor()
+{
+    m_loginInProgress = false;
+    setCursor(Qt::ArrowCursor);
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""A 4GL program as it runs on the application server of an SSH login, for the tunnel tests.
+
+Connects to 127.0.0.1:$AFGLPORT (or --port), announces itself with PROGRAMSTARTUP (its DB_LOCALE decides
+how the client encodes replies), asks the frontcall "ui.nyx.version" and waits for its reply, then waits
+for --extra-lines more reply lines (sent by the test through the program's screen controller), runs
+--frontcalls timed frontcall round trips, sends PROGRAMSTOP and ends. Everything received is written to
+--out as raw bytes; with --frontcalls the line "ROUNDTRIP <count> <seconds>" is appended to --out + ".time".
+
+Only the standard library; the test user's own interpreter runs it.
+"""
+
+import argparse
+import os
+import socket
+import sys
+import time
+
+VERSION_CALL = (b'<FRONTCALL MODULE="INTERNAL" NAME="ui.nyx.version" EXPECT="1">'
+                b'<PARAMS/></FRONTCALL>')
+
+
+def envelope(pid, commands):
+    return b'<ENVELOPE ID="1" PID="' + str(pid).encode() + b'"><COMMANDS>' + commands + b'</COMMANDS></ENVELOPE>\n'
+
+
+class Lines:
+    def __init__(self, sock, sink):
+        self.sock = sock
+        self.sink = sink
+        self.buffer = b""
+
+    def next(self, timeout):
+        self.sock.settimeout(timeout)
+        while b"\n" not in self.buffer:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise EOFError("connection closed")
+            self.sink.write(chunk)
+            self.sink.flush()
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return line
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=int(os.environ.get("AFGLPORT", "0")))
+    parser.add_argument("--pid", type=int, required=True)
+    parser.add_argument("--locale", default="de_DE.UTF8")
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--extra-lines", type=int, default=0)
+    parser.add_argument("--frontcalls", type=int, default=0)
+    parser.add_argument("--timeout", type=float, default=30.0)
+    args = parser.parse_args()
+    if args.port <= 0:
+        print("remote_fgl_program: no AFGLPORT", file=sys.stderr)
+        return 2
+
+    with open(args.out, "wb") as sink, socket.create_connection(("127.0.0.1", args.port), timeout=args.timeout) as sock:
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        lines = Lines(sock, sink)
+        startup = (b'<PROGRAMSTARTUP PROGRAMNAME="remote' + str(args.pid).encode() + b'">'
+                   b'<ENV NAME="DB_LOCALE" VALUE="' + args.locale.encode() + b'"/></PROGRAMSTARTUP>')
+        sock.sendall(envelope(args.pid, startup + VERSION_CALL))
+        lines.next(args.timeout)
+        for _ in range(args.extra_lines):
+            lines.next(args.timeout)
+        if args.frontcalls:
+            started = time.perf_counter()
+            for _ in range(args.frontcalls):
+                sock.sendall(envelope(args.pid, VERSION_CALL))
+                lines.next(args.timeout)
+            elapsed = time.perf_counter() - started
+            with open(args.out + ".time", "w") as timing:
+                timing.write(f"ROUNDTRIP {args.frontcalls} {elapsed:.6f}\n")
+        sock.sendall(envelope(args.pid, b'<PROGRAMSTOP EXITCODE="0"/>'))
+        # Give the client the stop before the connection goes.
+        time.sleep(0.2)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

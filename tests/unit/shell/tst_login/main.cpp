@@ -1,0 +1,24 @@
+// The login panel: stored login, the direct connection, the WebSocket gateway, the SSH login and the
+// start-up update gate, each against real loopback servers.
+#include "tst_loginform.h"
+#include "tst_loginssh.h"
+
+#include <QApplication>
+#include <QTest>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("KORVEL"));
+    QApplication::setApplicationName(QStringLiteral("NYX - Korvel Desktop Client"));
+    int failures = 0;
+    {
+        TestLoginForm test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        TestLoginSsh test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
