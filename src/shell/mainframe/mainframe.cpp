@@ -415,9 +415,15 @@ void MainFrame::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Without a tray icon the hidden window could not be reached again: closing it quits.
-    event->ignore();
-    closeAction();
+    // Without a tray icon a window the user closed could not be reached again: the user's close quits.
+    // A close the client asks for itself (the SSH launch hands the desktop over to the program's windows)
+    // proceeds as usual and only hides the main window.
+    if (event->spontaneous()) {
+        event->ignore();
+        closeAction();
+        return;
+    }
+    event->accept();
 }
 
 void MainFrame::contextMenuEvent(QContextMenuEvent *event)

@@ -102,7 +102,7 @@ private Q_SLOTS:
     void debugSwitchDefaultsToOn();
     void firstStartEmptiesSettingsIniOnce();
     void portInUseOffersQuit();
-    void closingWithoutTrayQuits();
+    void closeRequestedByTheClientOnlyHides();
     void quitAsksWhileProgramWindowsAreOpen_data();
     void quitAsksWhileProgramWindowsAreOpen();
     void quitWaitsForSettingsUpload();
@@ -337,15 +337,18 @@ void TestMainFrame::portInUseOffersQuit()
     QCOMPARE(frame->findChildren<ClientTcp *>().size(), 1);
 }
 
-void TestMainFrame::closingWithoutTrayQuits()
+void TestMainFrame::closeRequestedByTheClientOnlyHides()
 {
+    // The SSH launch closes the main window by a queued "close": without a tray the client must go on
+    // (the user's own close, which quits, is covered under X11 in tst_mainframeclose).
     NYX::writeSessionMarker();
     const auto frame = makeFrame();
     frame->show();
-    frame->close();
-    QCOMPARE(m_endedWith, std::optional<int>(0));
-    QVERIFY(NYX::quitRequested());
-    QVERIFY(!QFile::exists(NYX::sessionMarkerPath()));
+    QVERIFY(QMetaObject::invokeMethod(frame.get(), "close", Qt::QueuedConnection));
+    QTRY_VERIFY(!frame->isVisible());
+    QCOMPARE(m_endedWith, std::nullopt);
+    QVERIFY(!NYX::quitRequested());
+    QVERIFY(QFile::exists(NYX::sessionMarkerPath()));
 }
 
 void TestMainFrame::quitAsksWhileProgramWindowsAreOpen_data()
