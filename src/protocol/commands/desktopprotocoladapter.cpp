@@ -7,6 +7,7 @@
 #include "protocol/commands/adapterhost.h"
 #include "protocol/commands/controllercall.h"
 #include "protocol/commands/dialogelementhandlers.h"
+#include "protocol/dispatch/frontcallreply.h"
 
 #include <QDebug>
 #include <QDomDocument>
@@ -22,7 +23,6 @@ using NYX::ControllerCall::post;
 
 namespace {
 
-constexpr int frontCallReplyId = -123;
 constexpr char internalModule[] = "INTERNAL";
 constexpr char droppedIncidentKind[] = "commanddropped";
 
@@ -411,24 +411,8 @@ void DesktopProtocolAdapter::sendResponse(const QString &reply)
 
 QString DesktopProtocolAdapter::frontCallReply(const QStringList &values)
 {
-    QDomDocument document;
-    QDomElement triggered = document.createElement(QStringLiteral("TRIGGERED"));
-    triggered.setAttribute(QStringLiteral("ID"), frontCallReplyId);
-    document.appendChild(triggered);
-    if (!values.isEmpty()) {
-        QDomElement svs = document.createElement(QStringLiteral("SVS"));
-        triggered.appendChild(svs);
-        for (const QString &value : values) {
-            QDomElement sv = document.createElement(QStringLiteral("SV"));
-            sv.appendChild(document.createTextNode(value));
-            svs.appendChild(sv);
-        }
-    }
-    // Written without indentation, every line break left in the text is one of the values.
-    QString reply = document.toString(-1).trimmed();
-    reply.replace(QLatin1Char('\r'), QLatin1String("&#x0D;"));
-    reply.replace(QLatin1Char('\n'), QLatin1String("&#x0A;"));
-    return reply;
+    // The adapter's own answers have the same shape as every other frontcall answer.
+    return FrontcallReply::build(values);
 }
 
 void DesktopProtocolAdapter::sendFrontCallResponse(const QStringList &values)
