@@ -1,0 +1,32 @@
+#include "windows/styling/wordmatch.h"
+
+namespace {
+
+bool isWordChar(const QString &text, qsizetype index)
+{
+    return index >= 0 && index < text.size() && text.at(index).isLetterOrNumber();
+}
+
+bool containsBounded(const QString &text, QLatin1String word, bool checkStart)
+{
+    if (word.isEmpty())
+        return false;
+    for (qsizetype from = text.indexOf(word); from >= 0; from = text.indexOf(word, from + 1)) {
+        const bool startFree = !checkStart || !isWordChar(text, from - 1);
+        if (startFree && !isWordChar(text, from + word.size()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool containsWord(const QString &text, QLatin1String word)
+{
+    return containsBounded(text, word, true);
+}
+
+bool containsSuffixedWord(const QString &text, QLatin1String suffixedWord)
+{
+    return containsBounded(text, suffixedWord, false);
+}
