@@ -20,6 +20,7 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -274,7 +275,11 @@ void TestFieldWidgets::fieldButtons()
     DateEdit date;
     QCOMPARE(date.button()->size(), QSize(36, 30));
     QCOMPARE(date.iconName(), QStringLiteral("kalender"));
-    QVERIFY(date.styleSheet().contains(QStringLiteral("url(:pics/kalender.png)")));
+    // The calendar button shows the SVG icon when the resources have one, else the picture of the style sheet.
+    if (QFile::exists(QStringLiteral(":pics/svg/kalender.svg")))
+        QVERIFY(!date.button()->icon().isNull());
+    else
+        QVERIFY(date.styleSheet().contains(QStringLiteral("url(:pics/kalender.png)")));
     QVERIFY(date.styleSheet().contains(QStringLiteral("padding-right: %1px;").arg(36 + frame - 1)));
 }
 
