@@ -4,12 +4,19 @@
 #include "core/values/keycodes.h"
 #include "widgets/fields/fieldbuttonicon.h"
 
+#include <QFocusEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
 
 namespace {
 
 const QSize kButtonSize(24, 28);
+const QLatin1String kCalendarImage("kalender");
+// A calendar image sits further right, over the field's frame; other buttons fill the field's height
+// less this margin.
+constexpr int kCalendarOffsetX = 14;
+constexpr int kButtonHeightMargin = 4;
 
 } // namespace
 
@@ -60,4 +67,33 @@ void ButtonEdit::buttonClicked()
     event.attribute = NYX::keyNameToCode(m_action);
     event.field = colName;
     Q_EMIT fieldEvent(event);
+}
+
+void ButtonEdit::focusInEvent(QFocusEvent *event)
+{
+    LineEdit::focusInEvent(event);
+    tintFieldButtonIcon(m_button, m_iconName, true);
+}
+
+void ButtonEdit::focusOutEvent(QFocusEvent *event)
+{
+    LineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        tintFieldButtonIcon(m_button, m_iconName, false);
+}
+
+void ButtonEdit::resizeEvent(QResizeEvent *event)
+{
+    NYX::traceFunction("ButtonEdit", "resizeEvent", "QResizeEvent *event");
+    LineEdit::resizeEvent(event);
+    if (m_image.isEmpty() || !m_button)
+        return;
+    const QRect area = rect();
+    if (m_image.contains(kCalendarImage)) {
+        m_button->move(area.right() - m_button->width() + kCalendarOffsetX,
+                       (area.bottom() - m_button->height() + 1) / 2);
+        return;
+    }
+    m_button->setFixedHeight(height() - kButtonHeightMargin);
+    m_button->move(area.right() - m_button->width(), (area.bottom() - m_button->height() + 1) / 2);
 }

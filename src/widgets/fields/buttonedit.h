@@ -5,7 +5,8 @@
 class QPushButton;
 
 // The form element "ButtonEdit": a LineEdit with a push button at its right edge that raises the
-// field's action. The form routes clicks on the button to buttonClicked().
+// field's action. The form routes clicks on the button to buttonClicked(). An SVG icon is tinted for
+// the field's focus state.
 class ButtonEdit : public LineEdit
 {
     Q_OBJECT
@@ -24,6 +25,11 @@ public Q_SLOTS:
     // ON ACTION of the field's action (a key name as its key code), for this field; nothing without an
     // action.
     void buttonClicked();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QPushButton *m_button = nullptr;

@@ -22,3 +22,8 @@ void CheckBox::init()
     setTristate(true);
     setCheckState(Qt::PartiallyChecked);
 }
+
+void CheckBox::nextCheckState()
+{
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}

@@ -24,6 +24,10 @@ public:
 Q_SIGNALS:
     void fieldEvent(Fgl::Event event);
 
+protected:
+    // A click toggles between checked and unchecked; only the server sets the partial state.
+    void nextCheckState() override;
+
 private:
     void init();
 

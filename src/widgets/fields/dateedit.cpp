@@ -1,14 +1,21 @@
 #include "widgets/fields/dateedit.h"
 
+#include "core/log/functiontrace.h"
+#include "widgets/calendar/calendardate.h"
+#include "widgets/calendar/popupcalendar.h"
 #include "widgets/fields/fieldbuttonicon.h"
 
+#include <QFocusEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
 
 namespace {
 
 const QSize kButtonSize(36, 30);
 const QLatin1String kCalendarIcon("kalender");
+// The popup's top edge overlaps the field's bottom edge by this much.
+constexpr int kPopupOverlap = 3;
 
 } // namespace
 
@@ -36,4 +43,36 @@ DateEdit::DateEdit(QWidget *parent)
                                  "QLineEdit { padding-right: %2px; }")
                       .arg(picture)
                       .arg(padding));
+}
+
+void DateEdit::buttonClicked()
+{
+    NYX::traceFunction("DateEdit", "buttonClicked", "");
+    // The picker writes into the field: a field without entry gets none.
+    if (isReadOnly())
+        return;
+    const QDate date = dateFromFieldText(text().trimmed());
+    auto *popup = new PopupCalendar(date, mapToGlobal(QPoint(0, height() - kPopupOverlap)), nullptr, this);
+    popup->show();
+}
+
+void DateEdit::focusInEvent(QFocusEvent *event)
+{
+    LineEdit::focusInEvent(event);
+    tintFieldButtonIcon(m_button, m_iconName, true);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent *event)
+{
+    LineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        tintFieldButtonIcon(m_button, m_iconName, false);
+}
+
+void DateEdit::resizeEvent(QResizeEvent *event)
+{
+    NYX::traceFunction("DateEdit", "resizeEvent", "QResizeEvent *event");
+    LineEdit::resizeEvent(event);
+    const QRect area = rect();
+    m_button->move(area.right() - m_button->width() + 1, (area.bottom() - m_button->height() + 1) / 2);
 }

@@ -1,6 +1,8 @@
 #include "widgets/fields/fieldbuttonicon.h"
 
 #include "assist/icons/svgrenderer.h"
+#include "widgets/fields/tintedsvgpixmap.h"
+#include "windows/theme/themeflag.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -36,4 +38,17 @@ void setFieldButtonSvgIcon(QPushButton *button, const QString &svgPath, const QS
         renderer.renderPixmap().scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     button->setIcon(QIcon(pixmap));
     button->setIconSize(size);
+}
+
+void tintFieldButtonIcon(QPushButton *button, const QString &iconName, bool focused)
+{
+    if (!button || iconName.isEmpty())
+        return;
+    const QString svgPath = fieldButtonSvgPath(iconName);
+    if (svgPath.isEmpty())
+        return;
+    const char *color = kFieldButtonIconColor;
+    if (focused)
+        color = themeIsDark() ? kFocusedIconColorDark : kFocusedIconColorLight;
+    button->setIcon(QIcon(tintedSvgPixmap(svgPath, QLatin1String(color), button->size())));
 }

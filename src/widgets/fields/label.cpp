@@ -1,12 +1,15 @@
 #include "widgets/fields/label.h"
 
+#include "core/values/keycodes.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -129,4 +132,52 @@ void Label::closePdf()
     m_pdfBuffer->close();
     m_pdfBuffer->setData(QByteArray());
     m_currentFile.clear();
+}
+
+bool Label::raiseDoubleClickAction(const QMouseEvent *event)
+{
+    if (!m_image || action.isEmpty() || event->button() != Qt::LeftButton)
+        return false;
+    Fgl::Event record;
+    record.type = Fgl::OnAction;
+    record.attribute = NYX::keyNameToCode(action);
+    Q_EMIT fieldEvent(record);
+    return true;
+}
+
+void Label::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (raiseDoubleClickAction(event)) {
+        event->accept();
+        return;
+    }
+    QLabel::mouseDoubleClickEvent(event);
+}
+
+bool Label::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_pdfView && watched == m_pdfView->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        raiseDoubleClickAction(static_cast<QMouseEvent *>(event)))
+        return true;
+    return QLabel::eventFilter(watched, event);
+}
+
+void Label::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    const bool widthChanged = event->size().width() != event->oldSize().width();
+    if (autoScale && widthChanged && !m_loadedPixmap.isNull())
+        showScaledPixmap(m_loadedPixmap);
+    if (isShowingPdf()) {
+        if (autoScale && pixelHeight > 0 && widthChanged)
+            setFixedHeight(scaledTargetSize().height());
+        m_pdfView->resize(size());
+    }
+}
+
+QSize Label::sizeHint() const
+{
+    if (autoScale && pixelWidth > 0)
+        return QSize(pixelWidth, QLabel::sizeHint().height());
+    return QLabel::sizeHint();
 }

@@ -11,7 +11,9 @@ class QPdfDocument;
 class QPdfView;
 
 // A text label of a form ("Label", "RipLabel", "BlankLine"), a picture ("Image": the image flag is set),
-// a PDF document shown in an image label, or a column header of a screen-array table.
+// a PDF document shown in an image label, or a column header of a screen-array table. An image with an
+// action raises ON ACTION of it on a left double-click, on the picture or on the PDF; an auto-scaled
+// image follows the label's width.
 class Label : public QLabel
 {
     Q_OBJECT
@@ -38,6 +40,9 @@ public:
     bool isShowingPdf() const;
     QPdfView *pdfView() const { return m_pdfView; }
 
+    QSize sizeHint() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     // The text colour of the display attributes; emits headerColorChanged when it changes.
     QColor headerColor() const { return m_headerColor; }
     void setHeaderColor(const QColor &color);
@@ -58,7 +63,13 @@ Q_SIGNALS:
     void fieldEvent(Fgl::Event event);
     void headerColorChanged();
 
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Raises the image's action for a left double-click; false when the click is not one for it.
+    bool raiseDoubleClickAction(const QMouseEvent *event);
     QSize scaledTargetSize() const;
     void setUpPdfView();
 

@@ -2,6 +2,7 @@
 
 #include "widgets/events/fglevent.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 
 class QValidator;
@@ -9,6 +10,12 @@ class QValidator;
 // A one-line text field of a form (and the input of PROMPT): the field's identity, its SQL type and the
 // 4GL attributes that shape input. Values go in and out through the field value functions
 // (fieldvalues.h). The dynamic property "touched" turns true when the text changes.
+//
+// Editing: paste and drop clean the text for the server's character set and cut it to the byte limit;
+// a field that is the open cell editor of a screen-array table offers pasted text to the table first
+// (its invokable "bool pasteText(QString)"). The form's key routing asks isFullAfterKey for auto-next
+// and sends keys through overwriteKey in 4GL overwrite mode. Under NYX_CURSORTRACE focus changes and
+// paints that move the selection or the focus are traced.
 class LineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -23,6 +30,15 @@ public:
 
     // No entry: no focus, read-only.
     void setNoEntry(bool ro);
+
+    // Whether one more typed character fills the field: in overwrite mode a key that replaces the last
+    // character of a field at its byte limit, or any key at the maximum length; in insert mode a text one
+    // short of the maximum length, or one byte short of the byte limit.
+    bool isFullAfterKey(bool overwrite) const;
+
+    // 4GL overwrite mode: a typed character replaces the one after the cursor; a key that neither types
+    // nor moves leaves the cursor where it was.
+    void overwriteKey(QKeyEvent *keyEvent);
 
     // The byte limit of a CHAR field on a UTF-8 server: the larger of the CHAR length and the byte length
     // of the value last set; 0 (none) for other servers, fields without CHAR length and password fields.
@@ -64,8 +80,32 @@ public Q_SLOTS:
     void checkNext(QString text);
     // Selects all when nothing is selected, then copies.
     void copyText();
+    // Marks the whole text, the cursor at the start, on a focused field that takes input.
+    void markup();
+    // Pastes the clipboard of the mode, cleaned for the server and cut to the room the byte limit leaves.
+    void paste(QClipboard::Mode mode);
+    void paste();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Hands the clipboard text of the mode to the table whose open cell editor this field is; true when
+    // the table took it.
+    bool pasteIntoTable(QClipboard::Mode mode);
+    // The raw text cleaned for the server and cut to the room left when the selection is replaced.
+    QString pasteableText(const QString &raw) const;
+    // A drag from a form's screen-array table: the form hears of a successful drop.
+    void connectDropToForm(QObject *dragSource);
+    void traceCursor(const char *event) const;
+
     QValidator *m_validator = nullptr;
     int m_sqlTypeCode = 0;
     QString m_previousSqlType;

@@ -3,8 +3,27 @@
 #include "core/log/functiontrace.h"
 #include "core/settings/displaysettings.h"
 #include "core/text/serverlocale.h"
+#include "core/text/textcleaning.h"
+#include "widgets/fields/cursortrace.h"
 #include "widgets/fields/fieldvalues.h"
+#include "widgets/fields/stylerefresh.h"
 #include "widgets/fields/utf8limits.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextDocumentFragment>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace {
+
+// One notch of a mouse wheel.
+constexpr int kWheelStepAngle = 120;
+
+} // namespace
 
 TextEdit::TextEdit(QWidget *parent)
     : QTextEdit(parent)
@@ -15,6 +34,7 @@ TextEdit::TextEdit(QWidget *parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     setCursorWidth(NYX::cursorWidth());
     connect(this, &QTextEdit::textChanged, this, &TextEdit::checkLength);
+    viewport()->installEventFilter(this);
     setEnabled(false);
 }
 
@@ -75,4 +95,79 @@ void TextEdit::checkLength()
         (charLimit > 0 && text.size() > charLimit) || (byteLimit > 0 && utf8Length(text) > byteLimit);
     if (tooLong)
         textCursor().deletePreviousChar();
+}
+
+bool TextEdit::isFullAfterKey() const
+{
+    const int charLength = getLengthBySqlType(sqlType);
+    const int byteLimit = utf8ByteLimit();
+    const QString text = toPlainText();
+    return (charLength > 0 && text.size() >= charLength) || (byteLimit > 0 && utf8Length(text) >= byteLimit);
+}
+
+bool TextEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    // A disabled field gets no wheel events of its own, but a long text must still be readable.
+    if (watched == viewport() && event->type() == QEvent::Wheel && !isEnabled()) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QScrollBar *bar = verticalScrollBar();
+        if (!wheel->pixelDelta().isNull()) {
+            bar->setValue(bar->value() - wheel->pixelDelta().y());
+        } else {
+            bar->setValue(bar->value() - bar->singleStep() * QApplication::wheelScrollLines() *
+                                             wheel->angleDelta().y() / kWheelStepAngle);
+        }
+        return true;
+    }
+    return QTextEdit::eventFilter(watched, event);
+}
+
+void TextEdit::focusInEvent(QFocusEvent *event)
+{
+    QTextEdit::focusInEvent(event);
+    reapplyStyle(this);
+    writeTextEditCursorTrace("focusIn", this, name);
+}
+
+void TextEdit::focusOutEvent(QFocusEvent *event)
+{
+    QTextEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason) {
+        QTextCursor cursor = textCursor();
+        if (cursor.hasSelection()) {
+            cursor.clearSelection();
+            setTextCursor(cursor);
+        }
+    }
+    reapplyStyle(this);
+    writeTextEditCursorTrace("focusOut", this, name);
+}
+
+void TextEdit::mousePressEvent(QMouseEvent *event)
+{
+    QTextEdit::mousePressEvent(event);
+    reapplyStyle(this);
+    writeTextEditCursorTrace("mousePress", this, name);
+}
+
+void TextEdit::keyPressEvent(QKeyEvent *event)
+{
+    NYX::traceFunction("TextEdit", "keyPressEvent", "QKeyEvent *event");
+    QTextEdit::keyPressEvent(event);
+}
+
+void TextEdit::insertFromMimeData(const QMimeData *source)
+{
+    const std::unique_ptr<QMimeData> cleaned(NYX::cleanMimeText(source));
+    if (!cleaned) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const int byteLimit = utf8ByteLimit();
+    if (byteLimit > 0) {
+        const int room =
+            byteLimit + utf8Length(textCursor().selection().toPlainText()) - utf8Length(toPlainText());
+        cleaned->setText(truncateToUtf8Bytes(cleaned->text(), room));
+    }
+    QTextEdit::insertFromMimeData(cleaned.get());
 }

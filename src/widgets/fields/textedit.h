@@ -5,7 +5,9 @@
 #include <QTextEdit>
 
 // The form element "TextEdit": a multi-line text field. A CHAR(n) type keeps it at n characters and, on
-// a UTF-8 server, within its byte limit. The dynamic property "touched" turns true on a change.
+// a UTF-8 server, within its byte limit. The dynamic property "touched" turns true on a change. Pasted
+// and dropped text is cleaned for the server and cut to the room the byte limit leaves; a disabled
+// field still scrolls with the wheel. Under NYX_CURSORTRACE focus changes and clicks are traced.
 class TextEdit : public QTextEdit
 {
     Q_OBJECT
@@ -28,6 +30,12 @@ public:
     int utf8ByteLimit() const;
     int serverValueLength() const { return m_serverValueLength; }
     void setServerValueLength(int bytes) { m_serverValueLength = bytes; }
+
+    // Whether the field holds its CHAR length in characters, or its byte limit in bytes; a field with
+    // neither is never full.
+    bool isFullAfterKey() const;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QString sqlType;
     QString sqlTabName;
@@ -52,6 +60,13 @@ public Q_SLOTS:
     void copyText();
     // Removes the character before the cursor while the text is longer than the field allows.
     void checkLength();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     QString m_style;
