@@ -1,9 +1,43 @@
 #include "screen/screenhandler.h"
 
+#include "core/incident/incidentreporter.h"
+#include "core/log/diagnosticlog.h"
+#include "core/log/functiontrace.h"
 #include "core/log/traceswitches.h"
-#include "forms/formwindowinfo.h"
+#include "core/settings/localsettings.h"
+#include "core/settings/settingsini.h"
+#include "core/values/programenvironment.h"
+#include "forms/fglform.h"
+#include "forms/styles/defaultstylesheet.h"
+#include "protocol/seams/mainframelink.h"
 #include "protocol/seams/screenhandlerlist.h"
+#include "screen/config/commandtables.h"
+#include "screen/config/programdocuments.h"
+#include "screen/forms/formconfiglink.h"
+#include "shell/registry/programregistry.h"
+#include "widgets/actions/action.h"
+#include "widgets/actions/toolbar.h"
+#include "widgets/context/context.h"
+#include "widgets/dialog/dialog.h"
+#include "widgets/menu/actionmenu.h"
+#include "widgets/menu/ringmenupulldown.h"
+#include "widgets/table/tableview.h"
+#include "windows/containers/mdimodequery.h"
+#include "windows/placement/windowplacement.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QMutexLocker>
+#include <QScrollArea>
+#include <QSet>
+#include <QTabWidget>
+#include <QTimer>
 #include <QXmlStreamWriter>
 
 #include <atomic>
@@ -11,8 +45,24 @@
 
 namespace {
 
-const QLatin1StringView kDummyWindowName("dummy_korvel");
+const char traceClass[] = "ScreenHandler";
+const QLatin1StringView kDummyWindowName(FglForm::placeholderWindowName);
 const QLatin1StringView kStopEventId("-999");
+const QLatin1StringView kDialogStyle("dialog");
+const QLatin1StringView kDefaultStyle("default");
+const QLatin1StringView kTitleCompanySeparator(" - ");
+const QLatin1StringView kTrainingLogo(":pics/TR_logo.png");
+const QLatin1StringView kSquishArgument("-squish");
+const QLatin1StringView kProgramPathPrefix("./");
+const QLatin1StringView kDbMoney("DBMONEY");
+const QLatin1StringView kLocalDbMoneyKey("setDBMONEY");
+const QLatin1StringView kUnsetLocalSetting("-1");
+const QLatin1StringView kMaximizedKey("windowIsMaximized");
+const QLatin1StringView kAppStyleFile("styles/default_nyx4.4st");
+const char fatalIncidentKind[] = "programfatal";
+
+// The focus reason "other" with which the current field gets the focus back.
+constexpr int kOtherFocusReason = Qt::OtherFocusReason;
 
 std::atomic<int> controllerCounter{0};
 
@@ -28,23 +78,191 @@ int &pendingMode()
     return mode;
 }
 
+// Shared by raiseRelatedWindows and the activation path of the event filter.
+QElapsedTimer &raiseClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
+bool startsWithTrainingMark(const QString &company)
+{
+    return !company.isEmpty() &&
+           (company.startsWith(QLatin1Char('T')) || company.startsWith(QLatin1Char('t')));
+}
+
+QString hexAddress(const void *pointer)
+{
+    return QString::number(reinterpret_cast<quintptr>(pointer), 16);
+}
+
+QDomDocument parseDocument(const QString &text)
+{
+    QDomDocument document;
+    document.setContent(text);
+    return document;
+}
+
+bool isFieldInputState(int state)
+{
+    return state == FglForm::InputState || state == FglForm::ConstructState ||
+           state == FglForm::InputArrayState;
+}
+
 } // namespace
 
 ScreenHandler::ScreenHandler(QObject *parent)
     : QObject(parent)
 {
+    NYX::traceFunction(traceClass, "ScreenHandler", "QObject *parent");
+    qRegisterMetaType<QWidget *>();
+    qRegisterMetaType<QList<QPair<QString, bool>>>();
     setObjectName(QString::number(++controllerCounter));
+    ScreenHandlerList::add(this, m_id, m_pid);
+    installEventFilter(this);
+
+    m_documents = new ProgramDocuments(this, this);
+    m_commandTables = new CommandTables(this);
+
+    m_inputWatchdogTimer = new QTimer(this);
+    m_inputWatchdogTimer->setInterval(inputWatchdogIntervalMs);
+    connect(m_inputWatchdogTimer, &QTimer::timeout, this, &ScreenHandler::checkInputWatchdog);
+    m_inputWatchdogTimer->start();
+
+    m_loadingBarTimer = new QTimer(this);
+    m_loadingBarTimer->setInterval(loadingBarIntervalMs);
+    connect(m_loadingBarTimer, &QTimer::timeout, this, &ScreenHandler::checkLoadingBar);
+    m_loadingBarTimer->start();
 }
 
 ScreenHandler::~ScreenHandler()
 {
+    if (m_dashboardView)
+        m_dashboardView->deleteLater();
+
+    const QList<ScreenHandlerList::Entry> entries = ScreenHandlerList::entries();
+    QList<ScreenHandler *> others;
+    for (const ScreenHandlerList::Entry &entry : entries) {
+        auto *other = qobject_cast<ScreenHandler *>(entry.controller.data());
+        if (other && other != this)
+            others.append(other);
+    }
+
+    // A pending mode-2 RUN outlives this program: its run parent, else the program whose RUN child this
+    // one is, carries it on.
+    if (mode2Pending && !mode2ProgramName.isEmpty()) {
+        ScreenHandler *heir = nullptr;
+        if (runParent && others.contains(runParent.data()))
+            heir = runParent.data();
+        for (auto it = others.cbegin(); !heir && it != others.cend(); ++it) {
+            if ((*it)->p_pid_p == m_pid)
+                heir = *it;
+        }
+        if (heir) {
+            heir->mode2ProgramName = mode2ProgramName;
+            heir->programm_name_run = mode2ProgramName;
+            heir->mode2Pending = true;
+            heir->b_runinfo = true;
+            heir->i_mode = 2;
+            NYX::writeMdiLog(
+                QStringLiteral("DESTRUCTOR transfer mode2 to runParent dyingHandler=%1 dyingPid=%2 "
+                               "runParentHandler=%3 runParentPid=%4 programm_name_run='%5'")
+                    .arg(hexAddress(this))
+                    .arg(m_pid)
+                    .arg(hexAddress(heir))
+                    .arg(heir->pid())
+                    .arg(mode2ProgramName));
+            mode2Pending = false;
+            mode2ProgramName.clear();
+        }
+    }
+
+    // The RUN of every program whose child this one is has ended.
+    for (ScreenHandler *other : std::as_const(others)) {
+        if (other->p_pid_p == m_pid)
+            other->setRuninfo(0, QString(), 0, false);
+    }
+
     ScreenHandlerList::remove(this);
+
+    if (m_progressWindow) {
+        m_progressWindow->hide();
+        m_progressWindow->deleteLater();
+    }
+    qDeleteAll(m_contexts);
+    m_contexts.clear();
+    if (m_textEditor)
+        m_textEditor->deleteLater();
+    NYX::traceFunction(traceClass, "~ScreenHandler", "cleanup complete");
 }
+
+// --- Identity --------------------------------------------------------------------------------------
 
 void ScreenHandler::setIdentity(int id, int pid)
 {
     m_id = id;
     m_pid = pid;
+    ScreenHandlerList::add(this, id, pid);
+}
+
+QString ScreenHandler::firma() const
+{
+    QMutexLocker locker(&m_contextMutex);
+    return m_firma;
+}
+
+QString ScreenHandler::database() const
+{
+    QMutexLocker locker(&m_contextMutex);
+    return m_database;
+}
+
+QString ScreenHandler::company() const
+{
+    return firma();
+}
+
+QString ScreenHandler::moduleContext() const
+{
+    QMutexLocker locker(&m_contextMutex);
+    return m_moduleContext;
+}
+
+void ScreenHandler::setFirmaAndDatabase(const QString &firma, const QString &db)
+{
+    {
+        QMutexLocker locker(&m_contextMutex);
+        m_companyId = firma;
+        m_firma = firma;
+        m_database = db;
+    }
+    std::fprintf(stderr, ">>> ScreenHandler::setFirmaAndDatabase firma='%s' db='%s'\n",
+                 firma.toUtf8().constData(), db.toUtf8().constData());
+    if (startsWithTrainingMark(firma)) {
+        // Containers are widgets: the change is made on the GUI thread.
+        QMetaObject::invokeMethod(
+            this, [firma] { WindowPlacement::instance()->setTrainingMode(firma); }, Qt::QueuedConnection);
+    }
+}
+
+int ScreenHandler::fieldIdForName(const QString &fieldName) const
+{
+    FglForm *form = currentForm();
+    if (!form)
+        return noCurrentFormFieldId;
+    int fieldId = -1;
+    if (form->metaObject()->indexOfMethod("findFieldIdByName(QString)") < 0)
+        return fieldId;
+    QMetaObject::invokeMethod(form, "findFieldIdByName", Qt::DirectConnection, Q_RETURN_ARG(int, fieldId),
+                              Q_ARG(QString, fieldName));
+    return fieldId;
+}
+
+// --- Windows -----------------------------------------------------------------------------------------
+
+FglForm *ScreenHandler::currentForm() const
+{
+    return qobject_cast<FglForm *>(m_currentForm.data());
 }
 
 void ScreenHandler::setCurrForm(QWidget *form)
@@ -54,11 +272,31 @@ void ScreenHandler::setCurrForm(QWidget *form)
         m_forms.append(form);
 }
 
+QList<FglForm *> ScreenHandler::forms() const
+{
+    QList<FglForm *> list;
+    for (const QPointer<QWidget> &widget : m_forms) {
+        if (auto *form = qobject_cast<FglForm *>(widget.data()))
+            list.append(form);
+    }
+    return list;
+}
+
+FglForm *ScreenHandler::placeholderForm() const
+{
+    return m_placeholderForm.data();
+}
+
+FglForm *ScreenHandler::newestForm() const
+{
+    const QList<FglForm *> list = forms();
+    return list.isEmpty() ? nullptr : list.last();
+}
+
 QString ScreenHandler::currentWindowName() const
 {
-    const FormWindowInfo *info = formWindowInfo(m_currentForm.data());
-    if (info)
-        return info->formName();
+    if (const FglForm *form = currentForm())
+        return form->windowName;
     return m_currentForm ? m_currentForm->objectName() : QString();
 }
 
@@ -67,17 +305,104 @@ bool ScreenHandler::currentWindowIsDummy() const
     return m_currentForm && currentWindowName() == kDummyWindowName;
 }
 
-void ScreenHandler::closeAllWindows()
+Context *ScreenHandler::getCurrentContext() const
 {
-    const QList<QPointer<QWidget>> forms = m_forms;
-    m_forms.clear();
-    m_currentForm.clear();
-    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
-        if (QWidget *form = it->data()) {
-            form->close();
-            form->deleteLater();
+    return m_contexts.isEmpty() ? nullptr : m_contexts.last();
+}
+
+bool ScreenHandler::isActivationAllowedFor(FglForm *form, QWidget *widget) const
+{
+    if (!form)
+        return true;
+    const WindowPlacement *placement = WindowPlacement::instance();
+    if (form->isInContainer() && mdiModeEnabled())
+        return placement->isActivationAllowed(widget);
+    if (!form->isTabHosted() && (!form->isWindow() || !form->isVisible() || form->isPlaceholder))
+        return true;
+    return placement->isActivationAllowed(widget) || placement->isActivationAllowed(form);
+}
+
+QWidget *ScreenHandler::findVisibleFamilyWindow() const
+{
+    QSet<const ScreenHandler *> visited;
+    const ScreenHandler *handler = this;
+    while (handler && !visited.contains(handler)) {
+        visited.insert(handler);
+        const QList<FglForm *> list = handler->forms();
+        for (auto it = list.crbegin(); it != list.crend(); ++it) {
+            QWidget *window = (*it)->window();
+            if (!(*it)->isPlaceholder && window->isVisible())
+                return window;
         }
+        if (handler->runParent)
+            handler = handler->runParent.data();
+        else if (handler->containerParentFallback)
+            handler = handler->containerParentFallback.data();
+        else
+            handler = findRunParentByChildPid(handler->pid());
     }
+    return nullptr;
+}
+
+ScreenHandler *ScreenHandler::findRunParentByChildPid(int childPid)
+{
+    if (childPid <= 0)
+        return nullptr;
+    const QList<ScreenHandler *> handlers = NYX::ProgramRegistry::screenHandlers();
+    for (ScreenHandler *handler : handlers) {
+        if (handler->p_pid_p != childPid || !handler->b_runinfo)
+            continue;
+        NYX::writeMdiLog(QStringLiteral("LOOKUP reverse childPid=%1 -> parentHandler=%2 parentProcessPid=%3 "
+                                        "b_runinfo=%4 programm_name_run='%5'")
+                             .arg(childPid)
+                             .arg(hexAddress(handler))
+                             .arg(handler->pid())
+                             .arg(handler->b_runinfo ? 1 : 0)
+                             .arg(handler->programm_name_run));
+        return handler;
+    }
+    QString listing;
+    for (const ScreenHandler *handler : handlers) {
+        listing +=
+            QStringLiteral("[h=%1 pid=%2 p_pid_p=%3 b_runinfo=%4 programm_name='%5' programm_name_run='%6' "
+                           "i_mode=%7 hasForm=%8] ")
+                .arg(hexAddress(handler), QString::number(handler->pid()), QString::number(handler->p_pid_p),
+                     QString::number(handler->b_runinfo ? 1 : 0), handler->programm_name,
+                     handler->programm_name_run, QString::number(handler->i_mode),
+                     QString::number(handler->currentForm() ? 1 : 0));
+    }
+    NYX::writeMdiLog(
+        QStringLiteral("LOOKUP reverse childPid=%1 -> none. Handlers: %2").arg(childPid).arg(listing));
+    return nullptr;
+}
+
+void ScreenHandler::postToast(const QString &text, int type, int durationMs)
+{
+    IMainFrameLink *link = MainFrameLink::get();
+    QObject *mainFrame = link ? link->mainFrameObject() : nullptr;
+    if (!mainFrame)
+        return;
+    QMetaObject::invokeMethod(mainFrame, "showToast", Qt::QueuedConnection, Q_ARG(QString, text),
+                              Q_ARG(int, type), Q_ARG(int, durationMs));
+}
+
+ConfigDocumentForm *ScreenHandler::currentConfigForm() const
+{
+    return FormConfigLink::of(currentForm());
+}
+
+QList<ConfigDocumentForm *> ScreenHandler::configForms() const
+{
+    QList<ConfigDocumentForm *> list;
+    for (FglForm *form : forms())
+        list.append(FormConfigLink::of(form));
+    return list;
+}
+
+void ScreenHandler::showMessageBox(const MessageBoxRequest &request)
+{
+    MsgBox(request.title, request.text, request.logo, request.buttons, request.defaultButton,
+           request.replyFlag);
 }
 
 QString ScreenHandler::stopReply(int id)
@@ -88,12 +413,8 @@ QString ScreenHandler::stopReply(int id)
     writer.writeAttribute(QStringLiteral("ID"), QString(kStopEventId));
     writer.writeAttribute(QStringLiteral("ENVELOPEID"), QString::number(id));
     writer.writeEndDocument();
-    return reply;
-}
-
-void ScreenHandler::closeProgramm()
-{
-    Q_EMIT fglFormResponse(stopReply(m_id));
+    // One reply is one line: the writer ends the document with a line break.
+    return reply.trimmed();
 }
 
 ScreenHandler *ScreenHandler::pendingRunParent()
@@ -112,6 +433,475 @@ void ScreenHandler::setPendingRunParent(ScreenHandler *parent, int mode)
     pendingMode() = mode;
 }
 
+// --- Shared helpers ----------------------------------------------------------------------------------
+
+void ScreenHandler::sendReply(const QString &text)
+{
+    if (QObject *target = m_directReplyTarget.data()) {
+        if (!QMetaObject::invokeMethod(target, "fglFormResponse", Qt::DirectConnection, Q_ARG(QString, text)))
+            qWarning("ScreenHandler: the reply target has no method fglFormResponse(QString)");
+        return;
+    }
+    Q_EMIT fglFormResponse(text);
+}
+
+void ScreenHandler::notHandledYet(const char *slot) const
+{
+    static QMutex mutex;
+    static QSet<QByteArray> reported;
+    QMutexLocker locker(&mutex);
+    const QByteArray name(slot);
+    if (reported.contains(name))
+        return;
+    reported.insert(name);
+    qDebug("ScreenHandler::%s: not handled by this client yet, ignored", slot);
+}
+
+bool ScreenHandler::isProgramEnding(const char *slot) const
+{
+    if (m_programEnding)
+        qDebug("ScreenHandler::%s: dropped, the program is being ended", slot);
+    return m_programEnding;
+}
+
+bool ScreenHandler::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && event->spontaneous()) {
+        raiseRelatedWindows();
+        FglForm *form = currentForm();
+        if (form && !form->hasFocus())
+            QMetaObject::invokeMethod(this, "activeFocus", Qt::QueuedConnection);
+    } else if (watched == this && event->type() == QEvent::Type(focusRestoreEventType)) {
+        restoreCurrentFieldFocus();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ScreenHandler::restoreCurrentFieldFocus()
+{
+    FglForm *form = currentForm();
+    if (!form || form->isPlaceholder || !form->isEnabled() || !form->currentFocus())
+        return;
+    const int state = form->currentMode();
+    if (!isFieldInputState(state))
+        return;
+    QWidget *target = form->currentFocus();
+    if (auto *table = qobject_cast<TableView *>(target)) {
+        target = state == FglForm::InputArrayState ? table->cellEditor() : nullptr;
+        if (!target)
+            return;
+    }
+    // The form's own focus routine when it has one, else the plain focus change.
+    if (form->metaObject()->indexOfMethod("setFocusOnWidget(QWidget*,int)") >= 0)
+        QMetaObject::invokeMethod(form, "setFocusOnWidget", Qt::DirectConnection, Q_ARG(QWidget *, target),
+                                  Q_ARG(int, kOtherFocusReason));
+    else
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void ScreenHandler::placeCurrentForm()
+{
+    FglForm *form = currentForm();
+    if (!form)
+        return;
+    WindowPlacement::instance()->placeForm(form, this, false);
+}
+
+// --- Program windows and forms ---------------------------------------------------------------------
+
+void ScreenHandler::createWindow(const QString &windowTitle, const QString &style, int x, int y, int h, int w,
+                                 const QString &id, const QString &commandId)
+{
+    Q_UNUSED(x)
+    Q_UNUSED(y)
+    Q_UNUSED(h)
+    Q_UNUSED(w)
+    Q_UNUSED(commandId)
+    NYX::traceFunction(traceClass, "createWindow",
+                       "QString windowTitle,QString style, int x, int y, int h, int w, QString id");
+    if (isProgramEnding("createWindow"))
+        return;
+    ++m_windowCount;
+
+    QWidget *previous = m_currentForm.data();
+    if (previous)
+        previous->setEnabled(false);
+
+    QWidget *parentWidget = style == kDialogStyle ? previous : nullptr;
+    auto *form = new FglForm(windowTitle, parentWidget);
+    m_currentForm = form;
+    form->setFormName(id);
+    form->installEventFilter(this);
+    form->setScreenHandler(this);
+
+    const bool placeholder = windowTitle == kDummyWindowName;
+    if (placeholder) {
+        form->hide();
+        m_placeholderForm = form;
+        --m_windowCount;
+    } else {
+        m_formOpened = 1;
+    }
+
+    connect(form, &FglForm::processResponse, this, &ScreenHandler::processResponse);
+    connect(form, &FglForm::sendDirect, this, &ScreenHandler::sendDirect);
+    connect(form, &FglForm::setClearEvents, this, &ScreenHandler::setClearEvents);
+    connect(form, &FglForm::setArrLine, this, &ScreenHandler::setArrLine);
+
+    form->setWindowTitle(m_interfaceText.isNull() ? windowTitle : m_interfaceText);
+    form->windowName = windowTitle;
+
+    const QString lowerTitle = form->windowTitle().toLower();
+    if (lowerTitle.contains(QLatin1String("firmendaten")) ||
+        lowerTitle.contains(QStringLiteral("w\u00e4hlen")))
+        form->showBranding(true, QString());
+
+    if (!placeholder) {
+        FormConfigLink::of(form)->setStartMenu(m_documents->takeStartMenuDocument());
+        form->setProperty("style", style.isEmpty() ? QString(kDefaultStyle) : style);
+        if (style == kDialogStyle)
+            form->setWindowFlags(form->windowFlags() | Qt::WindowStaysOnTopHint);
+        ScreenHandler *pending = pendingRunParent();
+        if (pending && pending != this)
+            form->setWindowFlags((form->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+        const QDomDocument toolBar = m_documents->toolBarDocument();
+        if (toolBar.hasChildNodes())
+            form->setToolBar(toolBar.cloneNode(true).toDocument());
+        form->setActions(m_documents->actionDocument(1).cloneNode(true).toDocument());
+        m_commandTables->loadBuiltInDefaults();
+    }
+
+    QFile builtInStyle(QString::fromLatin1(defaultStyleDocumentPath));
+    bool styleFound = builtInStyle.open(QIODevice::ReadOnly);
+    if (!styleFound) {
+        qWarning("Stylesheet datei nicht im Speicher gefunden.");
+        styleFound = builtInStyle.open(QIODevice::ReadOnly);
+    }
+    if (styleFound) {
+        form->setStyleSheet(defaultStyleSheet());
+    } else {
+        const QString user = MainFrameLink::userName();
+        NYX::postContactNotice(
+            QStringLiteral("NYX: default_nyx4 - Wiederholung #2 Anwender: %1 - Datei nicht gefunden")
+                .arg(user),
+            QStringLiteral("Datei wurde nicht gefunden"));
+        qWarning("Stylesheet datei nicht im Speicher gefunden.");
+        QFile appStyle(QDir(QCoreApplication::applicationDirPath()).filePath(QString(kAppStyleFile)));
+        if (appStyle.open(QIODevice::ReadOnly)) {
+            NYX::postContactNotice(
+                QStringLiteral("NYX: default_nyx4 - Wiederholung #3 Anwender: %1 - Datei gefunden").arg(user),
+                QStringLiteral("Datei wurde gefunden"));
+            QDomDocument document;
+            document.setContent(&appStyle);
+            form->setStyles(document);
+        } else {
+            NYX::postContactNotice(
+                QStringLiteral("NYX: default_nyx4 - Wiederholung #3 Anwender: %1 - Datei nicht gefunden")
+                    .arg(user),
+                QStringLiteral("Datei wurde nicht gefunden"));
+            qWarning("Stylesheet datei nicht auf der Festplatte gefunden.");
+        }
+    }
+
+    m_forms.append(form);
+    connect(form, &QObject::destroyed, this,
+            [this] { m_forms.removeIf([](const QPointer<QWidget> &entry) { return entry.isNull(); }); });
+
+    if (m_forms.size() >= 2) {
+        if (auto *mainWindow = qobject_cast<FglForm *>(m_forms.at(1).data()))
+            mainWindow->mainWindowMark = true;
+    }
+
+    WindowPlacement::instance()->formCreated(form, this);
+}
+
+void ScreenHandler::handleXMLForm(const QString &formName, const QString &xmlFormString, bool openWindow)
+{
+    NYX::traceFunction(traceClass, "handleXMLForm",
+                       "QString formName, QString xmlFormString, bool openWindow");
+    if (isProgramEnding("handleXMLForm"))
+        return;
+    m_registeredForms.registerForm(formName, xmlFormString);
+    FglForm *form = currentForm();
+    if (openWindow && form)
+        form->setFormLayout(parseDocument(xmlFormString));
+}
+
+void ScreenHandler::handleFormElement(const QString &formName, const QString &xmlFormString, bool openWindow)
+{
+    NYX::traceFunction(traceClass, "handleFormElement",
+                       "QString formName, QString xmlFormString, bool openWindow");
+    handleXMLForm(formName, xmlFormString, openWindow);
+}
+
+void ScreenHandler::displayForm(const QString &formName)
+{
+    qDebug() << "NYX5: ScreenHandler::displayForm called with formName:" << formName;
+    NYX::traceFunction(traceClass, "displayForm", "QString formName");
+    if (isProgramEnding("displayForm"))
+        return;
+
+    const QString formText = m_registeredForms.formText(formName);
+    if (formText.isEmpty()) {
+        // Only this program cannot go on; the client and the other programs keep running.
+        endProgram(RegisteredForms::notFoundTitle(), m_registeredForms.notFoundText(formName), true);
+        return;
+    }
+
+    FglForm *form = currentForm();
+    if (!form)
+        return;
+    form->setFormLayout(parseDocument(formText));
+    if (form->isPlaceholder)
+        return;
+    placeCurrentForm();
+    if (form->property("style").toString() == kDialogStyle) {
+        form->raise();
+        if (isActivationAllowedFor(form, form))
+            form->activateWindow();
+    }
+    WindowPlacement::instance()->formDisplayed(form);
+    m_formOpened = 1;
+}
+
+void ScreenHandler::closeWindow(const QString &windowName)
+{
+    NYX::traceFunction(
+        QString::fromLatin1(traceClass), QStringLiteral("closeWindow"),
+        QStringLiteral("windowName=%1, formCount=%2, pid=%3").arg(windowName).arg(m_forms.size()).arg(m_id));
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < m_forms.size(); ++i) {
+        const auto *form = qobject_cast<FglForm *>(m_forms.at(i).data());
+        if (form && form->windowName == windowName) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0)
+        return;
+
+    const QPointer<QWidget> closing = m_forms.at(index);
+    const bool wasCurrent = closing == m_currentForm;
+    WindowPlacement::instance()->forceClose(closing);
+    --m_windowCount;
+    m_forms.removeAt(index);
+    if (closing)
+        closing->deleteLater();
+
+    if (!wasCurrent && m_currentForm && m_forms.contains(m_currentForm))
+        return;
+    QPointer<QWidget> next;
+    for (auto it = m_forms.crbegin(); it != m_forms.crend() && !next; ++it)
+        next = *it;
+    if (next) {
+        m_currentForm = next;
+        next->setEnabled(true);
+    } else {
+        m_currentForm = m_placeholderForm.data();
+    }
+}
+
+void ScreenHandler::closeAllWindows()
+{
+    NYX::traceFunction(QString::fromLatin1(traceClass), QStringLiteral("closeAllWindows"),
+                       QStringLiteral("formCount=%1, pid=%2").arg(m_forms.size()).arg(m_id));
+    const QList<QPointer<QWidget>> forms = m_forms;
+    m_forms.clear();
+    m_windowCount = 0;
+    m_currentForm = m_placeholderForm.data();
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+        if (QWidget *form = it->data()) {
+            WindowPlacement::instance()->forceClose(form);
+            form->deleteLater();
+        }
+    }
+    if (m_textEditor) {
+        m_textEditor->deleteLater();
+        m_textEditor.clear();
+    }
+}
+
+void ScreenHandler::closeProgramm()
+{
+    if (!m_currentForm)
+        return;
+    sendReply(stopReply(m_id));
+}
+
+void ScreenHandler::activeWindow(const QString &windowName)
+{
+    NYX::traceFunction(traceClass, "activeWindow", "QString windowName");
+    if (isProgramEnding("activeWindow") || !m_currentForm)
+        return;
+    const QList<FglForm *> list = forms();
+    for (FglForm *form : list) {
+        if (form->windowName != windowName)
+            continue;
+        m_currentForm = form;
+        form->setEnabled(true);
+        if (form->currentMode() == FglForm::MenuState)
+            form->setMenuEnabled(true);
+        else
+            form->setActionMenuEnabled(true);
+        form->raise();
+        WindowPlacement::instance()->bringToFront(form);
+    }
+}
+
+void ScreenHandler::activeFocus()
+{
+    if (QCoreApplication::arguments().contains(kSquishArgument))
+        return;
+    FglForm *current = currentForm();
+    if (!current)
+        return;
+
+    if (Dialog *dialog = current->dialog()) {
+        const bool allowed = isActivationAllowedFor(current, dialog);
+        if (allowed)
+            QApplication::setActiveWindow(dialog);
+        dialog->raise();
+        if (allowed)
+            dialog->activateWindow();
+        return;
+    }
+    if (current->pulldown())
+        return;
+
+    for (FglForm *form : forms()) {
+        if (form->isPlaceholder)
+            continue;
+        if (form->isWindow() && !isActivationAllowedFor(form, form))
+            continue;
+        form->raise();
+    }
+    if (!current->isActiveWindow()) {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(focusRestoreEventType)));
+        if (isActivationAllowedFor(current, current))
+            current->activateWindow();
+    }
+}
+
+void ScreenHandler::setWindowTitle(const QString &title)
+{
+    NYX::traceFunction(traceClass, "setWindowTitle", "QString title");
+    FglForm *form = currentForm();
+    if (!form)
+        return;
+    form->setWindowTitle(title);
+    const qsizetype separator = title.lastIndexOf(kTitleCompanySeparator);
+    if (separator < 0)
+        return;
+    const QString company = title.mid(separator + kTitleCompanySeparator.size()).trimmed();
+    if (!startsWithTrainingMark(company))
+        return;
+    form->setHeaderLogo(QString(kTrainingLogo));
+    WindowPlacement::instance()->setTrainingMode(company);
+}
+
+void ScreenHandler::setInterfaceText(const QString &text)
+{
+    NYX::traceFunction(traceClass, "setInterfaceText", "QString text");
+    m_interfaceText = text;
+    for (const QPointer<QWidget> &form : std::as_const(m_forms)) {
+        if (form)
+            QMetaObject::invokeMethod(form.data(), "setWindowTitle", Qt::QueuedConnection,
+                                      Q_ARG(QString, text));
+    }
+}
+
+void ScreenHandler::setNewTabName(const QString &oldText, const QString &newText)
+{
+    FglForm *form = currentForm();
+    if (!form)
+        return;
+    const QList<QTabWidget *> folders = form->findChildren<QTabWidget *>();
+    for (QTabWidget *folder : folders) {
+        for (int page = 0; page < folder->count(); ++page) {
+            if (folder->tabText(page) == oldText)
+                folder->setTabText(page, newText);
+        }
+    }
+}
+
+void ScreenHandler::setProgramName(const QString &programName)
+{
+    programm_name = QString(programName).remove(kProgramPathPrefix);
+    NYX::ProgramRegistry::linkRunChildren();
+}
+
+void ScreenHandler::programFatalError(const QString &title, const QString &text)
+{
+    // The protocol engine filed the incident of its own finding already.
+    endProgram(title, text, false);
+}
+
+void ScreenHandler::endProgram(const QString &title, const QString &text, bool fileIncident)
+{
+    if (m_programEnding)
+        return;
+    m_programEnding = true;
+    std::fprintf(stderr, ">>> FATAL (program pid=%d): %s\n%s\n", m_pid, title.toLocal8Bit().constData(),
+                 text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (fileIncident)
+        NYX::reportIncident(QString::fromLatin1(fatalIncidentKind), title + QLatin1Char('\n') + text);
+
+    showEndReport(title, text);
+    // The program is told to stop, so that it does not wait for an answer that never comes.
+    sendReply(stopReply(m_id));
+    closeAllWindows();
+    if (MainFrameLink::get()) {
+        MainFrameLink::deleteScreenHandler(m_id, m_pid);
+    } else {
+        ScreenHandlerList::remove(this);
+        deleteLater();
+    }
+}
+
+void ScreenHandler::showEndReport(const QString &title, const QString &text)
+{
+    // No parent: the report stays when the program's windows go, and blocks no other program.
+    auto *report = new Dialog(title, text, QString(), QStringLiteral("stop"));
+    report->setWindowModality(Qt::NonModal);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    report->setObjectName(QStringLiteral("programEndReport"));
+    report->createButton(1, QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("ok_gruen.png"));
+    if (QAction *ok = report->getAction(QStringLiteral("OK"))) {
+        ok->setShortcut(QKeySequence(Qt::Key_F12));
+        connect(ok, &QAction::triggered, report, &QWidget::close);
+    }
+    report->show();
+}
+
+void ScreenHandler::printpdf(const QString &file)
+{
+    Q_UNUSED(file)
+    NYX::traceFunction(traceClass, "printpdf", "QString");
+}
+
+// --- Interaction loop: the part that shows a window ----------------------------------------------------
+
+void ScreenHandler::waitForEvent()
+{
+    NYX::traceFunction(traceClass, "waitForEvent", "");
+    if (isProgramEnding("waitForEvent"))
+        return;
+    FglForm *current = currentForm();
+    if (!current)
+        return;
+    // The newest window is shown the first time the program waits for input in it.
+    FglForm *newest = newestForm();
+    if (newest && newest->firstArming && !newest->dialog() && !newest->pulldown() && !newest->isPlaceholder) {
+        newest->firstArming = false;
+        const bool maximised =
+            NYX::readSettingsFromIni(newest->formName(), QString(kMaximizedKey)).toInt() != 0;
+        WindowPlacement::instance()->placeForm(newest, this, maximised);
+        Q_EMIT windowCreated();
+    }
+    current->b_getch_swin = true;
+}
+
 void ScreenHandler::stopProtocolTimer()
 {
     if (NYX::protoTraceEnabled()) {
@@ -120,10 +910,533 @@ void ScreenHandler::stopProtocolTimer()
     }
 }
 
-void ScreenHandler::activeFocus()
+void ScreenHandler::raiseRelatedWindows()
 {
-    if (QWidget *form = m_currentForm.data()) {
-        form->raise();
-        form->activateWindow();
+    QElapsedTimer &clock = raiseClock();
+    if (clock.isValid() && clock.elapsed() < raiseDebounceMs)
+        return;
+    clock.start();
+    QTimer::singleShot(raiseDelayMs, this, &ScreenHandler::doRaiseRelatedWindows);
+}
+
+// --- Configuration documents ---------------------------------------------------------------------------
+
+void ScreenHandler::handleXMLStyles(const QString &xmlFileString)
+{
+    m_documents->handleXMLStyles(xmlFileString);
+}
+
+void ScreenHandler::handleXMLToolBar(const QString &xmlFileString)
+{
+    m_documents->handleXMLToolBar(xmlFileString);
+}
+
+void ScreenHandler::handleXMLActions(const QString &xmlFileString)
+{
+    m_documents->handleXMLActions(xmlFileString);
+}
+
+void ScreenHandler::handleXMLColors(const QString &xmlFile)
+{
+    m_documents->handleXMLColors(xmlFile);
+}
+
+void ScreenHandler::handleXMLStartMenu(const QString &xmlFileString)
+{
+    m_documents->handleXMLStartMenu(xmlFileString);
+}
+
+void ScreenHandler::parseXmlFile(const QDomDocument &document)
+{
+    m_commandTables->parseXmlFile(document);
+}
+
+void ScreenHandler::clearmenuCommands()
+{
+    m_commandTables->clearmenuCommands();
+}
+
+void ScreenHandler::setStylesheetFile(const QString &stylesheetFile)
+{
+    m_documents->setStylesheetFile(stylesheetFile);
+}
+
+// --- Desktop integration: the program environment -------------------------------------------------------
+
+void ScreenHandler::setEnv(const QString &name, const QString &env)
+{
+    NYX::traceFunction(traceClass, "setEnv", "QString name, QString env");
+    QString value = env;
+    if (name == kDbMoney) {
+        const QString local = NYX::readLocalSetting(QString(), QString(kLocalDbMoneyKey));
+        if (local != kUnsetLocalSetting)
+            value = local;
+        if (!NYX::programEnvironmentValue(name).isEmpty()) {
+            for (ScreenHandler *handler : NYX::ProgramRegistry::screenHandlers()) {
+                if (!handler->forms().isEmpty())
+                    return;
+            }
+        }
     }
+    NYX::setProgramEnvironmentValue(name, value);
+}
+
+// --- Slots whose work is not built yet -------------------------------------------------------------------
+
+void ScreenHandler::setEvent(const QString &, const QString &, const QString &)
+{
+    notHandledYet("setEvent");
+}
+void ScreenHandler::setFormOpts(const QString &, bool, int)
+{
+    notHandledYet("setFormOpts");
+}
+void ScreenHandler::setFormOpts(const QString &, const QString &, int)
+{
+    notHandledYet("setFormOpts");
+}
+void ScreenHandler::free(const QString &)
+{
+    notHandledYet("free");
+}
+void ScreenHandler::clearEvents()
+{
+    notHandledYet("clearEvents");
+}
+void ScreenHandler::setClearEvents()
+{
+    notHandledYet("setClearEvents");
+}
+void ScreenHandler::setOptions(const QString &, const QString &)
+{
+    notHandledYet("setOptions");
+}
+void ScreenHandler::setUpdatesEnabled(bool)
+{
+    notHandledYet("setUpdatesEnabled");
+}
+void ScreenHandler::setWaitCursor()
+{
+    notHandledYet("setWaitCursor");
+}
+void ScreenHandler::checkFglformState()
+{
+    notHandledYet("checkFglformState");
+}
+void ScreenHandler::processResponse()
+{
+    notHandledYet("processResponse");
+}
+void ScreenHandler::batchEventConsumed()
+{
+    notHandledYet("batchEventConsumed");
+}
+void ScreenHandler::sendDirect(const QString &)
+{
+    notHandledYet("sendDirect");
+}
+void ScreenHandler::sendBackgroundRequest(const QString &)
+{
+    notHandledYet("sendBackgroundRequest");
+}
+void ScreenHandler::sendBeforeEvents()
+{
+    notHandledYet("sendBeforeEvents");
+}
+void ScreenHandler::startProtocolTimer()
+{
+    notHandledYet("startProtocolTimer");
+}
+void ScreenHandler::protocolTimeout()
+{
+    notHandledYet("protocolTimeout");
+}
+void ScreenHandler::startLaunchAnimation()
+{
+    notHandledYet("startLaunchAnimation");
+}
+void ScreenHandler::stopLaunchAnimation()
+{
+    notHandledYet("stopLaunchAnimation");
+}
+void ScreenHandler::showStatusProgress(const QString &)
+{
+    notHandledYet("showStatusProgress");
+}
+void ScreenHandler::updateStatusProgress(int, const QString &)
+{
+    notHandledYet("updateStatusProgress");
+}
+void ScreenHandler::hideStatusProgress()
+{
+    notHandledYet("hideStatusProgress");
+}
+void ScreenHandler::checkInputWatchdog()
+{
+    notHandledYet("checkInputWatchdog");
+}
+void ScreenHandler::checkLoadingBar()
+{
+    notHandledYet("checkLoadingBar");
+}
+void ScreenHandler::replayKeyboard()
+{
+    notHandledYet("replayKeyboard");
+}
+void ScreenHandler::showWindow()
+{
+    notHandledYet("showWindow");
+}
+void ScreenHandler::setWindowContext(const QString &, const QString &, const QString &)
+{
+    notHandledYet("setWindowContext");
+}
+void ScreenHandler::setRuninfo(int, const QString &, int, bool)
+{
+    notHandledYet("setRuninfo");
+}
+void ScreenHandler::doRaiseRelatedWindows()
+{
+    notHandledYet("doRaiseRelatedWindows");
+}
+void ScreenHandler::handleIconFile(const QDomDocument &)
+{
+    notHandledYet("handleIconFile");
+}
+void ScreenHandler::handleShortcutsFile(const QDomDocument &)
+{
+    notHandledYet("handleShortcutsFile");
+}
+void ScreenHandler::createBrowser()
+{
+    notHandledYet("createBrowser");
+}
+void ScreenHandler::closeBrowser(int)
+{
+    notHandledYet("closeBrowser");
+}
+void ScreenHandler::setUrl(int, const QUrl &, bool)
+{
+    notHandledYet("setUrl");
+}
+void ScreenHandler::createEditor(const QString &)
+{
+    notHandledYet("createEditor");
+}
+void ScreenHandler::createTextEditor(const QString &, const QString &, int, bool, bool)
+{
+    notHandledYet("createTextEditor");
+}
+void ScreenHandler::createProgressWindow(int)
+{
+    notHandledYet("createProgressWindow");
+}
+void ScreenHandler::closeProgressWindow(int)
+{
+    notHandledYet("closeProgressWindow");
+}
+int ScreenHandler::isProgressWindowOpen()
+{
+    notHandledYet("isProgressWindowOpen");
+    return 0;
+}
+void ScreenHandler::setProgressTitle(int, const QString &)
+{
+    notHandledYet("setProgressTitle");
+}
+void ScreenHandler::setProgressText(int, const QString &, int)
+{
+    notHandledYet("setProgressText");
+}
+void ScreenHandler::setProgressVisible(int, bool)
+{
+    notHandledYet("setProgressVisible");
+}
+void ScreenHandler::openChartWindow(const QString &, const QString &)
+{
+    notHandledYet("openChartWindow");
+}
+void ScreenHandler::openHelpEditor(const QString &, const QString &, const QString &, const QString &)
+{
+    notHandledYet("openHelpEditor");
+}
+void ScreenHandler::openHelpUrl(const QString &, const QString &, const QString &)
+{
+    notHandledYet("openHelpUrl");
+}
+void ScreenHandler::checkForUpdate()
+{
+    notHandledYet("checkForUpdate");
+}
+void ScreenHandler::showUpdateError()
+{
+    notHandledYet("showUpdateError");
+}
+void ScreenHandler::setFieldBuffer(int, const QString &, int)
+{
+    notHandledYet("setFieldBuffer");
+}
+void ScreenHandler::setFieldBuffer(const QStringList &, const QStringList &, int)
+{
+    notHandledYet("setFieldBuffer");
+}
+void ScreenHandler::clearFieldBuffer(const QString &)
+{
+    notHandledYet("clearFieldBuffer");
+}
+void ScreenHandler::displayAt(int, int, bool, const QString &)
+{
+    notHandledYet("displayAt");
+}
+void ScreenHandler::setFieldEnabled(const QString &, bool, bool, int)
+{
+    notHandledYet("setFieldEnabled");
+}
+void ScreenHandler::setFieldFocus(const QString &)
+{
+    notHandledYet("setFieldFocus");
+}
+void ScreenHandler::setFieldFocus()
+{
+    notHandledYet("setFieldFocus");
+}
+void ScreenHandler::setFieldOrder(const QStringList &)
+{
+    notHandledYet("setFieldOrder");
+}
+void ScreenHandler::setCursorPosition(int)
+{
+    notHandledYet("setCursorPosition");
+}
+void ScreenHandler::setColumnLabel(const QString &, const QString &)
+{
+    notHandledYet("setColumnLabel");
+}
+void ScreenHandler::setFieldHidden(const QString &, bool)
+{
+    notHandledYet("setFieldHidden");
+}
+void ScreenHandler::setFieldsHidden(const QList<QPair<QString, bool>> &)
+{
+    notHandledYet("setFieldsHidden");
+}
+void ScreenHandler::setElementHidden(const QString &, bool)
+{
+    notHandledYet("setElementHidden");
+}
+void ScreenHandler::setAttributes(const QString &, const QString &, const QString &)
+{
+    notHandledYet("setAttributes");
+}
+void ScreenHandler::setArrayBuffer(int, const QString &, const QStringList &)
+{
+    notHandledYet("setArrayBuffer");
+}
+void ScreenHandler::setArrayBuffer(int, const QStringList &)
+{
+    notHandledYet("setArrayBuffer");
+}
+void ScreenHandler::loadArrayValues(const QStringList &, const QStringList &)
+{
+    notHandledYet("loadArrayValues");
+}
+void ScreenHandler::loadArrayValues(const QStringList &)
+{
+    notHandledYet("loadArrayValues");
+}
+void ScreenHandler::setArrLine(int)
+{
+    notHandledYet("setArrLine");
+}
+void ScreenHandler::setScrLine(int)
+{
+    notHandledYet("setScrLine");
+}
+void ScreenHandler::setArrayColors(int, const QString &, const QStringList &, const QStringList &,
+                                   const QString &, const QString &)
+{
+    notHandledYet("setArrayColors");
+}
+void ScreenHandler::clearArrayColors(const QString &)
+{
+    notHandledYet("clearArrayColors");
+}
+void ScreenHandler::clearArrayRowsFrom(const QString &, int)
+{
+    notHandledYet("clearArrayRowsFrom");
+}
+void ScreenHandler::clearDisplayArrayRows(const QStringList &)
+{
+    notHandledYet("clearDisplayArrayRows");
+}
+void ScreenHandler::setArrayFocus(QWidget *, const QString &)
+{
+    notHandledYet("setArrayFocus");
+}
+void ScreenHandler::setScreenRecordEnabled(const QString &, bool, bool)
+{
+    notHandledYet("setScreenRecordEnabled");
+}
+void ScreenHandler::getLastSort(const QString &)
+{
+    notHandledYet("getLastSort");
+}
+void ScreenHandler::fornameComboBox(const QString &)
+{
+    notHandledYet("fornameComboBox");
+}
+void ScreenHandler::addComboBoxItem(int, const QString &, const QString &)
+{
+    notHandledYet("addComboBoxItem");
+}
+void ScreenHandler::removeComboBoxItem(int, const QString &)
+{
+    notHandledYet("removeComboBoxItem");
+}
+void ScreenHandler::clearComboBox(int)
+{
+    notHandledYet("clearComboBox");
+}
+void ScreenHandler::getColumnNameComboBox(int)
+{
+    notHandledYet("getColumnNameComboBox");
+}
+void ScreenHandler::getItemCountComboBox(int)
+{
+    notHandledYet("getItemCountComboBox");
+}
+void ScreenHandler::getItemNameComboBox(int, int)
+{
+    notHandledYet("getItemNameComboBox");
+}
+void ScreenHandler::getItemTextComboBox(int, int)
+{
+    notHandledYet("getItemTextComboBox");
+}
+void ScreenHandler::getTableNameComboBox(int)
+{
+    notHandledYet("getTableNameComboBox");
+}
+void ScreenHandler::getIndexOfComboBox(int, const QString &)
+{
+    notHandledYet("getIndexOfComboBox");
+}
+void ScreenHandler::createMenu(const QString &, const QString &, const QString &, const QString &)
+{
+    notHandledYet("createMenu");
+}
+void ScreenHandler::createMenuButton(int, const QString &, const QString &, const QStringList &)
+{
+    notHandledYet("createMenuButton");
+}
+void ScreenHandler::createMenuAction(int, const QString &)
+{
+    notHandledYet("createMenuAction");
+}
+void ScreenHandler::createActionMenu()
+{
+    notHandledYet("createActionMenu");
+}
+void ScreenHandler::createActionMenuButton(const QString &, const QString &)
+{
+    notHandledYet("createActionMenuButton");
+}
+void ScreenHandler::setKeyLabel(const QString &, const QString &)
+{
+    notHandledYet("setKeyLabel");
+}
+void ScreenHandler::hideOption(const QString &)
+{
+    notHandledYet("hideOption");
+}
+void ScreenHandler::showOption(const QString &)
+{
+    notHandledYet("showOption");
+}
+void ScreenHandler::nextOption(const QString &, int)
+{
+    notHandledYet("nextOption");
+}
+void ScreenHandler::setMenuEnabled(bool)
+{
+    notHandledYet("setMenuEnabled");
+}
+void ScreenHandler::setIconForCommand(const QString &)
+{
+    notHandledYet("setIconForCommand");
+}
+void ScreenHandler::MsgBox(const QString &, const QString &, const QString &, const QString &,
+                           const QString &, int)
+{
+    notHandledYet("MsgBox");
+}
+void ScreenHandler::createPrompt(const QString &, int, int, const QString &)
+{
+    notHandledYet("createPrompt");
+}
+void ScreenHandler::displayError(const QString &)
+{
+    notHandledYet("displayError");
+}
+void ScreenHandler::displayMessage(const QString &)
+{
+    notHandledYet("displayMessage");
+}
+void ScreenHandler::addDashboardItem(const QString &, const QString &, const QString &, const QString &, bool,
+                                     const QString &, const QString &, const QString &)
+{
+    notHandledYet("addDashboardItem");
+}
+void ScreenHandler::getAbonnements(const QString &, const QString &)
+{
+    notHandledYet("getAbonnements");
+}
+void ScreenHandler::getOpenWithProgram(const QString &)
+{
+    notHandledYet("getOpenWithProgram");
+}
+void ScreenHandler::createStdProgWindow()
+{
+    notHandledYet("createStdProgWindow");
+}
+void ScreenHandler::saveOfficeInstallation()
+{
+    notHandledYet("saveOfficeInstallation");
+}
+void ScreenHandler::fileBrowser(const QString &, const QString &, const QString &, const QString &,
+                                const QString &)
+{
+    notHandledYet("fileBrowser");
+}
+void ScreenHandler::getFileBrowser(const QString &, const QString &)
+{
+    notHandledYet("getFileBrowser");
+}
+void ScreenHandler::openLocalFile(const QString &)
+{
+    notHandledYet("openLocalFile");
+}
+void ScreenHandler::openEmail(const QString &)
+{
+    notHandledYet("openEmail");
+}
+void ScreenHandler::openEmailWithAttach(const QString &)
+{
+    notHandledYet("openEmailWithAttach");
+}
+void ScreenHandler::openEmailWithTobit(const QString &)
+{
+    notHandledYet("openEmailWithTobit");
+}
+void ScreenHandler::playSound(const QString &)
+{
+    notHandledYet("playSound");
+}
+void ScreenHandler::setClipboard(const QString &)
+{
+    notHandledYet("setClipboard");
+}
+void ScreenHandler::dial(const QString &)
+{
+    notHandledYet("dial");
 }

@@ -1,53 +1,141 @@
 #pragma once
 
+#include "screen/config/configdocumenthost.h"
+#include "screen/forms/registeredforms.h"
+#include "screen/screencontrollerinfo.h"
+
+#include <QDomDocument>
 #include <QList>
+#include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
-// The screen controller of one 4GL program process. Lives on the GUI thread; the protocol worker reaches
-// it only by queued calls of its slots by name. The main window creates it for every new program
+class CommandTables;
+class Context;
+class FglForm;
+class ProgramDocuments;
+class QTimer;
+
+// The screen controller of one 4GL program process. The main window creates it for every new program
 // (MainFrame::requestScreenHandler), enters it in ScreenHandlerList with the envelope's ID and PID, and
 // deletes it after the program's PROGRAMSTOP (MainFrame::deleteScreenHandler).
-class ScreenHandler : public QObject
+//
+// It owns the program's windows (FglForm, the hidden placeholder window first), its dialog contexts and
+// its configuration documents. The protocol worker reaches it only by queued calls of its slots by name,
+// so every slot runs on the GUI thread in the order of the commands; where the worker needs an answer
+// (getCurrWindow, getCurrForm, fieldIdForName) it makes a blocking queued call with a bound. The one
+// call the worker makes directly is setFirmaAndDatabase, whose texts are guarded by a mutex.
+//
+// Replies leave through the signal fglFormResponse, or, on an SSH tunnel, by a direct call of the
+// fglFormResponse method of the connection's protocol handler (the direct reply target).
+class ScreenHandler : public QObject, public ScreenControllerInfo, public ConfigDocumentHost
 {
     Q_OBJECT
 
 public:
+    // The custom event that puts the focus back on the current field of the current window.
+    static constexpr int focusRestoreEventType = 1337;
+    // Two window activations closer than this raise the program's family of windows once.
+    static constexpr int raiseDebounceMs = 200;
+    static constexpr int raiseDelayMs = 50;
+    static constexpr int inputWatchdogIntervalMs = 2000;
+    static constexpr int loadingBarIntervalMs = 150;
+    // fieldIdForName without a current window (the worker waits and asks again).
+    static constexpr int noCurrentFormFieldId = -2;
+
     explicit ScreenHandler(QObject *parent = nullptr);
     ~ScreenHandler() override;
 
-    // The envelope ID that created the controller (every reply carries it back as ENVELOPEID) and the
-    // program's process id (the envelope's PID); set once, right after construction.
+    // --- Identity ----------------------------------------------------------------------------------
+
+    // The program id (the envelope's ID the controller was created with; every reply carries it as
+    // ENVELOPEID) and the program's process id (the envelope's PID); set once, right after construction.
     int id() const { return m_id; }
     int pid() const { return m_pid; }
     void setIdentity(int id, int pid);
 
-    // The program's current window (a form), null once it is gone; the program's open prompt, or null.
+    // The connection's protocol handler on an SSH tunnel, else null (set by the protocol engine).
+    QObject *directReplyTarget() const { return m_directReplyTarget.data(); }
+    Q_INVOKABLE void setDirectReplyTarget(QObject *target) { m_directReplyTarget = target; }
+
+    // Company and database of the program, readable by the protocol layer through ScreenController.
+    Q_INVOKABLE QString programName() const { return programm_name; }
+    Q_INVOKABLE QString firma() const;
+    Q_INVOKABLE QString database() const;
+
+    // The window count minus 1 (both the same; -1 before the first window). The protocol worker reads them
+    // by a blocking queued call.
+    Q_INVOKABLE int getCurrWindow() const { return m_windowCount - 1; }
+    Q_INVOKABLE int getCurrForm() const { return m_windowCount - 1; }
+    // The field id of a field name on the current window, -1 when no field has that name and
+    // noCurrentFormFieldId without a current window. For the worker's "ui.combobox.forname": a blocking
+    // queued call with a bound, never a direct read.
+    Q_INVOKABLE int fieldIdForName(const QString &fieldName) const;
+
+    // SETCONTEXT, called directly by the protocol worker: company and database of the program. A company
+    // beginning with "T" puts its containers into training mode (on the GUI thread).
+    Q_INVOKABLE void setFirmaAndDatabase(const QString &firma, const QString &db);
+
+    // ScreenControllerInfo
+    QString company() const override;
+    QString moduleContext() const override;
+
+    // --- Windows (GUI thread) ----------------------------------------------------------------------
+
+    // The program's current window, null once it is gone. currForm is any widget the controller was
+    // given as current (the registry reads only its window); currentForm the same as a form.
     QWidget *currForm() const { return m_currentForm.data(); }
+    FglForm *currentForm() const;
+    // Makes the widget the current window and appends it to the windows when it is not there yet.
     void setCurrForm(QWidget *form);
-    QWidget *prompt() const { return m_prompt.data(); }
-    void setPrompt(QWidget *prompt) { m_prompt = prompt; }
+    // The program's windows in creation order, the placeholder included; windows gone are skipped.
+    QList<FglForm *> forms() const;
+    FglForm *placeholderForm() const;
+    int windowCount() const override { return m_windowCount; }
 
     // The 4GL window name of the current window ("w_master", "dummy_korvel", ...); empty without one.
     QString currentWindowName() const;
     // True when the current window is the placeholder window "dummy_korvel".
     bool currentWindowIsDummy() const;
 
-    // Company and database of the program (readable by the protocol layer through ScreenController).
-    Q_INVOKABLE QString programName() const { return programm_name; }
-    Q_INVOKABLE QString firma() const { return m_firma; }
-    Q_INVOKABLE QString database() const { return m_database; }
+    // The program's open prompt, or null.
+    QWidget *prompt() const { return m_prompt.data(); }
+    void setPrompt(QWidget *prompt) { m_prompt = prompt; }
 
-    // Force-closes and deletes every window of the program, newest first; the form list and the current
-    // window are cleared first.
-    void closeAllWindows();
+    // The form layouts the program registered, by form name.
+    const RegisteredForms &registeredForms() const { return m_registeredForms; }
+    CommandTables *commandTables() const { return m_commandTables; }
+    ProgramDocuments *programDocuments() const { return m_documents; }
 
-    // Sends the program its stop reply (TRIGGERED with ID "-999" and the envelope ID as ENVELOPEID).
-    void closeProgramm();
+    // The current dialog context (the last of the list), null when none.
+    Context *getCurrentContext() const;
 
-    // The stop reply of a program with this envelope ID.
+    // Whether the form (or a widget of it) may take the activation now.
+    bool isActivationAllowedFor(FglForm *form, QWidget *widget) const;
+
+    // The window to place a dialog over: the top-level window of this program's newest visible window
+    // (the placeholder aside), else of its run parent's, origin handler's or reverse-linked parent's, and
+    // so on up the family; null when no program of the family shows a window.
+    QWidget *findVisibleFamilyWindow() const;
+    // The controller whose RUN child has that process pid while its RUN is in progress; null for 0 or
+    // less and when there is none. Each lookup is noted in "mdi.log".
+    static ScreenHandler *findRunParentByChildPid(int childPid);
+    // Ends only this program over an error it cannot go on from ("Form not found", "Field not found"):
+    // shows the report, files an incident when asked, tells the program to stop, closes its windows and
+    // has the main window delete the controller. Later commands are dropped. The client and the other
+    // programs keep running.
+    void endProgram(const QString &title, const QString &text, bool fileIncident);
+    bool isEnding() const { return m_programEnding; }
+
+    // A toast of the main window (type 0 success, 1 error, 2 warning, 3 info); nothing without one.
+    static void postToast(const QString &text, int type, int durationMs);
+
+    // The stop reply of a program with this envelope ID: TRIGGERED with ID "-999" and ENVELOPEID.
     static QString stopReply(int id);
 
     // The controller that most recently announced a RUN start, and its run mode; requestScreenHandler
@@ -56,33 +144,265 @@ public:
     static int pendingRunParentMode();
     static void setPendingRunParent(ScreenHandler *parent, int mode);
 
-    // RUN bookkeeping, read and written by the program registry.
-    int p_pid_p = 0;           // process id of the program that started this one by RUN; 0 until known
-    bool b_runinfo = false;    // the program announced itself as started by RUN
-    QString programm_name;     // the program's name
-    QString programm_name_run; // the name of the program that started it
-    int i_mode = 0;            // the run mode the controller holds
-    QPointer<ScreenHandler> runParent;
-    QPointer<ScreenHandler> containerParentFallback;
-    int m_runParentMode = 0;
-    bool runParentFromActiveOrigin = false;
+    // ConfigDocumentHost
+    ConfigDocumentForm *currentConfigForm() const override;
+    QList<ConfigDocumentForm *> configForms() const override;
+    void showMessageBox(const MessageBoxRequest &request) override;
+
+    // RUN bookkeeping, read and written by the program registry and the RUN linking.
+    int p_pid_p = 0;                                 // process pid of this program's RUN child; 0 when none
+    bool b_runinfo = false;                          // a RUN of this program is in progress
+    QString programm_name;                           // the program's name
+    QString programm_name_run;                       // the program named by the current RUN
+    int i_mode = 0;                                  // the mode of the current RUN; 2 keeps the parent usable
+    QPointer<ScreenHandler> runParent;               // the program that started this one with RUN
+    QPointer<ScreenHandler> containerParentFallback; // the origin handler: second link to the parent
+    int m_runParentMode = 0;                         // the parent's run mode at linking
+    bool runParentFromActiveOrigin = false;          // the parent was guessed and is not yet confirmed
+    QString mode2ProgramName;                        // programm_name_run of a pending mode-2 RUN
+    bool mode2Pending = false;                       // its child has not taken over yet
 
 Q_SIGNALS:
     // Every reply text of the program; the connection's protocol handler sends it.
     void fglFormResponse(const QString &reply);
+    // A form was shown for the first time.
+    void windowCreated();
 
 public Q_SLOTS:
-    // Stops the reply-wait timer and removes its notice.
-    void stopProtocolTimer();
-    // Takes the focus back to the program's current window (a RUN child has gone).
+    // --- Program windows and forms ---
+    void createWindow(const QString &windowTitle, const QString &style = QString(), int x = 0, int y = 0,
+                      int h = 0, int w = 0, const QString &id = QString(),
+                      const QString &commandId = QString());
+    void handleXMLForm(const QString &formName, const QString &xmlFormString, bool openWindow);
+    void handleFormElement(const QString &formName, const QString &xmlFormString, bool openWindow);
+    void displayForm(const QString &formName);
+    void closeWindow(const QString &windowName);
+    // Force-closes and deletes every window of the program, newest first.
+    void closeAllWindows();
+    // Sends the program its stop reply, when it has a current window.
+    void closeProgramm();
+    void activeWindow(const QString &windowName);
     void activeFocus();
+    void setWindowTitle(const QString &title);
+    void setInterfaceText(const QString &text);
+    void setNewTabName(const QString &oldText, const QString &newText);
+    void setProgramName(const QString &programName);
+
+    // Shows the report and ends only this program: its windows close, the main window deletes its
+    // controller; the other programs keep running.
+    void programFatalError(const QString &title, const QString &text);
+    void printpdf(const QString &file);
+
+    // --- Dialog state ---
+    void setEvent(const QString &event, const QString &attribute, const QString &id);
+    void setFormOpts(const QString &type, bool value, int context);
+    void setFormOpts(const QString &type, const QString &attribute, int value);
+    void free(const QString &type);
+    void clearEvents();
+    void setClearEvents();
+    void setOptions(const QString &name, const QString &value);
+    void setUpdatesEnabled(bool en);
+    void setWaitCursor();
+    void checkFglformState();
+
+    // --- Interaction loop and replies ---
+    void waitForEvent();
+    void processResponse();
+    void batchEventConsumed();
+    void sendDirect(const QString &cmd);
+    void sendBackgroundRequest(const QString &text);
+    void sendBeforeEvents();
+    void startProtocolTimer();
+    void stopProtocolTimer();
+    void protocolTimeout();
+    void startLaunchAnimation();
+    void stopLaunchAnimation();
+    void showStatusProgress(const QString &text);
+    void updateStatusProgress(int percent, const QString &text);
+    void hideStatusProgress();
+
+    // --- Input watchdog and type-ahead ---
+    void checkInputWatchdog();
+    void checkLoadingBar();
+    void replayKeyboard();
+
+    // --- Window placement and RUN linking ---
+    void showWindow();
+    void setWindowContext(const QString &moduleContext, const QString &contextType, const QString &companyId);
+    void setRuninfo(int mode, const QString &cmd, int runCount, bool start);
+    void raiseRelatedWindows();
+    void doRaiseRelatedWindows();
+
+    // --- Configuration documents ---
+    void handleXMLStyles(const QString &xmlFileString);
+    void handleXMLToolBar(const QString &xmlFileString);
+    void handleXMLActions(const QString &xmlFileString);
+    void handleXMLColors(const QString &xmlFile);
+    void handleXMLStartMenu(const QString &xmlFileString);
+    void handleIconFile(const QDomDocument &document);
+    void handleShortcutsFile(const QDomDocument &xmlFileString);
+    void parseXmlFile(const QDomDocument &document);
+    void clearmenuCommands();
+    void setStylesheetFile(const QString &stylesheetFile);
+
+    // --- Auxiliary windows ---
+    void createBrowser();
+    void closeBrowser(int id);
+    void setUrl(int id, const QUrl &http, bool isoEncoding);
+    void createEditor(const QString &text);
+    void createTextEditor(const QString &fileName, const QString &title, int columns, bool convert,
+                          bool fixedFont);
+    void createProgressWindow(int id);
+    void closeProgressWindow(int obj);
+    int isProgressWindowOpen();
+    void setProgressTitle(int id, const QString &title);
+    void setProgressText(int id, const QString &text, int value);
+    void setProgressVisible(int id, bool visible);
+    void openChartWindow(const QString &kind, const QString &dataFile);
+    void openHelpEditor(const QString &lang, const QString &helpId, const QString &title,
+                        const QString &helpType);
+    void openHelpUrl(const QString &path, const QString &lang, const QString &helpId);
+    void checkForUpdate();
+    void showUpdateError();
+
+    // --- Field buffers, display and focus ---
+    void setFieldBuffer(int fieldNo, const QString &fieldValue, int attr);
+    void setFieldBuffer(const QStringList &fieldNames, const QStringList &fieldValues, int attr);
+    void clearFieldBuffer(const QString &fieldName);
+    void displayAt(int row, int column, bool clearLine, const QString &text);
+    void setFieldEnabled(const QString &fieldName, bool enable, bool focus, int attr = 0);
+    void setFieldFocus(const QString &fieldName);
+    void setFieldFocus();
+    void setFieldOrder(const QStringList &qsl_fields);
+    void setCursorPosition(int pos);
+
+    // --- Field visibility, labels and attributes ---
+    void setColumnLabel(const QString &fieldName, const QString &label);
+    void setFieldHidden(const QString &fieldName, bool hidden);
+    void setFieldsHidden(const QList<QPair<QString, bool>> &fields);
+    void setElementHidden(const QString &fieldName, bool hidden);
+    void setAttributes(const QString &fieldName, const QString &attribute, const QString &value);
+
+    // --- Screen arrays ---
+    void setArrayBuffer(int row, const QString &tabName, const QStringList &fieldValues);
+    void setArrayBuffer(int row, const QStringList &fieldValues);
+    void loadArrayValues(const QStringList &qsl_tabNames, const QStringList &qsl_arrayValues);
+    void loadArrayValues(const QStringList &qsl_arrayValues);
+    void setArrLine(int line);
+    void setScrLine(int line);
+    void setArrayColors(int row, const QString &tabName, const QStringList &cellBackgrounds,
+                        const QStringList &cellForegrounds, const QString &rowBackground,
+                        const QString &rowForeground);
+    void clearArrayColors(const QString &tabName);
+    void clearArrayRowsFrom(const QString &tabName, int row);
+    void clearDisplayArrayRows(const QStringList &fieldNames);
+    void setArrayFocus(QWidget *table, const QString &fieldName);
+    void setScreenRecordEnabled(const QString &fieldName, bool enable, bool input);
+    void getLastSort(const QString &tableName);
+
+    // --- Combo boxes ---
+    void fornameComboBox(const QString &fieldName);
+    void addComboBoxItem(int fieldId, const QString &value, const QString &text);
+    void removeComboBoxItem(int fieldId, const QString &name);
+    void clearComboBox(int fieldId);
+    void getColumnNameComboBox(int fieldId);
+    void getItemCountComboBox(int fieldId);
+    void getItemNameComboBox(int fieldId, int index);
+    void getItemTextComboBox(int fieldId, int index);
+    void getTableNameComboBox(int fieldId);
+    void getIndexOfComboBox(int fieldId, const QString &text);
+
+    // --- Ring menus, action panels and pulldowns ---
+    void createMenu(const QString &title, const QString &comment, const QString &style, const QString &image);
+    void createMenuButton(int buttonId, const QString &text, const QString &desc, const QStringList &keys);
+    void createMenuAction(int buttonId, const QString &text);
+    void createActionMenu();
+    void createActionMenuButton(const QString &text, const QString &desc);
+    void setKeyLabel(const QString &label, const QString &text);
+    void hideOption(const QString &name);
+    void showOption(const QString &name);
+    void nextOption(const QString &name, int context);
+    void setMenuEnabled(bool enable);
+    void setIconForCommand(const QString &text);
+
+    // --- Dialogs, prompts and messages ---
+    void MsgBox(const QString &title, const QString &text, const QString &logo, const QString &buttons,
+                const QString &defButton, int reply);
+    void createPrompt(const QString &text, int charMode, int fieldAttribute, const QString &style);
+    void displayError(const QString &text);
+    void displayMessage(const QString &text);
+
+    // --- Dashboard items ---
+    void addDashboardItem(const QString &aktivitaet, const QString &icon, const QString &text,
+                          const QString &runtxt, bool subscribed = false,
+                          const QString &historyJson = QString(), const QString &widgetType = QString(),
+                          const QString &secondaryText = QString());
+    void getAbonnements(const QString &mandant, const QString &firma);
+
+    // --- Desktop integration ---
+    void getOpenWithProgram(const QString &extension);
+    void createStdProgWindow();
+    void saveOfficeInstallation();
+    void fileBrowser(const QString &function, const QString &defPath, const QString &fileNames,
+                     const QString &fileTypes, const QString &caption);
+    void getFileBrowser(const QString &function, const QString &fileName);
+    void openLocalFile(const QString &fileName);
+    void openEmail(const QString &url);
+    void openEmailWithAttach(const QString &text);
+    void openEmailWithTobit(const QString &text);
+    void playSound(const QString &file);
+    void setClipboard(const QString &text);
+    void setEnv(const QString &name, const QString &env);
+
+    // --- Telephone dialler ---
+    void dial(const QString &number);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void sendReply(const QString &text);
+    void showEndReport(const QString &title, const QString &text);
+    void placeCurrentForm();
+    void restoreCurrentFieldFocus();
+    FglForm *newestForm() const;
+    bool isProgramEnding(const char *slot) const;
+    // The least body of a slot whose work is not built yet: one log line per slot and process.
+    void notHandledYet(const char *slot) const;
+
     int m_id = 0;
     int m_pid = 0;
+    QPointer<QObject> m_directReplyTarget;
+
+    // Company, database and window context; written by the protocol worker (setFirmaAndDatabase) and
+    // the GUI thread, hence guarded.
+    mutable QMutex m_contextMutex;
+    QString m_companyId;
     QString m_firma;
     QString m_database;
-    QPointer<QWidget> m_currentForm;
+    QString m_moduleContext;
+    QString m_contextType;
+
     QList<QPointer<QWidget>> m_forms;
+    QPointer<QWidget> m_currentForm;
+    QPointer<FglForm> m_placeholderForm;
+    int m_windowCount = 0;
+    int m_formOpened = 0;
+    QString m_interfaceText;
+    RegisteredForms m_registeredForms;
+
     QPointer<QWidget> m_prompt;
+    QPointer<QWidget> m_progressWindow;
+    QPointer<QWidget> m_textEditor;
+    QPointer<QObject> m_dashboardView;
+    QList<Context *> m_contexts;
+
+    ProgramDocuments *m_documents = nullptr;
+    CommandTables *m_commandTables = nullptr;
+
+    QTimer *m_inputWatchdogTimer = nullptr;
+    QTimer *m_loadingBarTimer = nullptr;
+
+    // Set once the program is being ended over an error: later commands are dropped.
+    bool m_programEnding = false;
 };

@@ -75,7 +75,9 @@ int runQuitScenario(int argc, char **argv)
         return 3;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, frame, [frame] {
-        if (ScreenHandlerList::count() > 0)
+        // Once the program's placeholder window exists.
+        const QList<ScreenHandler *> handlers = NYX::ProgramRegistry::screenHandlers();
+        if (!handlers.isEmpty() && handlers.first()->currForm())
             frame->closeNYX();
     });
     poll.start(20);
@@ -428,8 +430,9 @@ void TestMainFrame::stopRepliesReachTheProgramBeforeTheProcessEnds()
         program.connectToHost(QHostAddress::LocalHost, port);
     } while (!program.waitForConnected(200) && !listening.hasExpired());
     QCOMPARE(program.state(), QAbstractSocket::ConnectedState);
-    program.write("<ENVELOPE ID=\"7\" PID=\"4711\"><COMMANDS><UIOPTION NAME=\"a\" "
-                  "VALUE=\"b\"/></COMMANDS></ENVELOPE>\n");
+    // A started program (its placeholder window is its current window) gets a stop reply.
+    program.write("<ENVELOPE ID=\"7\" PID=\"4711\"><COMMANDS><PROGRAMSTARTUP PROGRAMNAME=\"p\"/><UIOPTION "
+                  "NAME=\"a\" VALUE=\"b\"/></COMMANDS></ENVELOPE>\n");
     QByteArray received;
     while (program.state() == QAbstractSocket::ConnectedState && program.waitForReadyRead(15000))
         received += program.readAll();

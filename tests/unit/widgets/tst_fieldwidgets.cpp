@@ -14,6 +14,9 @@
 #include "widgets/fields/tablecolumn.h"
 #include "widgets/fields/textedit.h"
 #include "widgets/fields/widgethelper.h"
+#include "widgets/table/myfilter.h"
+#include "widgets/table/tablemodel.h"
+#include "widgets/table/tableview.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -35,18 +38,6 @@ Fgl::Event registered(Fgl::EventType type, const QString &id, const QString &att
 }
 
 } // namespace
-
-// A screen-array table as getWidgetColName asks it: by its invokable getColumnName(int).
-class TableView : public QTableView
-{
-    Q_OBJECT
-
-public:
-    Q_INVOKABLE QString getColumnName(int column) const
-    {
-        return column == 1 ? QStringLiteral("menge") : QString();
-    }
-};
 
 // Receives events through a queued connection, as the form does across threads.
 class EventSink : public QObject
@@ -476,10 +467,15 @@ void TestFieldWidgets::fieldIdentity()
     ComboBox combo;
     combo.colName = QStringLiteral("land");
     combo.sqlTabName = QStringLiteral("adresse");
-    QStandardItemModel model(2, 3);
+    // The screen-array table answers by its invokable getColumnName(int).
+    TableModel model(2, 3);
+    MyFilter proxy(nullptr);
+    proxy.setSourceModel(&model);
     TableView table;
-    table.setModel(&model);
-    table.setCurrentIndex(model.index(0, 1));
+    table.setModel(&proxy);
+    table.setColumnName(0, QStringLiteral("artikel"));
+    table.setColumnName(1, QStringLiteral("menge"));
+    table.setCurrentIndex(proxy.index(0, 1));
     QPushButton other;
 
     QCOMPARE(getWidgetColName(&edit), QStringLiteral("kd_nr"));

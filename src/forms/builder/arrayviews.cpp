@@ -1,0 +1,60 @@
+#include "forms/builder/arrayviews.h"
+
+#include "widgets/table/tableview.h"
+
+#include <QLabel>
+#include <QVariant>
+
+namespace {
+
+constexpr const char *olapViewName = "OlapWidget";
+constexpr const char *ganttViewName = "GanttWidget";
+constexpr const char *kpiChartViewName = "KpiGraphWidget";
+
+constexpr const char *viewKindProperty = "arrayViewKind";
+
+QWidget *createView(const char *name, TableView *table, QWidget *form)
+{
+    auto *view = new QLabel(form);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setProperty(viewKindProperty, QString::fromLatin1(name));
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    view->setProperty("arrayTable", QVariant::fromValue<QObject *>(table));
+    return view;
+}
+
+} // namespace
+
+namespace ArrayViews {
+
+QWidget *createOlapView(TableView *table, QWidget *form)
+{
+    QWidget *view = createView(olapViewName, table, form);
+    table->setParent(view);
+    table->hide();
+    return view;
+}
+
+QWidget *createGanttView(TableView *table, QWidget *form)
+{
+    return createView(ganttViewName, table, form);
+}
+
+QWidget *createKpiChartView(TableView *table, const QString &kind, QWidget *form)
+{
+    QWidget *view = createView(kpiChartViewName, table, form);
+    view->setProperty("chartKind", kind);
+    table->setParent(view);
+    table->hide();
+    return view;
+}
+
+bool isStretchingView(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    const QString name = widget->property(viewKindProperty).toString();
+    return name == QLatin1String(olapViewName) || name == QLatin1String(ganttViewName);
+}
+
+} // namespace ArrayViews

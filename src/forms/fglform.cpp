@@ -1,0 +1,827 @@
+#include "forms/fglform.h"
+
+#include "core/log/functiontrace.h"
+#include "core/settings/localsettings.h"
+#include "core/settings/settingsgroupname.h"
+#include "forms/actions/formtoolbar.h"
+#include "forms/builder/xmlparser.h"
+#include "forms/statusbar/statusbar.h"
+#include "forms/styles/xml2style.h"
+#include "protocol/seams/guithreadcall.h"
+#include "screen/screencontrollerinfo.h"
+#include "screen/screenhandler.h"
+#include "widgets/actions/action.h"
+#include "widgets/actions/toolbar.h"
+#include "widgets/context/context.h"
+#include "widgets/dialog/dialog.h"
+#include "widgets/fields/button.h"
+#include "widgets/fields/combobox.h"
+#include "widgets/fields/formfield.h"
+#include "widgets/fields/label.h"
+#include "widgets/fields/lineedit.h"
+#include "widgets/fields/textedit.h"
+#include "widgets/menu/actionmenu.h"
+#include "widgets/menu/ringmenu.h"
+#include "widgets/menu/ringmenupulldown.h"
+#include "widgets/table/tableview.h"
+#include "windows/theme/colorroles.h"
+#include "windows/theme/themeflag.h"
+
+#include <QActionEvent>
+#include <QDomDocument>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMovie>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSvgRenderer>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr const char *traceClass = "FglForm";
+
+constexpr int frameLayoutSpacing = 2;
+constexpr int colorStripHeight = 3;
+constexpr int headerSideMargin = 12;
+constexpr int headerImageHeight = 25;
+constexpr int customerLogoHeight = 43;
+constexpr int brandingSpacing = 10;
+constexpr int brandingNumberPointSize = 140;
+constexpr int brandingNumberWeight = 300;
+constexpr int brandingAboutLogoHeight = 50;
+constexpr int brandingFallbackPointSize = 24;
+constexpr int brandingFallbackWeight = 700;
+constexpr int helpButtonBoldWeight = 700;
+constexpr int helpButtonPadding = 8;
+
+constexpr const char *headerImage = ":pics/svg/korvel_erp_header.svg";
+constexpr const char *darkCustomerLogo = ":pics/svg/korvel_logo_dark.svg";
+constexpr const char *lightCustomerLogo = ":pics/svg/korvel_logo_light.svg";
+constexpr const char *aboutImage = ":pics/KORVEL_11_logo-about.png";
+
+void trace(const char *method, const QString &arguments = QString())
+{
+    NYX::traceFunction(QString::fromLatin1(traceClass), QString::fromLatin1(method), arguments);
+}
+
+// The image drawn at a height onto a transparent pixmap, the width following the image's proportions;
+// a null pixmap for an image that does not load.
+QPixmap imageAtHeight(const QString &path, int height)
+{
+    if (!QFile::exists(path))
+        return QPixmap();
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(path);
+        const QSize size = renderer.defaultSize();
+        if (!renderer.isValid() || size.height() <= 0)
+            return QPixmap();
+        const int width = int(std::lround(double(size.width()) * height / size.height()));
+        QPixmap pixmap(qMax(width, 1), height);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        return pixmap;
+    }
+    QPixmap pixmap(path);
+    if (pixmap.isNull())
+        return pixmap;
+    return pixmap.scaledToHeight(height, Qt::SmoothTransformation);
+}
+
+// Connects signal to slot (both given with SIGNAL()/SLOT()) when the receiver has the slot.
+void connectIfPresent(QObject *sender, const char *signal, QObject *receiver, const char *slot,
+                      Qt::ConnectionType type = Qt::AutoConnection)
+{
+    // SLOT() prefixes the signature with a code digit.
+    const QByteArray normalized = QMetaObject::normalizedSignature(slot + 1);
+    if (receiver->metaObject()->indexOfSlot(normalized.constData()) < 0)
+        return;
+    QObject::connect(sender, signal, receiver, slot, type);
+}
+
+} // namespace
+
+FglForm::FglForm(const QString &name, QWidget *parent)
+    : QMainWindow(parent)
+    , m_formActions(this, this, SLOT(actionTriggered()))
+{
+    creationClock.start();
+
+    setAttribute(Qt::WA_KeyCompression);
+    setWindowModality(Qt::NonModal);
+
+    if (!name.isEmpty())
+        windowName = name;
+    isPlaceholder = windowName == QLatin1String(placeholderWindowName);
+
+    m_frame = new QWidget(this);
+    m_frame->setObjectName(QStringLiteral("fglFormFrame"));
+    m_frame->setStyleSheet(
+        QStringLiteral("#fglFormFrame { background-color: %1; }").arg(windowBackgroundColor().name()));
+
+    m_colorStrip = new QWidget(this);
+    m_colorStrip->setAutoFillBackground(true);
+    m_colorStrip->hide();
+    m_colorStrip->setFixedHeight(colorStripHeight);
+
+    m_frameLayout = new QVBoxLayout;
+    m_frameLayout->setSpacing(frameLayoutSpacing);
+    m_frameLayout->setContentsMargins(0, headerBarHeight, 0, 0);
+    m_contentRow = new QHBoxLayout;
+    m_frame->setLayout(m_frameLayout);
+    setAccessibleName(QStringLiteral("FGLFORM"));
+    setObjectName(QStringLiteral("FGLFORM"));
+    m_frameLayout->addLayout(m_contentRow);
+    m_frameLayout->addWidget(m_colorStrip);
+
+    buildHeaderBar();
+    buildBrandingBlock();
+
+    setCentralWidget(m_frame);
+
+    m_interactionStates = {NoState};
+    m_contextEvents = {QList<Fgl::Event>()};
+
+    setCurrentFocus(nullptr);
+
+    const QString storedStartMenuPosition =
+        NYX::readLocalSetting(QString(), QStringLiteral("startMenuPosition"));
+    setStartMenuPosition(storedStartMenuPosition.isEmpty() || storedStartMenuPosition == QLatin1String("-1")
+                             ? QStringLiteral("tree")
+                             : storedStartMenuPosition);
+    setWindowType(QStringLiteral("normal"));
+    setProperty("startMenuShortcut", QString());
+    setProperty("ringMenuButtonSize", QString());
+    setProperty("position", QString());
+    setRingMenuPosition(QStringLiteral("right"));
+    setSizable(QStringLiteral("yes"));
+    setActionPanelPosition(QStringLiteral("right"));
+    setToolBarPosition(QStringLiteral("top"));
+
+    createStatusBar();
+
+    connectIfPresent(this, SIGNAL(accepted()), this, SLOT(acceptTriggered()));
+
+    installEventFilter(this);
+}
+
+FglForm::~FglForm()
+{
+    isDestroying = true;
+    trace("~FglForm");
+    if (m_screenHandler) {
+        if (m_dialog)
+            QObject::disconnect(m_dialog, nullptr, m_screenHandler, nullptr);
+        if (m_pulldown)
+            QObject::disconnect(m_pulldown, nullptr, m_screenHandler, nullptr);
+    }
+}
+
+void FglForm::buildHeaderBar()
+{
+    m_headerBar = new QWidget(m_frame);
+    m_headerBar->setFixedHeight(headerBarHeight);
+    m_headerBar->setStyleSheet(QStringLiteral("background-color: %1;").arg(brandAccentColor().name()));
+    auto *headerLayout = new QHBoxLayout(m_headerBar);
+    headerLayout->setContentsMargins(headerSideMargin, 0, headerSideMargin, 0);
+
+    auto *headerLabel = new QLabel(m_headerBar);
+    headerLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+    const QPixmap header = imageAtHeight(QString::fromLatin1(headerImage), headerImageHeight);
+    if (!header.isNull())
+        headerLabel->setPixmap(header);
+    headerLayout->addWidget(headerLabel);
+    headerLayout->addStretch();
+
+    m_customerLogoLabel = new QLabel(m_headerBar);
+    m_customerLogoLabel->setFixedHeight(customerLogoHeight);
+    m_customerLogoLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+    const QPixmap logo = imageAtHeight(
+        QString::fromLatin1(themeIsDark() ? darkCustomerLogo : lightCustomerLogo), customerLogoHeight);
+    if (!logo.isNull())
+        m_customerLogoLabel->setPixmap(logo);
+    headerLayout->addWidget(m_customerLogoLabel);
+
+    m_headerBar->move(0, 0);
+    m_headerBar->raise();
+}
+
+void FglForm::buildBrandingBlock()
+{
+    m_brandingBlock = new QWidget(m_frame);
+    m_brandingBlock->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QVBoxLayout(m_brandingBlock);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->setSpacing(brandingSpacing);
+    layout->addStretch();
+
+    const QString accentStyle =
+        QStringLiteral("color: %1; background: transparent;").arg(brandAccentColor().name());
+    auto *number = new QLabel(QStringLiteral("12"), m_brandingBlock);
+    QFont numberFont(QStringLiteral("Open Sans"), brandingNumberPointSize);
+    numberFont.setWeight(QFont::Weight(brandingNumberWeight));
+    number->setFont(numberFont);
+    number->setStyleSheet(accentStyle);
+    number->setAlignment(Qt::AlignCenter);
+    layout->addWidget(number);
+
+    auto *about = new QLabel(m_brandingBlock);
+    const QPixmap aboutPixmap(QString::fromLatin1(aboutImage));
+    if (!aboutPixmap.isNull()) {
+        about->setPixmap(aboutPixmap.scaledToHeight(brandingAboutLogoHeight, Qt::SmoothTransformation));
+    } else {
+        about->setText(QStringLiteral("KORVEL AG"));
+        QFont fallbackFont(QStringLiteral("Open Sans"), brandingFallbackPointSize);
+        fallbackFont.setWeight(QFont::Weight(brandingFallbackWeight));
+        about->setFont(fallbackFont);
+        about->setStyleSheet(accentStyle);
+    }
+    about->setAlignment(Qt::AlignCenter);
+    layout->addWidget(about);
+
+    m_versionLabel = new QLabel(m_brandingBlock);
+    m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    m_versionLabel->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(mutedTextColor().name()));
+    m_versionLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_versionLabel);
+    layout->addStretch();
+
+    m_contentRow->insertWidget(0, m_brandingBlock, 1);
+    m_brandingBlock->hide();
+}
+
+void FglForm::createStatusBar()
+{
+    trace("createStatusBar");
+    auto *bar = new StatusBar(this);
+    setStatusBar(bar);
+
+    m_helpButton = new QToolButton(bar);
+    m_helpButton->setText(QStringLiteral("?"));
+    QFont bold = m_helpButton->font();
+    bold.setWeight(QFont::Weight(helpButtonBoldWeight));
+    m_helpButton->setFont(bold);
+    m_helpButton->setFixedWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("?")) +
+                                helpButtonPadding);
+    m_helpButton->setToolTip(tr("Hilfe (F1)"));
+    m_helpButton->setAutoRaise(true);
+    m_helpButton->setFocusPolicy(Qt::NoFocus);
+    m_helpButton->hide();
+    connect(m_helpButton, &QToolButton::clicked, this, [this] {
+        if (QAction *action = enabledActionForShortcut(QKeySequence(Qt::Key_F1)))
+            action->trigger();
+    });
+    bar->addPermanentWidget(m_helpButton);
+}
+
+// --- Identity ----------------------------------------------------------------------------------------
+
+void FglForm::setFormName(const QString &name)
+{
+    m_formName = name.trimmed();
+}
+
+QString FglForm::readFormName(QObject *form, int timeoutMs)
+{
+    if (!form)
+        return QString();
+    auto result = std::make_shared<QString>();
+    QPointer<QObject> guard(form);
+    const bool answered = NYX::runOnObjectThread(
+        form,
+        [guard, result] {
+            if (auto *fglForm = qobject_cast<FglForm *>(guard.data()))
+                *result = fglForm->formName();
+        },
+        timeoutMs);
+    // Only a call that has finished has written the result.
+    return answered ? *result : QString();
+}
+
+ScreenHandler *FglForm::screenHandler() const
+{
+    return m_screenHandler.data();
+}
+
+void FglForm::setScreenHandler(ScreenHandler *handler)
+{
+    m_screenHandler = handler;
+}
+
+const ScreenControllerInfo *FglForm::screenController() const
+{
+    return dynamic_cast<const ScreenControllerInfo *>(static_cast<const QObject *>(m_screenHandler.data()));
+}
+
+QString FglForm::settingsKey() const
+{
+    if (m_inContainer && !m_containerContextId.isEmpty()) {
+        if (NYX::isCorruptNumberText(m_containerContextId)) {
+            std::fprintf(stderr,
+                         "FglForm::settingsKey() WARNING: Corrupted containerContextId detected: %s\n",
+                         m_containerContextId.toUtf8().constData());
+            return m_formName;
+        }
+        QString context = m_containerContextId;
+        context.replace(QLatin1Char(' '), QLatin1Char('_'));
+        return context + QLatin1String("--") + m_formName;
+    }
+    return m_formName;
+}
+
+void FglForm::setContainerContextId(const QString &id)
+{
+    m_containerContextId = id;
+}
+
+void FglForm::setTabHosted(bool hosted)
+{
+    m_tabHosted = hosted;
+    if (hosted && m_saveTimer)
+        m_saveTimer->stop();
+    m_frameLayout->setContentsMargins(0, hosted ? 0 : headerBarHeight, 0, 0);
+    m_headerBar->setVisible(!hosted);
+    if (!hosted)
+        m_headerBar->raise();
+}
+
+// --- Interaction states --------------------------------------------------------------------------------
+
+void FglForm::pushInteractionState(int state)
+{
+    m_interactionStates.append(state);
+    m_contextEvents.append(QList<Fgl::Event>());
+    mIsSortAllowed = true;
+}
+
+void FglForm::retireState(int state)
+{
+    // The bottom entry belongs to the form itself and stays.
+    for (qsizetype i = m_interactionStates.size() - 1; i > 0; --i) {
+        if (m_interactionStates.at(i) == state) {
+            m_interactionStates.removeAt(i);
+            m_contextEvents.removeAt(i);
+            return;
+        }
+    }
+}
+
+void FglForm::checkState()
+{
+    trace("checkState");
+    if (m_dialog || m_pulldown) {
+        checkActions();
+        return;
+    }
+    const int state = currentMode();
+    setActionMenuEnabled(state != MenuState && m_actionPanelPosition != QLatin1String("none"));
+    if (m_ringMenuPosition != QLatin1String("none")) {
+        setMenuEnabled(state == MenuState);
+        setActionMenuEnabled(state != MenuState);
+    } else {
+        setMenuEnabled(false);
+    }
+}
+
+// --- Attached objects ----------------------------------------------------------------------------------
+
+void FglForm::setDialog(Dialog *dialog)
+{
+    trace("setDialog", QStringLiteral("Dialog* dialog"));
+    m_dialog = dialog;
+}
+
+void FglForm::setPulldown(RingMenuPulldown *pulldown)
+{
+    m_pulldown = pulldown;
+}
+
+RingMenu *FglForm::currentRingMenu() const
+{
+    return ringMenus.isEmpty() ? nullptr : ringMenus.last().data();
+}
+
+void FglForm::setMenuEnabled(bool enabled)
+{
+    if (RingMenu *menu = currentRingMenu())
+        menu->setEnabled(enabled);
+}
+
+void FglForm::setActionMenuEnabled(bool enabled)
+{
+    if (m_actionPanel)
+        m_actionPanel->setEnabled(enabled);
+}
+
+// --- Focus ---------------------------------------------------------------------------------------------
+
+void FglForm::setCurrentFocus(QWidget *widget)
+{
+    if (m_pendingFocus != widget)
+        m_pendingFocus = nullptr;
+    m_currentFocus = widget;
+    if (m_context)
+        m_context->setLastFocus(widget);
+    if (!widget || !m_formElements)
+        return;
+
+    const QString name = widget->objectName();
+    const QList<QTabWidget *> folders = m_formElements->findChildren<QTabWidget *>();
+    for (QTabWidget *folder : folders) {
+        for (int page = 0; page < folder->count(); ++page) {
+            QWidget *pageWidget = folder->widget(page);
+            if (!pageWidget)
+                continue;
+            const QList<QWidget *> children = pageWidget->findChildren<QWidget *>();
+            const bool holds = std::any_of(children.cbegin(), children.cend(), [&name](const QWidget *child) {
+                return child->objectName() == name;
+            });
+            if (holds) {
+                folder->setCurrentIndex(page);
+                break;
+            }
+        }
+    }
+}
+
+// --- Layout --------------------------------------------------------------------------------------------
+
+QWidget *FglForm::formElements() const
+{
+    trace("formElements");
+    return m_formElements.data();
+}
+
+void FglForm::retireCurrentLayout()
+{
+    if (!m_formElements && !m_scrollArea)
+        return;
+    trace("retireCurrentLayout", QStringLiteral("fields=%1 fgl=%2 recordView=%3")
+                                     .arg(fieldWidgets.size())
+                                     .arg(formFields.size())
+                                     .arg(recordViews.size()));
+    fieldWidgets.clear();
+    formFields.clear();
+    constrainList.clear();
+    recordViews.clear();
+    m_currentFocus = nullptr;
+    hasTable = false;
+
+    QWidget *retired = m_scrollArea ? static_cast<QWidget *>(m_scrollArea.data()) : m_formElements.data();
+    if (retired) {
+        m_contentRow->removeWidget(retired);
+        retired->hide();
+        retired->deleteLater();
+    }
+    m_scrollArea = nullptr;
+    m_formElements = nullptr;
+    m_builder = nullptr;
+}
+
+void FglForm::setFormLayout(const QDomDocument &docLayout)
+{
+    trace("setFormLayout", QStringLiteral("const QDomDocument& docLayout"));
+    retireCurrentLayout();
+
+    // The empty builder goes to its place first: every widget then joins the window's tree (and its
+    // style) once, as it is made, instead of the whole tree being re-styled when it is moved there.
+    auto *builder = new XmlParser(this);
+    m_builder = builder;
+    m_formElements = builder->getFormWidget();
+    placeFormElements(XmlParser::declaresTable(docLayout));
+
+    builder->parseForm(docLayout.cloneNode(true).toDocument());
+
+    const QList<QObject *> fields = builder->getFieldList();
+    fieldWidgets.reserve(fields.size());
+    for (QObject *entry : fields)
+        fieldWidgets.append(QPointer<QObject>(entry));
+    formFields.append(builder->getFormFields());
+    constrainList.append(builder->getFieldListConst());
+
+    hasTable = std::any_of(formFields.cbegin(), formFields.cend(), [](const FormField *field) {
+        return field && qobject_cast<TableView *>(field->parent());
+    });
+    if (hasTable != m_scrollArea.isNull())
+        placeFormElements(hasTable);
+
+    wireLayoutWidgets();
+}
+
+void FglForm::placeFormElements(bool withTable)
+{
+    if (!m_formElements)
+        return;
+    if (m_scrollArea) {
+        m_scrollArea->takeWidget();
+        m_contentRow->removeWidget(m_scrollArea);
+        delete m_scrollArea;
+    } else {
+        m_contentRow->removeWidget(m_formElements);
+    }
+
+    if (withTable) {
+        m_contentRow->addWidget(m_formElements);
+        return;
+    }
+    m_formElements->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding);
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setWidget(m_formElements);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    m_contentRow->addWidget(m_scrollArea);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea { background-color: transparent; }"));
+    m_formElements->setObjectName(QStringLiteral("viewport"));
+    m_formElements->setStyleSheet(QStringLiteral("#viewport { background-color: transparent; }"));
+}
+
+void FglForm::wireLayoutWidgets()
+{
+    QWidget *elements = formElements();
+    if (!elements)
+        return;
+    const QList<QWidget *> widgets = elements->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        widget->installEventFilter(this);
+        if (auto *lineEdit = qobject_cast<LineEdit *>(widget)) {
+            connectIfPresent(lineEdit, SIGNAL(fieldEvent(Fgl::Event)), this, SLOT(fieldEvent(Fgl::Event)));
+            connectIfPresent(lineEdit, SIGNAL(nextField()), this, SLOT(nextfield()));
+            connectIfPresent(lineEdit, SIGNAL(error(QString)), this, SLOT(error(QString)));
+            connectIfPresent(lineEdit, SIGNAL(textEdited(QString)), this, SLOT(setBufferTouched()));
+            connectIfPresent(lineEdit, SIGNAL(editingFinished()), this, SLOT(checkField()));
+            connectIfPresent(lineEdit, SIGNAL(cursorPositionChanged(int, int)), this,
+                             SLOT(setLastCursor(int, int)));
+        }
+        if (auto *button = qobject_cast<Button *>(widget)) {
+            connectIfPresent(button, SIGNAL(fieldEvent(Fgl::Event)), this, SLOT(fieldEvent(Fgl::Event)));
+            button->installEventFilter(this);
+        }
+        if (auto *label = qobject_cast<Label *>(widget); label && !label->action.isEmpty()) {
+            connectIfPresent(label, SIGNAL(fieldEvent(Fgl::Event)), this, SLOT(fieldEvent(Fgl::Event)),
+                             Qt::UniqueConnection);
+        }
+        if (auto *textEdit = qobject_cast<TextEdit *>(widget)) {
+            connectIfPresent(textEdit, SIGNAL(cursorPositionChanged()), this, SLOT(setLastCursor()));
+            textEdit->installEventFilter(this);
+        }
+        if (auto *comboBox = qobject_cast<ComboBox *>(widget))
+            connectIfPresent(comboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(setBufferTouched()));
+        if (auto *table = qobject_cast<TableView *>(widget)) {
+            connectIfPresent(table, SIGNAL(fieldEvent(Fgl::Event)), this, SLOT(fieldEvent(Fgl::Event)));
+            connectIfPresent(table, SIGNAL(addToQueue(Fgl::Event)), this, SLOT(addToQueue(Fgl::Event)));
+            connectIfPresent(table, SIGNAL(setArrLineSignal(int)), this, SLOT(setScreenRecordArrLine(int)));
+            connectIfPresent(table, SIGNAL(accepted()), this, SLOT(acceptTriggered()));
+            connectIfPresent(table, SIGNAL(error(QString)), this, SLOT(error(QString)));
+            connectIfPresent(table, SIGNAL(nextfield()), this, SLOT(nextfield()));
+            connectIfPresent(table, SIGNAL(prevfield()), this, SLOT(prevfield()));
+        }
+    }
+}
+
+// --- Configuration documents ---------------------------------------------------------------------------
+
+void FglForm::setActions(const QDomDocument &xmlFile)
+{
+    trace("setActions", QStringLiteral("QDomDocument xmlFile"));
+    m_formActions.setActions(xmlFile);
+}
+
+void FglForm::setToolBar(const QDomDocument &xmlFile)
+{
+    trace("setToolBar", QStringLiteral("QDomDocument xmlFile"));
+    if (m_toolBar) {
+        removeToolBar(m_toolBar);
+        m_toolBar->deleteLater();
+    }
+    m_toolBar = createFormToolBar(this, xmlFile, this, SLOT(toolBarActionTriggered()));
+    placeFormToolBar(this, m_toolBar, m_toolBarPosition);
+}
+
+void FglForm::setStyles(const QDomDocument &xmlFile)
+{
+    trace("setStyles", QStringLiteral("QDomDocument xmlFile"));
+    setStyleSheet(styleSheetFromDocument(xmlFile));
+}
+
+void FglForm::checkActions()
+{
+    m_formActions.checkActions(*this);
+}
+
+// --- Chrome --------------------------------------------------------------------------------------------
+
+void FglForm::showBranding(bool show, const QString &versionText)
+{
+    m_versionLabel->setText(versionText);
+    m_brandingBlock->setVisible(show);
+}
+
+void FglForm::setHeaderLogo(const QString &path)
+{
+    const QPixmap logo = imageAtHeight(path, customerLogoHeight);
+    if (logo.isNull())
+        return;
+    m_customerLogoPath = path;
+    m_customerLogoLabel->setPixmap(logo);
+}
+
+StatusBar *FglForm::formStatusBar() const
+{
+    return qobject_cast<StatusBar *>(statusBar());
+}
+
+QAction *FglForm::enabledActionForShortcut(const QKeySequence &sequence) const
+{
+    const QList<QAction *> formActions = actions();
+    for (QAction *action : formActions) {
+        if (action->isEnabled() && action->shortcuts().contains(sequence))
+            return action;
+    }
+    return nullptr;
+}
+
+void FglForm::actionEvent(QActionEvent *event)
+{
+    QMainWindow::actionEvent(event);
+    if (m_helpButton)
+        m_helpButton->setVisible(enabledActionForShortcut(QKeySequence(Qt::Key_F1)) != nullptr);
+}
+
+// --- Properties ----------------------------------------------------------------------------------------
+
+void FglForm::setWindowType(const QString &)
+{
+    trace("setWindowType", QStringLiteral("const QString &sm"));
+}
+
+void FglForm::setRingMenuPosition(const QString &sm)
+{
+    trace("setRingMenuPosition", QStringLiteral("const QString &sm"));
+    m_ringMenuPosition = sm.toLower();
+}
+
+void FglForm::setSizable(const QString &)
+{
+    trace("setSizable", QStringLiteral("const QString &sm"));
+}
+
+void FglForm::setActionPanelPosition(const QString &sm)
+{
+    trace("setActionPanelPosition", QStringLiteral("const QString &sm"));
+    m_actionPanelPosition = sm.toLower();
+}
+
+void FglForm::setToolBarPosition(const QString &sm)
+{
+    trace("setToolBarPosition", QStringLiteral("const QString &sm"));
+    m_toolBarPosition = sm;
+    if (m_toolBar)
+        placeFormToolBar(this, m_toolBar, m_toolBarPosition);
+}
+
+void FglForm::setDefaultStatusBar(const bool &)
+{
+    trace("setDefaultStatusBar", QStringLiteral("const bool &sm"));
+}
+
+// --- FormActionHost ------------------------------------------------------------------------------------
+
+QList<QAction *> FglForm::ringMenuOptions() const
+{
+    RingMenu *menu = currentRingMenu();
+    return menu ? menu->actions() : QList<QAction *>();
+}
+
+QList<QAction *> FglForm::dialogActions() const
+{
+    return m_dialog ? m_dialog->actions() : QList<QAction *>();
+}
+
+QList<QAction *> FglForm::pulldownActions() const
+{
+    return m_pulldown ? m_pulldown->actions() : QList<QAction *>();
+}
+
+void FglForm::repaintPulldown()
+{
+    if (m_pulldown)
+        m_pulldown->update();
+}
+
+QAction *FglForm::actionPanelAction(const QString &name) const
+{
+    return m_actionPanel ? m_actionPanel->getAction(name) : nullptr;
+}
+
+void FglForm::addActionPanelButton(Action *action)
+{
+    if (m_actionPanel && action)
+        m_actionPanel->createButton(action->objectName(), action->text(), action->toolTip(), action, -1);
+}
+
+void FglForm::setIconForCommand(const QString &command)
+{
+    if (!m_screenHandler)
+        return;
+    if (m_screenHandler->metaObject()->indexOfMethod("setIconForCommand(QString)") < 0)
+        return;
+    QMetaObject::invokeMethod(m_screenHandler, "setIconForCommand", Qt::DirectConnection,
+                              Q_ARG(QString, command));
+}
+
+// --- Slots ---------------------------------------------------------------------------------------------
+
+void FglForm::disableForm()
+{
+    setEnabled(false);
+}
+
+void FglForm::showStatusProgress(const QString &text)
+{
+    trace("showStatusProgress", text);
+    if (StatusBar *bar = formStatusBar())
+        bar->showProgress(text);
+}
+
+void FglForm::updateStatusProgress(int percent, const QString &text)
+{
+    trace("updateStatusProgress", QStringLiteral("%1%, %2").arg(percent).arg(text));
+    if (StatusBar *bar = formStatusBar())
+        bar->updateProgress(percent, text);
+}
+
+void FglForm::hideStatusProgress()
+{
+    trace("hideStatusProgress");
+    if (StatusBar *bar = formStatusBar())
+        bar->hideProgress();
+}
+
+void FglForm::error(const QString &text)
+{
+    if (StatusBar *bar = formStatusBar())
+        bar->displayError(text);
+}
+
+void FglForm::setMessageWithIcon(const QString &text, const QString &movieFile)
+{
+    QStatusBar *bar = statusBar();
+    if (!m_messageLabel) {
+        m_messageLabel = new QLabel(bar);
+        m_messageLabel->setAlignment(Qt::AlignLeft);
+        m_messageIconLabel = new QLabel(bar);
+        m_messageIconLabel->setAlignment(Qt::AlignLeft);
+        m_messageMovie = new QMovie(m_messageIconLabel);
+        bar->addWidget(m_messageLabel, 1);
+        bar->addWidget(m_messageIconLabel, 1);
+    }
+    m_messageLabel->setText(text);
+    m_messageLabel->setMaximumSize(m_messageLabel->sizeHint());
+
+    if (m_messageMovie->fileName() != movieFile) {
+        m_messageMovie->stop();
+        m_messageMovie->setFileName(movieFile);
+    }
+    // clear() in closeMessageWithIcon drops the movie from the label; set it again every time.
+    m_messageIconLabel->setMovie(m_messageMovie);
+    m_messageMovie->start();
+}
+
+void FglForm::closeMessageWithIcon()
+{
+    if (m_messageIconLabel) {
+        m_messageIconLabel->clear();
+        m_messageMovie->stop();
+    }
+    if (m_messageLabel)
+        m_messageLabel->clear();
+}
+
+bool FglForm::isWaitingForServer() const
+{
+    return m_messageLabel && !m_messageLabel->text().isEmpty() &&
+           m_messageLabel->text().contains(QLatin1String("Waiting"), Qt::CaseInsensitive);
+}
+
+void FglForm::actionTriggered()
+{
+    // Routing of triggered commands to GUI actions and registered events lives with the form's action
+    // handling; a command without a handler does nothing.
+}
+
+void FglForm::toolBarActionTriggered()
+{
+}

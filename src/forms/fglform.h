@@ -1,0 +1,336 @@
+#pragma once
+
+#include "forms/actions/formactionhost.h"
+#include "forms/actions/formactions.h"
+#include "forms/builder/recordviewlink.h"
+#include "forms/formwindowinfo.h"
+#include "widgets/actions/toolbar.h"
+#include "widgets/dialog/dialog.h"
+#include "widgets/events/fglevent.h"
+#include "widgets/menu/actionmenu.h"
+#include "widgets/menu/ringmenu.h"
+#include "widgets/menu/ringmenupulldown.h"
+#include "widgets/table/tableformlink.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+
+class Context;
+class FormField;
+class QDomDocument;
+class QHBoxLayout;
+class QLabel;
+class QMovie;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+class ScreenHandler;
+class StatusBar;
+class XmlParser;
+
+// The window of one 4GL window: it shows the server's form layout, runs the program's dialog statements
+// (MENU, INPUT, CONSTRUCT, DISPLAY ARRAY, INPUT ARRAY) on a stack of interaction states, each with the
+// events the program registered for it, and carries the ring-menu stack, the header bar, the branding
+// block, the colour strip and its own status bar.
+//
+// The program's screen controller creates it (new FglForm(windowName, parent), then setFormName and
+// setScreenHandler), hands it its form layouts (setFormLayout), pushes a state for every statement that
+// starts and retires it when the statement ends. GUI thread only; the protocol worker reads nothing of a
+// form directly (see readFormName).
+class FglForm : public QMainWindow, public FormWindowInfo, public TableFormLink, public FormActionHost
+{
+    Q_OBJECT
+    Q_PROPERTY(QString startMenuPosition READ startMenuPosition WRITE setStartMenuPosition)
+    Q_PROPERTY(QString windowType READ windowTypeProperty WRITE setWindowType)
+    Q_PROPERTY(QString ringMenuPosition READ ringMenuPosition WRITE setRingMenuPosition)
+    Q_PROPERTY(QString sizable READ sizable WRITE setSizable)
+    Q_PROPERTY(QString actionPanelPosition READ actionPanelPosition WRITE setActionPanelPosition)
+    Q_PROPERTY(QString toolBarPosition READ toolBarPosition WRITE setToolBarPosition)
+    Q_PROPERTY(bool defaultStatusBar READ defaultStatusBar WRITE setDefaultStatusBar)
+
+public:
+    // The entries of the interaction-state stack; they equal the dialog context type codes.
+    enum InteractionState : int {
+        NoState = 0,
+        MenuState = 1,
+        InputState = 2,
+        ConstructState = 3,
+        DisplayArrayState = 4,
+        InputArrayState = 5,
+    };
+
+    // The window name of the hidden placeholder window every program opens first.
+    static constexpr const char *placeholderWindowName = "dummy_korvel";
+    // Height of the header bar; the frame layout keeps this much room at its top unless tab-hosted.
+    static constexpr int headerBarHeight = 55;
+
+    explicit FglForm(const QString &name, QWidget *parent = nullptr);
+    ~FglForm() override;
+
+    // --- Identity ------------------------------------------------------------------------------------
+
+    // The form name (the window command's SOURCE), trimmed.
+    Q_INVOKABLE QString formName() const override { return m_formName; }
+    void setFormName(const QString &name);
+
+    // Reads formName of a form from any thread: directly on the form's thread, else by a blocking queued
+    // call that waits at most timeoutMs. Empty when the form is gone or does not answer in time.
+    static constexpr int workerQueryTimeoutMs = 2000;
+    static QString readFormName(QObject *form, int timeoutMs = workerQueryTimeoutMs);
+
+    // The owning screen controller (weak; null allowed and once it is gone).
+    ScreenHandler *screenHandler() const;
+    void setScreenHandler(ScreenHandler *handler);
+
+    // --- FormWindowInfo --------------------------------------------------------------------------------
+
+    // The form's settings.ini group: "<context id, blanks as _>--<form name>" in a module container with
+    // a sound context id, else the form name.
+    QString settingsKey() const override;
+    bool isInContainer() const override { return m_inContainer; }
+    bool isTabHosted() const override { return m_tabHosted; }
+    const ScreenControllerInfo *screenController() const override;
+
+    void setInContainer(bool inContainer) { m_inContainer = inContainer; }
+    QString containerContextId() const { return m_containerContextId; }
+    void setContainerContextId(const QString &id);
+    // Tab of a hosting window: no header bar, no top margin, no geometry saving.
+    void setTabHosted(bool hosted);
+
+    // --- TableFormLink ---------------------------------------------------------------------------------
+
+    bool isWaitingForInput() const override { return b_getch_swin; }
+
+    // --- Interaction states --------------------------------------------------------------------------
+
+    // Pushes a state with an empty event list and allows client-side sorting again.
+    void pushInteractionState(int state);
+    // Removes the innermost entry of that state together with its event list; nothing when the stack
+    // holds no such entry, and never the bottom entry.
+    void retireState(int state);
+    // The top of the stack (never empty).
+    int currentMode() const { return m_interactionStates.last(); }
+    const QList<int> &interactionStates() const { return m_interactionStates; }
+    // The registered events of every stack entry, entry for entry; the last list is the current one.
+    const QList<QList<Fgl::Event>> &contextEvents() const { return m_contextEvents; }
+    QList<Fgl::Event> &currentContextEvents() { return m_contextEvents.last(); }
+
+    bool isInInput() const { return currentMode() == InputState; }
+    bool isInConstruct() const { return currentMode() == ConstructState; }
+    bool isInDisplayArray() const { return currentMode() == DisplayArrayState; }
+    bool isInInputArray() const { return currentMode() == InputArrayState; }
+
+    // Enables ring menu and action panel for the current state (or, with a dialog or pulldown attached,
+    // rechecks the form's actions).
+    void checkState();
+
+    // --- Attached objects ----------------------------------------------------------------------------
+
+    Context *context() const { return m_context; }
+    void setContext(Context *context) { m_context = context; }
+    Dialog *dialog() const { return m_dialog; }
+    void setDialog(Dialog *dialog);
+    RingMenuPulldown *pulldown() const { return m_pulldown; }
+    void setPulldown(RingMenuPulldown *pulldown);
+    // The last entry of the ring-menu stack, or null.
+    RingMenu *currentRingMenu() const;
+    ActionMenu *actionPanel() const { return m_actionPanel; }
+    void setActionPanel(ActionMenu *panel) { m_actionPanel = panel; }
+    ToolBar *toolBar() const { return m_toolBar; }
+
+    // Enables or disables the current ring menu / the action panel.
+    void setMenuEnabled(bool enabled);
+    void setActionMenuEnabled(bool enabled);
+
+    // --- Focus ---------------------------------------------------------------------------------------
+
+    // The field widget holding the 4GL focus; setCurrentFocus also records it in the context and turns
+    // every folder to the page that holds it.
+    QWidget *currentFocus() const { return m_currentFocus; }
+    void setCurrentFocus(QWidget *widget);
+    QWidget *pendingFocus() const { return m_pendingFocus; }
+    void setPendingFocus(QWidget *widget) { m_pendingFocus = widget; }
+
+    // --- Layout --------------------------------------------------------------------------------------
+
+    // Replaces the content by the widgets of a form-layout document and wires them to the form.
+    void setFormLayout(const QDomDocument &docLayout);
+    // Drops the current layout: its widgets, lists, record views and the table flag.
+    void retireCurrentLayout();
+    // The widget tree of the current layout, or null.
+    QWidget *formElements() const;
+    QScrollArea *formScrollArea() const { return m_scrollArea; }
+
+    // --- Configuration documents ---------------------------------------------------------------------
+
+    // The program's action document: its ActionDefault commands become the form's actions.
+    void setActions(const QDomDocument &xmlFile);
+    // The program's tool-bar document: a new tool bar at toolBarPosition.
+    void setToolBar(const QDomDocument &xmlFile);
+    // A style document: its style sheet becomes the form's.
+    void setStyles(const QDomDocument &xmlFile);
+    // Recomputes which actions, buttons and tool-bar items are enabled.
+    void checkActions();
+    FormActions &formActions() { return m_formActions; }
+
+    // --- Chrome --------------------------------------------------------------------------------------
+
+    // Shows or hides the branding block, with the text of its version line.
+    void showBranding(bool show, const QString &versionText);
+    // The customer logo in the header bar; an image that does not load leaves the current one.
+    void setHeaderLogo(const QString &path);
+    QString customerLogoPath() const { return m_customerLogoPath; }
+
+    // The form's status bar (the window's status bar, when it is one of ours).
+    StatusBar *formStatusBar() const;
+    QToolButton *helpButton() const { return m_helpButton; }
+    // The first enabled action of the form whose shortcuts include the key sequence, or null.
+    QAction *enabledActionForShortcut(const QKeySequence &sequence) const;
+
+    // --- Properties ----------------------------------------------------------------------------------
+
+    QString startMenuPosition() const { return m_startMenuPosition; }
+    void setStartMenuPosition(const QString &position) { m_startMenuPosition = position; }
+    // Reads as empty, whatever was written (QWidget::windowType stays the window type).
+    QString windowTypeProperty() const { return QString(); }
+    void setWindowType(const QString &sm);
+    QString ringMenuPosition() const { return m_ringMenuPosition; }
+    void setRingMenuPosition(const QString &sm);
+    QString sizable() const { return QString(); }
+    void setSizable(const QString &sm);
+    QString actionPanelPosition() const { return m_actionPanelPosition; }
+    void setActionPanelPosition(const QString &sm);
+    QString toolBarPosition() const { return m_toolBarPosition; }
+    void setToolBarPosition(const QString &sm);
+    bool defaultStatusBar() const { return false; }
+    void setDefaultStatusBar(const bool &sm);
+
+    // --- FormActionHost --------------------------------------------------------------------------------
+
+    int interactionState() const override { return currentMode(); }
+    const QList<Fgl::Event> *currentEvents() const override { return &m_contextEvents.last(); }
+    QList<QAction *> ringMenuOptions() const override;
+    bool hasDialog() const override { return m_dialog != nullptr; }
+    QList<QAction *> dialogActions() const override;
+    QList<QAction *> pulldownActions() const override;
+    void repaintPulldown() override;
+    bool hasActionPanel() const override { return m_actionPanel != nullptr; }
+    QAction *actionPanelAction(const QString &name) const override;
+    void addActionPanelButton(Action *action) override;
+    ToolBar *formToolBar() const override { return m_toolBar; }
+    void setIconForCommand(const QString &command) override;
+
+    // --- Bookkeeping read and written by the screen controller ---------------------------------------
+
+    QString windowName;                  // the 4GL window name
+    bool isPlaceholder = false;          // the hidden placeholder window "dummy_korvel"
+    bool isDestroying = false;           // set first thing in the destructor
+    bool b_getch_swin = false;           // the form waits for the user's input
+    bool menuCommandSent = false;        // a command went to the server directly
+    bool firstArming = true;             // cleared the first time the controller arms the form
+    bool localReplay = false;            // the controller replays type-ahead navigation keys
+    bool mainWindowMark = false;         // the program's first window after the placeholder
+    bool constrained = false;            // field order is constrained (OPTIONS FIELD ORDER CONSTRAINED)
+    bool mIsSortAllowed = true;          // client-side sorting of screen arrays is allowed
+    bool hasTable = false;               // the current layout holds a screen-array table
+    QList<Fgl::Event> eventQueue;        // events waiting to become replies
+    QList<Fgl::Event> registeredEvents;  // every event registered on the form, in order
+    QList<Fgl::Event> menuEvents;        // menu actions of the ring menu
+    QList<Fgl::Event> dialogEvents;      // menu actions of the dialog-style menu
+    QList<Fgl::Event> pulldownEvents;    // menu actions of the pulldown form
+    QList<QPointer<RingMenu>> ringMenus; // the ring-menu stack, current last
+    QHash<QString, QList<RecordViewLink>> recordViews; // screen records of the layout
+    // Listed fields by field id (their position here): field widgets, labels included, and the cell
+    // delegates of table columns.
+    QList<QPointer<QObject>> fieldWidgets;
+    QList<QWidget *> constrainList; // listed field widgets that are not labels
+    QList<FormField *> formFields;  // field descriptors of the layout
+    QElapsedTimer creationClock;    // restarted at every Up or Down key in DISPLAY ARRAY
+
+Q_SIGNALS:
+    void processResponse();
+    void sendDirect(const QString &text);
+    void accepted();
+    void setArrLine(int line);
+    void setClearEvents();
+    void closeAction();
+
+public Q_SLOTS:
+    void disableForm();
+
+    // Progress box of the status bar; nothing when the window's status bar is another one.
+    void showStatusProgress(const QString &text = QString());
+    void updateStatusProgress(int percent, const QString &text = QString());
+    void hideStatusProgress();
+
+    // Shows a text as an error in the status bar.
+    void error(const QString &text);
+
+    // A message with an animation (the screen controller's "Waiting for Server." notice); later calls
+    // reuse the same two labels and movie. closeMessageWithIcon empties both.
+    void setMessageWithIcon(const QString &text, const QString &movieFile);
+    void closeMessageWithIcon();
+    bool isWaitingForServer() const;
+
+    // Triggered form actions and tool-bar items.
+    void actionTriggered();
+    void toolBarActionTriggered();
+
+protected:
+    void actionEvent(QActionEvent *event) override;
+
+private:
+    void buildHeaderBar();
+    void buildBrandingBlock();
+    void createStatusBar();
+    void wireLayoutWidgets();
+    // Puts the form elements into the content row: directly with a table, else in a scroll area.
+    void placeFormElements(bool withTable);
+
+    QString m_formName;
+    QPointer<ScreenHandler> m_screenHandler;
+    QPointer<QWidget> m_currentFocus;
+    QPointer<QWidget> m_pendingFocus;
+    Context *m_context = nullptr;
+    QPointer<Dialog> m_dialog;
+    QPointer<RingMenuPulldown> m_pulldown;
+    QPointer<ActionMenu> m_actionPanel;
+    QPointer<ToolBar> m_toolBar;
+    FormActions m_formActions;
+
+    QList<int> m_interactionStates;
+    QList<QList<Fgl::Event>> m_contextEvents;
+
+    QPointer<XmlParser> m_builder;
+    QPointer<QWidget> m_formElements;
+    QPointer<QScrollArea> m_scrollArea;
+
+    QWidget *m_frame = nullptr;
+    QVBoxLayout *m_frameLayout = nullptr;
+    QHBoxLayout *m_contentRow = nullptr;
+    QWidget *m_headerBar = nullptr;
+    QLabel *m_customerLogoLabel = nullptr;
+    QWidget *m_brandingBlock = nullptr;
+    QLabel *m_versionLabel = nullptr;
+    QWidget *m_colorStrip = nullptr;
+    QToolButton *m_helpButton = nullptr;
+    QTimer *m_saveTimer = nullptr;
+    QString m_customerLogoPath;
+    QLabel *m_messageLabel = nullptr;
+    QLabel *m_messageIconLabel = nullptr;
+    QMovie *m_messageMovie = nullptr;
+
+    bool m_inContainer = false;
+    bool m_tabHosted = false;
+    QString m_containerContextId;
+
+    QString m_startMenuPosition;
+    QString m_ringMenuPosition;
+    QString m_actionPanelPosition;
+    QString m_toolBarPosition;
+};
