@@ -198,6 +198,18 @@ class NyxProcess:
         """Waits for the process to end; its exit code (negative: the signal that ended it)."""
         return self.process.wait(timeout=timeout)
 
+    def close_by_user(self, window, timeout=10, attempts=3):
+        """Closes the window as the user does (Alt+F4 through the window manager) and waits for the process to
+        end; returns its exit code. The key is sent again when the window had not taken the focus yet."""
+        per_attempt = timeout / attempts
+        for _ in range(attempts):
+            NyxProcess.close_window(window)
+            try:
+                return self.wait(per_attempt)
+            except subprocess.TimeoutExpired:
+                continue
+        return self.wait(per_attempt)
+
     def signal(self, number):
         """Sends the signal (a number of the signal module) to the process."""
         os.kill(self.process.pid, number)

@@ -162,8 +162,7 @@ class StartupTest(unittest.TestCase):
                 self.assertEqual(incident["kind"], "crash")
                 self.assertIn("=== NYX5 CRASH: Signal 11", incident["detail"])
                 # An orderly quit (closing the main window without tray) removes the marker.
-                NyxProcess.close_window(second.wait_for_window(MAIN_WINDOW_TITLE))
-                self.assertEqual(second.wait(10), 0)
+                self.assertEqual(second.close_by_user(second.wait_for_window(MAIN_WINDOW_TITLE), 15), 0)
                 self.assertFalse(os.path.exists(root.session_marker))
 
             with NyxProcess(root=root, env=env) as third:
