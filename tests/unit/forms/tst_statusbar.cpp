@@ -120,7 +120,8 @@ void TestStatusBar::laterTextKeepsThePeriod()
     m_bar->displayError(QStringLiteral("erster"));
     QTimer *first = clearTimerOf(*m_bar);
     QVERIFY(first && first->isActive());
-    QTest::qWait(30);
+    // Long enough for the period to be measurably under way even with the 5 % slack of a coarse timer.
+    QTest::qWait(400);
     const int remainingBefore = first->remainingTime();
     QVERIFY(remainingBefore < StatusBar::messageClearMs);
 
