@@ -38,6 +38,14 @@ QByteArray StderrCapture::text() const
     return file.readAll();
 }
 
+QStringList StderrCapture::lines() const
+{
+    QStringList result = QString::fromUtf8(text()).split(QLatin1Char('\n'));
+    if (!result.isEmpty() && result.last().isEmpty())
+        result.removeLast();
+    return result;
+}
+
 QList<QByteArray> StderrCapture::linesContaining(const QByteArray &fragment) const
 {
     QList<QByteArray> result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QTemporaryFile>
 
 // Sends this process's standard error (file descriptor 2) into a file while the object lives, so a test
@@ -16,6 +17,8 @@ public:
     bool isActive() const { return m_savedFd >= 0; }
     // Everything written to stderr since the capture began.
     QByteArray text() const;
+    // Every line written so far, without the line ends.
+    QStringList lines() const;
     // The lines that contain fragment.
     QList<QByteArray> linesContaining(const QByteArray &fragment) const;
     // Spins the event loop until at least count lines contain fragment; false after timeoutMs.

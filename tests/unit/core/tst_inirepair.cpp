@@ -1,52 +1,8 @@
 #include "core/settings/inisanitizer.h"
 
+#include "support/stderrcapture.h"
+
 #include <QTest>
-
-#include <cstdio>
-#include <unistd.h>
-
-// Collects what is written to file descriptor 2 while it lives.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        m_file = std::tmpfile();
-        ::dup2(::fileno(m_file), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-
-    QStringList lines()
-    {
-        restore();
-        std::rewind(m_file);
-        QByteArray bytes;
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
-            bytes.append(buffer, qsizetype(n));
-        QStringList result = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-        if (!result.isEmpty() && result.last().isEmpty())
-            result.removeLast();
-        return result;
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-
-    int m_saved = -1;
-    FILE *m_file = nullptr;
-};
 
 namespace {
 const QString kPrefix = QStringLiteral("NYX::sanitizeIniContent: ");

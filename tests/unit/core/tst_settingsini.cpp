@@ -3,6 +3,7 @@
 #include "core/settings/settingsgroupname.h"
 #include "core/settings/settingsini.h"
 
+#include "support/stderrcapture.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -10,54 +11,9 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
+
 #include <QTest>
 #include <QThread>
-
-#include <cstdio>
-#include <unistd.h>
-
-// Collects what is written to file descriptor 2 while it lives.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        m_file = std::tmpfile();
-        ::dup2(::fileno(m_file), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-
-    QStringList lines()
-    {
-        restore();
-        std::rewind(m_file);
-        QByteArray bytes;
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
-            bytes.append(buffer, qsizetype(n));
-        QStringList result = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-        if (!result.isEmpty() && result.last().isEmpty())
-            result.removeLast();
-        return result;
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-
-    int m_saved = -1;
-    FILE *m_file = nullptr;
-};
 
 class TestSettingsIni : public QObject
 {
