@@ -3,6 +3,7 @@
 #include "core/log/functiontrace.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsgroupname.h"
+#include "core/values/keycodes.h"
 #include "forms/actions/formtoolbar.h"
 #include "forms/builder/xmlparser.h"
 #include "forms/statusbar/statusbar.h"
@@ -24,6 +25,7 @@
 #include "widgets/menu/ringmenu.h"
 #include "widgets/menu/ringmenupulldown.h"
 #include "widgets/table/tableview.h"
+#include "widgets/validators/acceptgate.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
 
@@ -44,6 +46,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -150,6 +153,11 @@ FglForm::FglForm(const QString &name, QWidget *parent)
 
     m_interactionStates = {NoState};
     m_contextEvents = {QList<Fgl::Event>()};
+
+    // ACCEPT goes through the gate, which holds it back while a field's criterion is no valid query.
+    m_acceptGate = new AcceptGate(this);
+    connect(this, &FglForm::accepted, m_acceptGate, &AcceptGate::requestAccept);
+    connect(m_acceptGate, &AcceptGate::acceptPassed, this, &FglForm::acceptTriggered);
 
     setCurrentFocus(nullptr);
 
@@ -362,6 +370,7 @@ void FglForm::pushInteractionState(int state)
     m_interactionStates.append(state);
     m_contextEvents.append(QList<Fgl::Event>());
     mIsSortAllowed = true;
+    m_acceptGate->reset();
 }
 
 void FglForm::retireState(int state)
@@ -371,6 +380,7 @@ void FglForm::retireState(int state)
         if (m_interactionStates.at(i) == state) {
             m_interactionStates.removeAt(i);
             m_contextEvents.removeAt(i);
+            m_acceptGate->reset();
             return;
         }
     }
@@ -824,4 +834,180 @@ void FglForm::actionTriggered()
 
 void FglForm::toolBarActionTriggered()
 {
+}
+
+// --- Registered events and the event queue ---------------------------------------------------------------
+
+namespace {
+
+const QLatin1String acceptEventId("ACCEPT");
+const QLatin1String interruptEventId("INTERRUPT");
+const QLatin1String acceptAttribute("accept");
+const QLatin1String cancelAttribute("cancel");
+const QLatin1String defaultActionId("-1");
+// The key code of F29: registering it switches client-side sorting off.
+const QLatin1String sortKeyCode("3028");
+
+bool isKeyOrActionKind(int kind)
+{
+    return kind == Fgl::MenuAction || kind == Fgl::OnAction || kind == Fgl::OnKey ||
+           kind == Fgl::InputArrayRowAction;
+}
+
+} // namespace
+
+void FglForm::addFormEvent(const Fgl::Event &event)
+{
+    NYX::traceFunction("FglForm", "addFormEvent", "Fgl");
+    QList<Fgl::Event> &events = m_contextEvents.last();
+    if (event.attribute == sortKeyCode) {
+        std::fputs(">>> addFormEvent: ON KEY F29 (3028) registered \u2014 mIsSortAllowed = false\n", stderr);
+        mIsSortAllowed = false;
+    }
+    for (Fgl::Event &registered : events) {
+        if (registered.type == event.type && registered.attribute == event.attribute) {
+            registered = event;
+            return;
+        }
+    }
+    registeredEvents.append(event);
+    events.append(event);
+}
+
+Fgl::Event FglForm::getFormEvent(const Fgl::Event &event, QWidget *widget) const
+{
+    const auto withField = [&event](Fgl::Event match) {
+        if (!event.field.isEmpty())
+            match.field = event.field;
+        return match;
+    };
+    const QList<Fgl::Event> &events = m_contextEvents.last();
+    const int kind = event.type;
+    if (kind == Fgl::BeforeField || kind == Fgl::AfterField) {
+        for (const Fgl::Event &registered : events) {
+            if (registered.type != kind)
+                continue;
+            const bool matches = widget ? (registered.attribute == widget->objectName() ||
+                                           registered.attribute == widget->accessibleName())
+                                        : registered.attribute == event.attribute;
+            if (matches)
+                return withField(registered);
+        }
+        return event;
+    }
+    if (isKeyOrActionKind(kind)) {
+        for (const Fgl::Event &registered : events) {
+            if (registered.id.isEmpty() || registered.id == defaultActionId)
+                continue;
+            if (registered.attribute.compare(event.attribute, Qt::CaseInsensitive) == 0 ||
+                NYX::keyCodeToName(registered.attribute).compare(event.attribute, Qt::CaseInsensitive) == 0)
+                return withField(registered);
+        }
+        return event;
+    }
+    if (kind > Fgl::BeforeField && kind < Fgl::InputArrayRowAction) {
+        for (const Fgl::Event &registered : events) {
+            if (registered.type == kind)
+                return withField(registered);
+        }
+    }
+    return event;
+}
+
+QList<Fgl::Event> FglForm::findContextEvents(int kind, const QString &attribute) const
+{
+    QList<Fgl::Event> found;
+    for (const Fgl::Event &registered : m_contextEvents.last()) {
+        if (registered.type == kind && registered.attribute == attribute)
+            found.append(registered);
+    }
+    return found;
+}
+
+void FglForm::clearQueueAndEvents()
+{
+    // The registrations of the enclosing statements stay: their lists are the context lists below.
+    eventQueue.clear();
+    registeredEvents.clear();
+}
+
+QList<Fgl::Event> FglForm::takeQueuedEvents()
+{
+    return std::exchange(eventQueue, {});
+}
+
+bool FglForm::hasEnabledRingMenu() const
+{
+    const RingMenu *menu = currentRingMenu();
+    return menu && menu->isEnabled();
+}
+
+void FglForm::fieldEvent(Fgl::Event event, QWidget *widget)
+{
+    NYX::traceFunction("FglForm", "fieldEvent", "Fgl");
+    const Fgl::Event resolved = getFormEvent(event, widget);
+    if (resolved.id != event.id) {
+        if (event.attribute == acceptAttribute && !b_getch_swin) {
+            // Goes out with the next drain; the controller is not woken outside the input wait.
+            eventQueue.append(resolved);
+            return;
+        }
+        if (addToQueue(resolved))
+            return;
+    }
+    if (event.attribute == acceptAttribute)
+        accept();
+}
+
+bool FglForm::addToQueue(Fgl::Event event)
+{
+    NYX::traceFunction("FglForm", "addToQueue", "Fgl::Event id");
+    if (!b_getch_swin && event.id != acceptEventId && event.id != interruptEventId)
+        return false;
+    eventQueue.append(event);
+    if (eventQueue.size() == 1 && b_getch_swin)
+        Q_EMIT processResponse();
+    return true;
+}
+
+void FglForm::addToQueue(const QList<Fgl::Event> &events)
+{
+    eventQueue.append(events);
+    if (eventQueue.size() == events.size() && b_getch_swin)
+        Q_EMIT processResponse();
+}
+
+void FglForm::accept()
+{
+    NYX::traceFunction("FglForm", "accept", "");
+    Q_EMIT accepted();
+}
+
+void FglForm::acceptTriggered()
+{
+    NYX::traceFunction("FglForm", "acceptTriggered", "");
+    Fgl::Event event;
+    event.id = acceptEventId;
+    addToQueue(event);
+}
+
+void FglForm::cancelTriggered()
+{
+    NYX::traceFunction("FglForm", "cancelTriggered", "");
+    if (currentMode() == DisplayArrayState) {
+        Fgl::Event afterInput;
+        afterInput.type = Fgl::AfterInput;
+        const Fgl::Event resolved = getFormEvent(afterInput);
+        if (!resolved.id.isEmpty())
+            addToQueue(resolved);
+    }
+    Fgl::Event event;
+    event.id = interruptEventId;
+    addToQueue(event);
+}
+
+void FglForm::setLastCursor(int oldPosition, int newPosition)
+{
+    Q_UNUSED(oldPosition)
+    m_lastCursor = newPosition;
 }

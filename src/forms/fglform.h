@@ -5,6 +5,7 @@
 #include "forms/builder/recordviewlink.h"
 #include "forms/formwindowinfo.h"
 #include "widgets/actions/toolbar.h"
+#include "widgets/context/dialogform.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/events/fglevent.h"
 #include "widgets/menu/actionmenu.h"
@@ -29,6 +30,7 @@ class QMovie;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
+class AcceptGate;
 class ScreenHandler;
 class StatusBar;
 class XmlParser;
@@ -42,7 +44,11 @@ class XmlParser;
 // setScreenHandler), hands it its form layouts (setFormLayout), pushes a state for every statement that
 // starts and retires it when the statement ends. GUI thread only; the protocol worker reads nothing of a
 // form directly (see readFormName).
-class FglForm : public QMainWindow, public FormWindowInfo, public TableFormLink, public FormActionHost
+class FglForm : public QMainWindow,
+                public FormWindowInfo,
+                public TableFormLink,
+                public FormActionHost,
+                public DialogForm
 {
     Q_OBJECT
     Q_PROPERTY(QString startMenuPosition READ startMenuPosition WRITE setStartMenuPosition)
@@ -114,11 +120,12 @@ public:
     // holds no such entry, and never the bottom entry.
     void retireState(int state);
     // The top of the stack (never empty).
-    int currentMode() const { return m_interactionStates.last(); }
+    int currentMode() const override { return m_interactionStates.last(); }
     const QList<int> &interactionStates() const { return m_interactionStates; }
     // The registered events of every stack entry, entry for entry; the last list is the current one.
     const QList<QList<Fgl::Event>> &contextEvents() const { return m_contextEvents; }
     QList<Fgl::Event> &currentContextEvents() { return m_contextEvents.last(); }
+    QList<Fgl::Event> currentContextEvents() const override { return m_contextEvents.last(); }
 
     bool isInInput() const { return currentMode() == InputState; }
     bool isInConstruct() const { return currentMode() == ConstructState; }
@@ -152,7 +159,7 @@ public:
     // The field widget holding the 4GL focus; setCurrentFocus also records it in the context and turns
     // every folder to the page that holds it.
     QWidget *currentFocus() const { return m_currentFocus; }
-    void setCurrentFocus(QWidget *widget);
+    void setCurrentFocus(QWidget *widget) override;
     QWidget *pendingFocus() const { return m_pendingFocus; }
     void setPendingFocus(QWidget *widget) { m_pendingFocus = widget; }
 
@@ -225,6 +232,34 @@ public:
     ToolBar *formToolBar() const override { return m_toolBar; }
     void setIconForCommand(const QString &command) override;
 
+    // --- Registered events and the event queue ------------------------------------------------------
+
+    // Registers an event in the current context; one of the same kind and attribute is overwritten.
+    void addFormEvent(const Fgl::Event &event);
+    // The registered event of the current context that a raised one stands for, else the raised one.
+    Fgl::Event getFormEvent(const Fgl::Event &event, QWidget *widget = nullptr) const;
+    // The current context's registered events of that kind and attribute, in order.
+    QList<Fgl::Event> findContextEvents(int kind, const QString &attribute) const;
+    // Forgets the queued events and the form-wide list of registered events.
+    void clearQueueAndEvents();
+    // Holds back ACCEPT while a field's criterion is no valid query; reset at every statement start and
+    // end.
+    AcceptGate *acceptGate() const { return m_acceptGate; }
+
+    // --- DialogForm ------------------------------------------------------------------------------------
+
+    Context *dialogContext() const override { return m_context; }
+    void setDialogContext(Context *context) override { m_context = context; }
+    QWidget *currentFieldWidget() const override { return m_currentFocus; }
+    void clearFieldFocus() override { m_currentFocus = nullptr; }
+    QList<Fgl::Event> takeQueuedEvents() override;
+    void queueEvents(const QList<Fgl::Event> &events) override { addToQueue(events); }
+    bool bufferTouched() const override { return m_bufferTouched; }
+    void setBufferNotTouched() override { m_bufferTouched = false; }
+    int lastCursor() const override { return m_lastCursor; }
+    bool hasEnabledRingMenu() const override;
+    bool isSortAllowed() const override { return mIsSortAllowed; }
+
     // --- Bookkeeping read and written by the screen controller ---------------------------------------
 
     QString windowName;                  // the 4GL window name
@@ -262,6 +297,21 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void disableForm();
+
+    // Resolves what a widget reports and queues the match; an unmatched accept or cancel is handled
+    // locally.
+    void fieldEvent(Fgl::Event event, QWidget *widget = nullptr);
+    // Appends one event: while the form does not wait for input only ACCEPT and INTERRUPT are kept.
+    // False when the event was dropped. The first event queued wakes the controller.
+    bool addToQueue(Fgl::Event event);
+    // Appends a list without filtering.
+    void addToQueue(const QList<Fgl::Event> &events);
+    // Leaves the current field and emits accepted().
+    void accept();
+    void acceptTriggered();
+    void cancelTriggered();
+    void setBufferTouched() { m_bufferTouched = true; }
+    void setLastCursor(int oldPosition, int newPosition);
 
     // Progress box of the status bar; nothing when the window's status bar is another one.
     void showStatusProgress(const QString &text = QString());
@@ -302,6 +352,10 @@ private:
     QPointer<ActionMenu> m_actionPanel;
     QPointer<ToolBar> m_toolBar;
     FormActions m_formActions;
+
+    AcceptGate *m_acceptGate = nullptr;
+    bool m_bufferTouched = false;
+    int m_lastCursor = 0;
 
     QList<int> m_interactionStates;
     QList<QList<Fgl::Event>> m_contextEvents;

@@ -1,24 +1,43 @@
 #include "screen/screenhandler.h"
 
+#include "core/build/buildversion.h"
 #include "core/incident/incidentreporter.h"
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
 #include "core/log/traceswitches.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsini.h"
+#include "core/values/keycodes.h"
 #include "core/values/programenvironment.h"
 #include "forms/fglform.h"
 #include "forms/styles/defaultstylesheet.h"
 #include "protocol/seams/mainframelink.h"
 #include "protocol/seams/screenhandlerlist.h"
+#include "protocol/trace/protocoltrace.h"
 #include "screen/config/commandtables.h"
 #include "screen/config/programdocuments.h"
+#include "screen/dialog/statementkind.h"
+#include "screen/dialogs/messageboxreply.h"
+#include "screen/dialogs/promptlauncher.h"
+#include "screen/dialogs/statusmessages.h"
+#include "screen/fields/cursorpositioner.h"
+#include "screen/fields/displayatwriter.h"
+#include "screen/fields/fieldbufferwriter.h"
+#include "screen/fields/fieldfocus.h"
+#include "screen/fields/fieldlookup.h"
+#include "screen/fields/fieldstatus.h"
 #include "screen/forms/formconfiglink.h"
+#include "screen/menus/dialogmenu.h"
+#include "screen/menus/menuoptions.h"
+#include "screen/menus/pulldownmenu.h"
 #include "shell/registry/programregistry.h"
 #include "widgets/actions/action.h"
 #include "widgets/actions/toolbar.h"
 #include "widgets/context/context.h"
+#include "widgets/context/eventreply.h"
 #include "widgets/dialog/dialog.h"
+#include "widgets/dialog/prompt.h"
+#include "widgets/dialog/questionbox.h"
 #include "widgets/menu/actionmenu.h"
 #include "widgets/menu/ringmenupulldown.h"
 #include "widgets/table/tableview.h"
@@ -27,6 +46,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
@@ -189,8 +209,6 @@ ScreenHandler::~ScreenHandler()
         m_progressWindow->hide();
         m_progressWindow->deleteLater();
     }
-    qDeleteAll(m_contexts);
-    m_contexts.clear();
     if (m_textEditor)
         m_textEditor->deleteLater();
     NYX::traceFunction(traceClass, "~ScreenHandler", "cleanup complete");
@@ -305,9 +323,86 @@ bool ScreenHandler::currentWindowIsDummy() const
     return m_currentForm && currentWindowName() == kDummyWindowName;
 }
 
+Context *ScreenHandler::getContext(int index)
+{
+    return m_dialogContexts.getContext(index, currentForm());
+}
+
+void ScreenHandler::freeContext(int index)
+{
+    m_dialogContexts.freeContext(index, currentForm());
+}
+
+void ScreenHandler::startStatement(FglForm *form, const QString &type)
+{
+    const std::optional<StatementKind> kind = statementKindFromStart(type);
+    if (!kind)
+        return;
+    const int state = interactionStateOf(*kind);
+    form->pushInteractionState(state);
+    if (Context *context = form->context())
+        context->setType(state);
+    if (*kind == StatementKind::Menu)
+        return;
+    const auto registerDefault = [form](Fgl::EventType eventType, const char *attribute) {
+        Fgl::Event event;
+        event.type = eventType;
+        event.id = QStringLiteral("-1");
+        event.attribute = QLatin1String(attribute);
+        form->addFormEvent(event);
+    };
+    registerDefault(Fgl::OnAction, "accept");
+    registerDefault(Fgl::OnAction, "cancel");
+    if (*kind == StatementKind::InputArray) {
+        registerDefault(Fgl::InputArrayRowAction, "insert");
+        registerDefault(Fgl::InputArrayRowAction, "delete");
+    }
+    form->formActions().initActions(*form);
+}
+
+void ScreenHandler::endStatement(FglForm *form, const QString &type, int context)
+{
+    const std::optional<StatementKind> kind = statementKindFromEnd(type);
+    if (kind == StatementKind::Menu) {
+        if (form->dialog()) {
+            form->dialog()->close();
+            form->setDialog(nullptr);
+            form->setEnabled(true);
+        } else if (form->pulldown()) {
+            form->pulldown()->close();
+            form->setPulldown(nullptr);
+            form->setEnabled(true);
+        }
+        form->retireState(FglForm::MenuState);
+        form->menuEvents.clear();
+        form->dialogEvents.clear();
+        form->pulldownEvents.clear();
+    } else if (kind == StatementKind::Input) {
+        if (!form->isInInput())
+            return;
+        form->retireState(FglForm::InputState);
+    } else if (kind == StatementKind::InputArray) {
+        if (!form->isInInputArray())
+            return;
+        if (Context *current = form->context()) {
+            for (QObject *field : current->fieldList()) {
+                if (auto *table = qobject_cast<TableView *>(field))
+                    table->setInputEnabled(false);
+            }
+        }
+        form->retireState(FglForm::InputArrayState);
+    } else if (kind) {
+        form->retireState(interactionStateOf(*kind));
+    }
+    // Each end frees its context once; the queue and registrations of the statement go with it.
+    m_dialogStateApplied = false;
+    form->clearQueueAndEvents();
+    freeContext(context);
+}
+
 Context *ScreenHandler::getCurrentContext() const
 {
-    return m_contexts.isEmpty() ? nullptr : m_contexts.last();
+    return m_dialogContexts.currentContext();
 }
 
 bool ScreenHandler::isActivationAllowedFor(FglForm *form, QWidget *widget) const
@@ -888,8 +983,21 @@ void ScreenHandler::waitForEvent()
     if (isProgramEnding("waitForEvent"))
         return;
     FglForm *current = currentForm();
+    // A reply held back while the form was not armed goes out instead of arming it: one per wait.
+    if (!m_pendingDirect.isEmpty()) {
+        if (current)
+            current->b_getch_swin = true;
+        sendDirect(m_pendingDirect.takeFirst());
+        return;
+    }
     if (!current)
         return;
+    Context *context = getCurrentContext();
+    if (context && current->context() != context) {
+        current->setContext(context);
+        connect(context, SIGNAL(fieldEvent(Fgl::Event)), current, SLOT(fieldEvent(Fgl::Event)),
+                Qt::UniqueConnection);
+    }
     // The newest window is shown the first time the program waits for input in it.
     FglForm *newest = newestForm();
     if (newest && newest->firstArming && !newest->dialog() && !newest->pulldown() && !newest->isPlaceholder) {
@@ -899,7 +1007,16 @@ void ScreenHandler::waitForEvent()
         WindowPlacement::instance()->placeForm(newest, this, maximised);
         Q_EMIT windowCreated();
     }
+    if (!current->eventQueue.isEmpty()) {
+        current->b_getch_swin = true;
+        processResponse();
+        return;
+    }
+    if (QWidget *field = current->currentFieldWidget())
+        field->setFocus(Qt::OtherFocusReason);
     current->b_getch_swin = true;
+    current->setCursor(Qt::ArrowCursor);
+    current->setEnabled(true);
 }
 
 void ScreenHandler::stopProtocolTimer()
@@ -908,6 +1025,12 @@ void ScreenHandler::stopProtocolTimer()
         std::fprintf(stderr, "GUI: stopProtocolTimer entered, this=%p p_fglform=%p\n",
                      static_cast<void *>(this), static_cast<void *>(m_currentForm.data()));
     }
+    m_protocolTimerArmed = false;
+    if (m_protocolTimer && m_protocolTimer->isActive())
+        QMetaObject::invokeMethod(m_protocolTimer, &QTimer::stop, Qt::QueuedConnection);
+    m_protocolTimeoutCount = 0;
+    if (FglForm *form = currentForm())
+        QMetaObject::invokeMethod(form, "closeMessageWithIcon", Qt::QueuedConnection);
 }
 
 void ScreenHandler::raiseRelatedWindows()
@@ -983,61 +1106,183 @@ void ScreenHandler::setEnv(const QString &name, const QString &env)
 
 // --- Slots whose work is not built yet -------------------------------------------------------------------
 
-void ScreenHandler::setEvent(const QString &, const QString &, const QString &)
+void ScreenHandler::setEvent(const QString &event, const QString &attribute, const QString &id)
 {
-    notHandledYet("setEvent");
+    NYX::traceFunction(traceClass, "setEvent", "QString event, QString attribute, QString id");
+    FglForm *form = currentForm();
+    if (!form)
+        return;
+    const std::optional<Fgl::Event> registered =
+        m_eventRegistrar.eventFor(event, attribute, id, form->formName());
+    // Menu actions are known to the ring menu itself; the form does not keep them.
+    if (!registered || registered->type == Fgl::MenuAction)
+        return;
+    form->addFormEvent(*registered);
+    if (registered->type != Fgl::OnKey && registered->type != Fgl::OnAction)
+        return;
+    // A key or action event also gives the form a command the user can trigger.
+    auto *action = new Action(attribute, QString(), form);
+    const QString keyName = NYX::keyCodeToName(attribute);
+    if (registered->type == Fgl::OnKey) {
+        action->setAcceleratorName(keyName);
+        action->setDefaultView(QStringLiteral("no"));
+    } else {
+        action->setDefaultView(QStringLiteral("yes"));
+        if (keyName == QLatin1String("return"))
+            action->setAcceleratorName2(QStringLiteral("Enter"));
+    }
+    Action *onForm = form->formActions().addFormAction(action);
+    if (onForm != action)
+        delete action;
+    if (onForm)
+        onForm->setEnabled(true);
 }
-void ScreenHandler::setFormOpts(const QString &, bool, int)
+void ScreenHandler::setFormOpts(const QString &type, bool value, int context)
 {
-    notHandledYet("setFormOpts");
+    NYX::traceFunction(traceClass, "setFormOpts", "QString type, bool value, int i_context");
+    if (!value && type == QLatin1String("PROMPT") && m_prompt) {
+        m_prompt->hide();
+        m_prompt->close();
+        m_prompt->deleteLater();
+        m_prompt = nullptr;
+    }
+    FglForm *form = currentForm();
+    if (!form || (m_windowCount == 0 && !form->dialog() && !form->pulldown()))
+        return;
+    form->setContext(getContext(context));
+    m_dialogStateApplied = false;
+    if (value)
+        startStatement(form, type);
+    else
+        endStatement(form, type, context);
 }
-void ScreenHandler::setFormOpts(const QString &, const QString &, int)
+void ScreenHandler::setFormOpts(const QString &type, const QString &attribute, int value)
 {
-    notHandledYet("setFormOpts");
+    Q_UNUSED(type)
+    if (value < 0)
+        return;
+    if (Context *context = getCurrentContext())
+        context->setOption(attribute, value);
 }
-void ScreenHandler::free(const QString &)
+void ScreenHandler::free(const QString &type)
 {
-    notHandledYet("free");
+    NYX::traceFunction(traceClass, "free", "QString type");
+    FglForm *form = currentForm();
+    if (!form)
+        return;
+    m_dialogStateApplied = false;
+    const std::optional<StatementKind> kind = statementKindFromFree(type);
+    if (!kind)
+        return;
+    if (*kind == StatementKind::Menu) {
+        if (form->dialog())
+            form->setDialog(nullptr);
+        else if (form->pulldown())
+            form->setPulldown(nullptr);
+        form->retireState(FglForm::MenuState);
+        return;
+    }
+    if (*kind == StatementKind::Input) {
+        form->retireState(FglForm::InputState);
+        if (form->isInInputArray())
+            form->retireState(FglForm::InputArrayState);
+    } else {
+        form->retireState(interactionStateOf(*kind));
+    }
+    form->clearQueueAndEvents();
 }
 void ScreenHandler::clearEvents()
 {
-    notHandledYet("clearEvents");
+    FglForm *form = currentForm();
+    if (!form)
+        return;
+    form->eventQueue.clear();
+    m_clearEventsRequested = false;
 }
 void ScreenHandler::setClearEvents()
 {
-    notHandledYet("setClearEvents");
+    m_clearEventsRequested = true;
 }
-void ScreenHandler::setOptions(const QString &, const QString &)
+void ScreenHandler::setOptions(const QString &name, const QString &value)
 {
-    notHandledYet("setOptions");
+    if (name != QLatin1String("f"))
+        return;
+    if (FglForm *form = currentForm())
+        form->constrained = value.toInt() != 0;
 }
-void ScreenHandler::setUpdatesEnabled(bool)
+void ScreenHandler::setUpdatesEnabled(bool en)
 {
-    notHandledYet("setUpdatesEnabled");
+    if (FglForm *form = currentForm())
+        form->setEnabled(en);
 }
 void ScreenHandler::setWaitCursor()
 {
-    notHandledYet("setWaitCursor");
+    if (FglForm *form = currentForm())
+        form->setCursor(Qt::WaitCursor);
 }
 void ScreenHandler::checkFglformState()
 {
-    notHandledYet("checkFglformState");
+    if (FglForm *form = currentForm()) {
+        form->checkState();
+        form->checkActions();
+    }
 }
 void ScreenHandler::processResponse()
 {
-    notHandledYet("processResponse");
+    NYX::traceFunction(traceClass, "processResponse", "");
+    FglForm *form = currentForm();
+    if (!form || form->eventQueue.isEmpty() || !form->b_getch_swin)
+        return;
+    m_lastDisarm = QStringLiteral("processResponse");
+    form->b_getch_swin = false;
+    const Fgl::Event event = form->eventQueue.takeFirst();
+    if (event.hasCells && form->context()) {
+        for (QObject *field : form->context()->fieldList()) {
+            if (auto *table = qobject_cast<TableView *>(field))
+                table->recordEventField(event);
+        }
+    }
+    form->setCursor(Qt::WaitCursor);
+    const EventReply reply(event, form, m_id);
+    if (reply.isEmpty()) {
+        // Nothing went out, so the program still waits for input: the form stays armed and the next
+        // queued event, if any, gets its turn.
+        form->b_getch_swin = true;
+        form->setCursor(Qt::ArrowCursor);
+        if (!form->eventQueue.isEmpty())
+            QMetaObject::invokeMethod(this, &ScreenHandler::processResponse, Qt::QueuedConnection);
+        return;
+    }
+    sendReply(reply.text());
+    startProtocolTimer();
 }
 void ScreenHandler::batchEventConsumed()
 {
-    notHandledYet("batchEventConsumed");
+    FglForm *form = currentForm();
+    if (!form || !form->context())
+        return;
+    for (QObject *field : form->context()->fieldList()) {
+        if (auto *table = qobject_cast<TableView *>(field))
+            table->batchEventConsumed();
+    }
 }
-void ScreenHandler::sendDirect(const QString &)
+void ScreenHandler::sendDirect(const QString &cmd)
 {
-    notHandledYet("sendDirect");
+    NYX::traceFunction(traceClass, "sendDirect", "QString cmd");
+    if (FglForm *form = currentForm()) {
+        if (!form->b_getch_swin) {
+            m_pendingDirect.append(cmd);
+            return;
+        }
+        m_lastDisarm = QStringLiteral("sendDirect");
+        form->b_getch_swin = false;
+    }
+    sendReply(cmd);
+    startProtocolTimer();
 }
-void ScreenHandler::sendBackgroundRequest(const QString &)
+void ScreenHandler::sendBackgroundRequest(const QString &text)
 {
-    notHandledYet("sendBackgroundRequest");
+    sendReply(text);
 }
 void ScreenHandler::sendBeforeEvents()
 {
@@ -1045,11 +1290,29 @@ void ScreenHandler::sendBeforeEvents()
 }
 void ScreenHandler::startProtocolTimer()
 {
-    notHandledYet("startProtocolTimer");
+    m_protocolTimerArmed = true;
+    if (!m_protocolTimer) {
+        m_protocolTimer = new QTimer;
+        m_protocolTimer->moveToThread(thread());
+        m_protocolTimer->setSingleShot(true);
+        m_protocolTimer->setInterval(m_protocolTimeoutMs);
+        connect(m_protocolTimer, &QTimer::timeout, this, &ScreenHandler::protocolTimeout,
+                Qt::DirectConnection);
+        connect(this, &QObject::destroyed, m_protocolTimer, &QObject::deleteLater);
+    }
+    if (!m_protocolTimer->isActive())
+        QMetaObject::invokeMethod(m_protocolTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 void ScreenHandler::protocolTimeout()
 {
-    notHandledYet("protocolTimeout");
+    if (m_protocolTimeoutCount == 0 && m_protocolTimerArmed) {
+        if (FglForm *form = currentForm()) {
+            QMetaObject::invokeMethod(form, "setMessageWithIcon", Qt::QueuedConnection,
+                                      Q_ARG(QString, QStringLiteral("Waiting for Server.")),
+                                      Q_ARG(QString, QStringLiteral(":pics/progressbar.gif")));
+        }
+    }
+    ++m_protocolTimeoutCount;
 }
 void ScreenHandler::startLaunchAnimation()
 {
@@ -1172,41 +1435,81 @@ void ScreenHandler::showUpdateError()
 {
     notHandledYet("showUpdateError");
 }
-void ScreenHandler::setFieldBuffer(int, const QString &, int)
+void ScreenHandler::setFieldBuffer(int fieldNo, const QString &fieldValue, int attr)
 {
-    notHandledYet("setFieldBuffer");
+    FglForm *form = currentForm();
+    if (form && !FieldBufferWriter(form).writeByPosition(getCurrentContext(), fieldNo, fieldValue, attr))
+        qWarning("ERROR: Too many Fields for setFieldBuffer");
 }
-void ScreenHandler::setFieldBuffer(const QStringList &, const QStringList &, int)
+void ScreenHandler::setFieldBuffer(const QStringList &fieldNames, const QStringList &fieldValues, int attr)
 {
-    notHandledYet("setFieldBuffer");
+    FglForm *form = currentForm();
+    if (form)
+        FieldStatus::reportMissingDisplayFields(form, FieldBufferWriter(form).writeByNames(fieldNames, fieldValues, attr));
 }
-void ScreenHandler::clearFieldBuffer(const QString &)
+void ScreenHandler::clearFieldBuffer(const QString &fieldName)
 {
-    notHandledYet("clearFieldBuffer");
+    FieldBufferWriter(currentForm()).clear(fieldName);
 }
-void ScreenHandler::displayAt(int, int, bool, const QString &)
+void ScreenHandler::displayAt(int row, int column, bool clearLine, const QString &text)
 {
-    notHandledYet("displayAt");
+    DisplayAtWriter(currentForm()).write(row, column, clearLine, text);
 }
-void ScreenHandler::setFieldEnabled(const QString &, bool, bool, int)
+void ScreenHandler::setFieldEnabled(const QString &fieldName, bool enable, bool, int attr)
 {
-    notHandledYet("setFieldEnabled");
+    const QStringList missing = FieldFocus::enable(currentForm(), getCurrentContext(), fieldName, enable, attr);
+    for (const QString &name : missing)
+        qWarning("No such Field %s", qPrintable(name));
 }
-void ScreenHandler::setFieldFocus(const QString &)
+void ScreenHandler::setFieldFocus(const QString &fieldName)
 {
-    notHandledYet("setFieldFocus");
+    FglForm *form = currentForm();
+    if (!form)
+        return;
+    const QString name = fieldName.trimmed();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_nextFieldLoop.admit(name, now) == NextFieldLoopBreaker::Verdict::Break) {
+        breakNextFieldLoop(form, name, now);
+        return;
+    }
+    if (QWidget *target = FieldLookup::findField(form, name); target && target->isHidden())
+        FieldStatus::showError(form, QStringLiteral("Next Field %1 is required field!").arg(name));
+    clearEvents();
+    if (form->focusWidget() && !form->isInDisplayArray() && !form->isInInputArray())
+        clearEvents();
+    FieldFocus::moveTo(form, name);
+}
+void ScreenHandler::breakNextFieldLoop(FglForm *form, const QString &name, qint64 now)
+{
+    NextFieldLoopReport report;
+    report.when = QDateTime::currentDateTime().toString(Qt::ISODate);
+    report.version = QString::fromLatin1(NYX::clientVersion);
+    report.company = firma();
+    report.database = database();
+    report.formName = form->formName();
+    report.fieldName = name;
+    report.state = form->currentMode();
+    report.repeats = m_nextFieldLoop.repeats();
+    report.elapsedMs = m_nextFieldLoop.elapsedMs(now);
+    report.protocolExchanges = ProtocolTrace::dump();
+    NYX::reportIncident(QStringLiteral("nextfieldloop"), report.text());
+    fputs(qPrintable(report.stderrLine()), stderr);
+    m_nextFieldLoop.reset();
+    form->b_getch_swin = true;
 }
 void ScreenHandler::setFieldFocus()
 {
-    notHandledYet("setFieldFocus");
+    FglForm *form = currentForm();
+    FieldFocus::focusFirstVisible(form, form ? form->context() : nullptr);
 }
-void ScreenHandler::setFieldOrder(const QStringList &)
+void ScreenHandler::setFieldOrder(const QStringList &qsl_fields)
 {
-    notHandledYet("setFieldOrder");
+    FieldFocus::setOrder(currentForm(), qsl_fields);
 }
-void ScreenHandler::setCursorPosition(int)
+void ScreenHandler::setCursorPosition(int pos)
 {
-    notHandledYet("setCursorPosition");
+    if (FglForm *form = currentForm())
+        CursorPositioner::apply(form->currentFocus(), pos);
 }
 void ScreenHandler::setColumnLabel(const QString &, const QString &)
 {
@@ -1321,16 +1624,60 @@ void ScreenHandler::getIndexOfComboBox(int, const QString &)
 {
     notHandledYet("getIndexOfComboBox");
 }
-void ScreenHandler::createMenu(const QString &, const QString &, const QString &, const QString &)
+void ScreenHandler::createMenu(const QString &title, const QString &comment, const QString &style,
+                               const QString &image)
 {
+    NYX::traceFunction(traceClass, "createMenu",
+                       "QString title, QString comment, QString style, QString image");
+    FglForm *form = currentForm();
+    if (!form)
+        return;
+    // A MENU before the program opened any window comes up as a dialog box.
+    const QString menuStyle = (m_formOpened == 0 && style.isEmpty()) ? QStringLiteral("dialog") : style;
+    if (menuStyle == QLatin1String("dialog")) {
+        NYX::traceFunction(traceClass, "createDialog",
+                           "QString title, QString comment, QString style, QString image");
+        const bool embedded = mdiModeEnabled() && !form->isPlaceholder && form->isInContainer();
+        DialogMenu::create(form, title, comment, menuStyle, image, embedded, this);
+        m_dialogStateApplied = false;
+        return;
+    }
+    if (menuStyle == QLatin1String("pulldown")) {
+        NYX::traceFunction(traceClass, "createDialog",
+                           "QString title, QString comment, QString style, QString image");
+        PulldownMenu::create(form, title, comment, menuStyle, image, this);
+        return;
+    }
     notHandledYet("createMenu");
 }
-void ScreenHandler::createMenuButton(int, const QString &, const QString &, const QStringList &)
+void ScreenHandler::createMenuButton(int buttonId, const QString &text, const QString &desc,
+                                     const QStringList &)
 {
+    NYX::traceFunction(traceClass, "createMenuButton",
+                       "int buttonId, QString text, QString desc, QStringList keys");
+    FglForm *form = currentForm();
+    if (form && form->dialog()) {
+        DialogMenu::addButton(form, buttonId, text, desc);
+        return;
+    }
+    if (form && form->pulldown()) {
+        PulldownMenu::addButton(form, buttonId, text, desc);
+        return;
+    }
     notHandledYet("createMenuButton");
 }
-void ScreenHandler::createMenuAction(int, const QString &)
+void ScreenHandler::createMenuAction(int buttonId, const QString &text)
 {
+    NYX::traceFunction(traceClass, "createMenuAction", "int buttonId, QString text");
+    FglForm *form = currentForm();
+    if (form && form->dialog()) {
+        DialogMenu::addAction(form, buttonId, text);
+        return;
+    }
+    if (form && form->pulldown()) {
+        PulldownMenu::addButton(form, buttonId, text, QString());
+        return;
+    }
     notHandledYet("createMenuAction");
 }
 void ScreenHandler::createActionMenu()
@@ -1345,42 +1692,65 @@ void ScreenHandler::setKeyLabel(const QString &, const QString &)
 {
     notHandledYet("setKeyLabel");
 }
-void ScreenHandler::hideOption(const QString &)
+void ScreenHandler::hideOption(const QString &name)
 {
-    notHandledYet("hideOption");
+    NYX::traceFunction(traceClass, "hideOption", "QString name");
+    MenuOptions::setHidden(currentForm(), name, true);
 }
-void ScreenHandler::showOption(const QString &)
+void ScreenHandler::showOption(const QString &name)
 {
-    notHandledYet("showOption");
+    NYX::traceFunction(traceClass, "showOption", "QString name");
+    MenuOptions::setHidden(currentForm(), name, false);
 }
-void ScreenHandler::nextOption(const QString &, int)
+void ScreenHandler::nextOption(const QString &name, int)
 {
-    notHandledYet("nextOption");
+    NYX::traceFunction(traceClass, "nextOption", "QString name, int context");
+    MenuOptions::selectNext(currentForm(), name);
 }
-void ScreenHandler::setMenuEnabled(bool)
+void ScreenHandler::setMenuEnabled(bool enable)
 {
-    notHandledYet("setMenuEnabled");
+    NYX::traceFunction(traceClass, "setMenuEnabled", "bool enable");
+    FglForm *form = currentForm();
+    if (!form || m_windowCount < 1)
+        return;
+    // The form shows either its ring menu or its action panel.
+    form->setMenuEnabled(enable);
+    form->setActionMenuEnabled(!enable);
 }
 void ScreenHandler::setIconForCommand(const QString &)
 {
     notHandledYet("setIconForCommand");
 }
-void ScreenHandler::MsgBox(const QString &, const QString &, const QString &, const QString &,
-                           const QString &, int)
+void ScreenHandler::MsgBox(const QString &title, const QString &text, const QString &logo,
+                           const QString &buttons, const QString &defButton, int reply)
 {
-    notHandledYet("MsgBox");
+    NYX::traceFunction(
+        traceClass, "MsgBox ",
+        "QString title, QString text, QString logo, QString buttons, QString defButton,int reply");
+    // The box runs a modal loop: the program may stop and delete this controller meanwhile.
+    const QPointer<ScreenHandler> guard(this);
+    const std::optional<QString> answer =
+        QuestionBox::ask(this, findVisibleFamilyWindow(), title, text, logo, buttons, defButton);
+    if (!guard || !answer)
+        return;
+    if (reply != 0)
+        sendReply(messageBoxReply(*answer, m_id));
 }
-void ScreenHandler::createPrompt(const QString &, int, int, const QString &)
+void ScreenHandler::createPrompt(const QString &text, int charMode, int fieldAttribute, const QString &)
 {
-    notHandledYet("createPrompt");
+    NYX::traceFunction(traceClass, "createPrompt",
+                       "QString text, int charMode, int fieldAttribute, QString style");
+    m_prompt = PromptLauncher::open(text, charMode, fieldAttribute, findVisibleFamilyWindow(), this);
 }
-void ScreenHandler::displayError(const QString &)
+void ScreenHandler::displayError(const QString &text)
 {
-    notHandledYet("displayError");
+    NYX::traceFunction(traceClass, "displayError", "QString text");
+    StatusMessages::displayError(currentForm(), text);
 }
-void ScreenHandler::displayMessage(const QString &)
+void ScreenHandler::displayMessage(const QString &text)
 {
-    notHandledYet("displayMessage");
+    NYX::traceFunction(traceClass, "displayMessage", "QString text");
+    StatusMessages::displayMessage(currentForm(), text);
 }
 void ScreenHandler::addDashboardItem(const QString &, const QString &, const QString &, const QString &, bool,
                                      const QString &, const QString &, const QString &)

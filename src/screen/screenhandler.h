@@ -1,8 +1,11 @@
 #pragma once
 
 #include "screen/config/configdocumenthost.h"
+#include "screen/fields/nextfieldloopbreaker.h"
 #include "screen/forms/registeredforms.h"
 #include "screen/screencontrollerinfo.h"
+#include "widgets/context/dialogcontexts.h"
+#include "widgets/context/eventregistrar.h"
 
 #include <QDomDocument>
 #include <QList>
@@ -114,6 +117,17 @@ public:
 
     // The current dialog context (the last of the list), null when none.
     Context *getCurrentContext() const;
+    // The dialog context at the index, creating contexts until it exists; freeContext removes and
+    // deletes one and makes the last remaining one current on the form.
+    Context *getContext(int index);
+    void freeContext(int index);
+    int contextCount() const { return m_dialogContexts.count(); }
+
+    // Replies waiting for the next WAITFOREVENT because the form was not armed, oldest first.
+    QStringList pendingDirectCommands() const { return m_pendingDirect; }
+    // How long a reply may go unanswered before "Waiting for Server." shows.
+    static constexpr int defaultProtocolTimeoutMs = 5000;
+    void setProtocolTimeoutInterval(int ms) { m_protocolTimeoutMs = ms; }
 
     // Whether the form (or a widget of it) may take the activation now.
     bool isActivationAllowedFor(FglForm *form, QWidget *widget) const;
@@ -362,9 +376,13 @@ protected:
 
 private:
     void sendReply(const QString &text);
+    void startStatement(FglForm *form, const QString &type);
+    void endStatement(FglForm *form, const QString &type, int context);
     void showEndReport(const QString &title, const QString &text);
     void placeCurrentForm();
     void restoreCurrentFieldFocus();
+    // Files the incident of a NEXT FIELD loop and gives the user the keyboard back.
+    void breakNextFieldLoop(FglForm *form, const QString &name, qint64 now);
     FglForm *newestForm() const;
     bool isProgramEnding(const char *slot) const;
     // The least body of a slot whose work is not built yet: one log line per slot and process.
@@ -386,6 +404,7 @@ private:
     QList<QPointer<QWidget>> m_forms;
     QPointer<QWidget> m_currentForm;
     QPointer<FglForm> m_placeholderForm;
+    NextFieldLoopBreaker m_nextFieldLoop;
     int m_windowCount = 0;
     int m_formOpened = 0;
     QString m_interfaceText;
@@ -395,7 +414,16 @@ private:
     QPointer<QWidget> m_progressWindow;
     QPointer<QWidget> m_textEditor;
     QPointer<QObject> m_dashboardView;
-    QList<Context *> m_contexts;
+    DialogContexts m_dialogContexts;
+    EventRegistrar m_eventRegistrar;
+    QStringList m_pendingDirect;
+    bool m_dialogStateApplied = false;
+    bool m_clearEventsRequested = false;
+    QString m_lastDisarm;
+    QTimer *m_protocolTimer = nullptr;
+    int m_protocolTimeoutMs = defaultProtocolTimeoutMs;
+    bool m_protocolTimerArmed = false;
+    int m_protocolTimeoutCount = 0;
 
     ProgramDocuments *m_documents = nullptr;
     CommandTables *m_commandTables = nullptr;

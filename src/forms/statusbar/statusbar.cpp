@@ -2,6 +2,7 @@
 
 #include "core/log/functiontrace.h"
 #include "forms/statusbar/dotwavewidget.h"
+#include "widgets/dialog/messagetext.h"
 #include "windows/theme/colorroles.h"
 
 #include <QHBoxLayout>
@@ -85,10 +86,7 @@ StatusBar::~StatusBar() = default;
 
 QString StatusBar::preparedText(const QString &text)
 {
-    QString prepared = text;
-    prepared.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    prepared.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    return prepared.trimmed();
+    return messageTextToHtml(text);
 }
 
 void StatusBar::showText(const QString &html, const QColor &background, const QColor &foreground)

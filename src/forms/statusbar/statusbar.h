@@ -48,7 +48,7 @@ public:
     bool isBlinking() const;
     bool isMessagePeriodRunning() const { return m_clearTimer != nullptr; }
 
-    // "<" as "&lt;", line breaks as "<br/>", surrounding white space removed.
+    // The text shown literally: HTML-escaped, line breaks as "<br/>", surrounding white space removed.
     static QString preparedText(const QString &text);
 
 public Q_SLOTS:

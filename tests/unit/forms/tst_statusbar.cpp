@@ -79,7 +79,9 @@ void TestStatusBar::preparedText_data()
     QTest::newRow("trimmed after the breaks") << "  Satz gesperrt \n"
                                               << "Satz gesperrt <br/>";
     QTest::newRow("tag") << "<b>x</b>"
-                         << "&lt;b>x&lt;/b>";
+                         << "&lt;b&gt;x&lt;/b&gt;";
+    QTest::newRow("entity shown literally") << "A &amp; B"
+                                            << "A &amp;amp; B";
     QTest::newRow("empty") << ""
                            << "";
 }

@@ -1,0 +1,22 @@
+#include "screen/fields/cursorpositioner.h"
+
+#include <QLineEdit>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace CursorPositioner {
+
+void apply(QWidget *field, int pos)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(field)) {
+        line->setCursorPosition(qBound(0, pos, int(line->text().size())));
+        return;
+    }
+    if (auto *text = qobject_cast<QTextEdit *>(field)) {
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(qBound(0, pos, int(text->toPlainText().size())));
+        text->setTextCursor(cursor);
+    }
+}
+
+} // namespace CursorPositioner

@@ -1,0 +1,71 @@
+"""Field commands in the real NYX5: DISPLAY TO a field the form lacks leaves the client running, and a
+program that keeps sending the cursor into the same field has its loop broken and reported."""
+
+import os
+import unittest
+
+from fakefgl import FakeFgl, base64_text, element, envelope, program_startup
+from nyxprocess import NyxProcess, wait_until
+
+FIXTURES_DIR = os.path.join(os.environ.get("NYX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", "..")),
+                            "tests", "fixtures", "screen")
+WINDOW_TIMEOUT = 15.0
+LOOP_REQUESTS = 30
+
+
+def read_fixture(name):
+    with open(os.path.join(FIXTURES_DIR, name), encoding="utf-8") as handle:
+        return handle.read()
+
+
+def display_to(pairs):
+    fields = [element("FIELD", {"NAME": name}) for name, _ in pairs]
+    values = [element("V", None, text=value) for _, value in pairs]
+    return element("DISPLAYTO", {"ATTRIBUTE": "0"}, element("FIELDLIST", None, *fields),
+                   element("VS", None, *values))
+
+
+class DisplayToTest(unittest.TestCase):
+    def setUp(self):
+        self.nyx = NyxProcess()
+        self.addCleanup(self.nyx.cleanup)
+        self.nyx.start()
+        self.fgl = FakeFgl.connect(self.nyx.port)
+        self.addCleanup(self.fgl.close)
+
+    def send(self, envelope_id, pid, *commands):
+        self.fgl.send_bytes(envelope(envelope_id, pid, *commands).encode("utf-8") + b"\n")
+
+    def open_customer_window(self):
+        form = read_fixture("customer_form.xml")
+        self.send(1, 4500, program_startup("p_cust.42r", envelope_id=1),
+                  element("OPENWINDOWWITHFORM", {"WINDOW": "w_cust", "SOURCE": "f_cust", "ID": 2},
+                          element("XMLFORM", None, text=base64_text(form))),
+                  element("WAITFOREVENT"))
+        self.nyx.wait_for_window("^w_cust$", timeout=WINDOW_TIMEOUT)
+
+    def test_missing_field_does_not_end_the_client_and_a_nextfield_loop_is_broken(self):
+        self.open_customer_window()
+        self.send(3, 4500, display_to([("cust_no", "42"), ("no_such_field", "x")]))
+
+        # The program keeps sending the cursor back into one field.
+        loop = [element("NEXTFIELD", {"FIELD": "cust_name"}) for _ in range(LOOP_REQUESTS)]
+        self.send(4, 4500, *loop)
+        log = self.nyx.wait_for_log("[NEXTFIELD-LOOP] broke self-redirect on 'cust_name' (30 repeats in ")
+        self.assertEqual(log.count("[NEXTFIELD-LOOP]"), 1)
+
+        incidents = wait_until(lambda: [name for name in os.listdir(self.nyx.root.pending_incident_dir)
+                                        if name.startswith("nextfieldloop_")]
+                               if os.path.isdir(self.nyx.root.pending_incident_dir) else None, 10)
+        self.assertTrue(incidents)
+        with open(os.path.join(self.nyx.root.pending_incident_dir, incidents[0]), encoding="utf-8") as handle:
+            report = handle.read()
+        self.assertIn("field        : cust_name\n", report)
+        self.assertIn("form         : f_cust\n", report)
+
+        self.assertTrue(self.nyx.running())
+        self.assertEqual(len(self.nyx.find_windows("^w_cust$")), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,140 @@
+#include "forms/fglform.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Fgl::Event makeEvent(Fgl::EventType type, const QString &id, const QString &attribute = QString())
+{
+    Fgl::Event e;
+    e.type = type;
+    e.id = id;
+    e.attribute = attribute;
+    return e;
+}
+
+} // namespace
+
+class TestEventQueue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void queueKeepsOnlyAcceptAndInterruptOutsideTheWait_data();
+    void queueKeepsOnlyAcceptAndInterruptOutsideTheWait();
+    void onlyTheFirstQueuedEventWakesTheController();
+    void raisedEventsResolveToRegisteredOnes_data();
+    void raisedEventsResolveToRegisteredOnes();
+    void registeringTheSameKeyTwiceOverwrites();
+    void resolvedAcceptOutsideTheWaitIsQueuedSilently();
+};
+
+void TestEventQueue::queueKeepsOnlyAcceptAndInterruptOutsideTheWait_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("ACCEPT idle") << u"ACCEPT"_s << false << true;
+    QTest::newRow("INTERRUPT idle") << u"INTERRUPT"_s << false << true;
+    QTest::newRow("accept lower case idle") << u"accept"_s << false << false;
+    QTest::newRow("registered id idle") << u"11"_s << false << false;
+    QTest::newRow("registered id waiting") << u"11"_s << true << true;
+}
+
+void TestEventQueue::queueKeepsOnlyAcceptAndInterruptOutsideTheWait()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, waiting);
+    QFETCH(bool, kept);
+    FglForm form(u"w"_s);
+    form.b_getch_swin = waiting;
+    QCOMPARE(form.addToQueue(makeEvent(Fgl::BeforeField, id)), kept);
+    QCOMPARE(form.eventQueue.size(), kept ? 1 : 0);
+}
+
+void TestEventQueue::onlyTheFirstQueuedEventWakesTheController()
+{
+    FglForm form(u"w"_s);
+    QSignalSpy wakes(&form, &FglForm::processResponse);
+    form.acceptTriggered(); // not waiting: kept, but nobody is woken
+    QCOMPARE(wakes.size(), 0);
+    form.eventQueue.clear();
+
+    form.b_getch_swin = true;
+    form.addToQueue(makeEvent(Fgl::AfterField, u"1"_s));
+    form.addToQueue(makeEvent(Fgl::AfterField, u"2"_s));
+    QCOMPARE(wakes.size(), 1);
+
+    form.eventQueue.clear();
+    form.addToQueue(QList<Fgl::Event>()); // an empty list on an empty queue still wakes
+    QCOMPARE(wakes.size(), 2);
+}
+
+void TestEventQueue::raisedEventsResolveToRegisteredOnes_data()
+{
+    QTest::addColumn<Fgl::Event>("registered");
+    QTest::addColumn<Fgl::Event>("raised");
+    QTest::addColumn<QString>("expectedId");
+    QTest::newRow("accept action finds key 2016")
+        << makeEvent(Fgl::OnKey, u"9"_s, u"2016"_s) << makeEvent(Fgl::OnAction, QString(), u"ACCEPT"_s)
+        << u"9"_s;
+    QTest::newRow("action name ignores case") << makeEvent(Fgl::OnAction, u"8"_s, u"Zoom"_s)
+                                              << makeEvent(Fgl::OnAction, QString(), u"zoom"_s) << u"8"_s;
+    QTest::newRow("default action is skipped")
+        << makeEvent(Fgl::OnAction, u"-1"_s, u"accept"_s) << makeEvent(Fgl::OnAction, QString(), u"accept"_s)
+        << QString();
+    QTest::newRow("after field by name") << makeEvent(Fgl::AfterField, u"11"_s, u"custno"_s)
+                                         << makeEvent(Fgl::AfterField, QString(), u"custno"_s) << u"11"_s;
+    QTest::newRow("after field other field") << makeEvent(Fgl::AfterField, u"11"_s, u"custno"_s)
+                                             << makeEvent(Fgl::AfterField, QString(), u"name"_s) << QString();
+    QTest::newRow("before row by kind")
+        << makeEvent(Fgl::BeforeRow, u"4"_s) << makeEvent(Fgl::BeforeRow, QString(), u"x"_s) << u"4"_s;
+}
+
+void TestEventQueue::raisedEventsResolveToRegisteredOnes()
+{
+    QFETCH(Fgl::Event, registered);
+    QFETCH(Fgl::Event, raised);
+    QFETCH(QString, expectedId);
+    FglForm form(u"w"_s);
+    form.pushInteractionState(FglForm::InputState);
+    form.addFormEvent(registered);
+    QCOMPARE(form.getFormEvent(raised).id, expectedId);
+
+    // An inner statement has its own registrations.
+    form.pushInteractionState(FglForm::DisplayArrayState);
+    QCOMPARE(form.getFormEvent(raised).id, QString());
+    form.retireState(FglForm::DisplayArrayState);
+    QCOMPARE(form.getFormEvent(raised).id, expectedId);
+}
+
+void TestEventQueue::registeringTheSameKeyTwiceOverwrites()
+{
+    FglForm form(u"w"_s);
+    form.pushInteractionState(FglForm::DisplayArrayState);
+    form.addFormEvent(makeEvent(Fgl::OnKey, u"1"_s, u"3028"_s));
+    form.addFormEvent(makeEvent(Fgl::OnKey, u"2"_s, u"3028"_s));
+    QCOMPARE(form.currentContextEvents().size(), 1);
+    QCOMPARE(form.currentContextEvents().first().id, u"2"_s);
+    QVERIFY(!form.mIsSortAllowed);
+    form.pushInteractionState(FglForm::InputState);
+    QVERIFY(form.mIsSortAllowed);
+}
+
+void TestEventQueue::resolvedAcceptOutsideTheWaitIsQueuedSilently()
+{
+    FglForm form(u"w"_s);
+    form.pushInteractionState(FglForm::InputState);
+    form.addFormEvent(makeEvent(Fgl::OnAction, u"7"_s, u"accept"_s));
+    QSignalSpy wakes(&form, &FglForm::processResponse);
+    form.fieldEvent(makeEvent(Fgl::OnAction, QString(), u"accept"_s));
+    QCOMPARE(form.eventQueue.size(), 1);
+    QCOMPARE(form.eventQueue.first().id, u"7"_s);
+    QCOMPARE(wakes.size(), 0);
+}
+
+QTEST_MAIN(TestEventQueue)
+#include "tst_eventqueue.moc"

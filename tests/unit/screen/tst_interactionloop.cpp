@@ -1,0 +1,307 @@
+#include "forms/fglform.h"
+#include "screen/screenhandler.h"
+#include "widgets/actions/action.h"
+#include "widgets/context/context.h"
+#include "widgets/fields/lineedit.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kProgramId = 7;
+constexpr int kProgramPid = 700;
+
+QString fixtureText(const QString &name)
+{
+    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR "/screen/") + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The root elements of a reply text, one per line.
+QList<QDomElement> replyElements(const QString &text)
+{
+    QList<QDomElement> elements;
+    for (const QString &line : text.split(u'\n')) {
+        QDomDocument document;
+        if (document.setContent(line))
+            elements.append(document.documentElement());
+    }
+    return elements;
+}
+
+QHash<QString, QString> syncValues(const QDomElement &element)
+{
+    QHash<QString, QString> values;
+    const QDomNodeList list = element.elementsByTagName(u"SV"_s);
+    for (int i = 0; i < list.count(); ++i) {
+        const QDomElement sv = list.at(i).toElement();
+        values.insert(sv.attribute(u"FN"_s), sv.text());
+    }
+    return values;
+}
+
+} // namespace
+
+class TestInteractionLoop : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void eventNamesRegisterTheirKind_data();
+    void eventNamesRegisterTheirKind();
+    void keyAndActionEventsGiveTheFormACommand_data();
+    void keyAndActionEventsGiveTheFormACommand();
+    void nestedStatementsKeepTheirContextsAndStates();
+    void inputReplyCarriesValuesAndEnvelopeId_data();
+    void inputReplyCarriesValuesAndEnvelopeId();
+    void unknownEventSendsNothingAndKeepsTheFormArmed();
+    void directRepliesWaitForTheNextWait();
+    void waitingMessageShowsAfterTheTimeoutAndCloses();
+
+private:
+    // Starts an INPUT on the customer form with both fields; the form is armed.
+    void startInput();
+    LineEdit *field(int index) const;
+
+    std::unique_ptr<ScreenHandler> m_handler;
+    FglForm *m_form = nullptr;
+};
+
+void TestInteractionLoop::init()
+{
+    m_handler = std::make_unique<ScreenHandler>();
+    m_handler->setIdentity(kProgramId, kProgramPid);
+    m_handler->createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0, 100, 100,
+                            QString(), QString::number(kProgramId));
+    m_handler->createWindow(u"w_cust"_s, QString(), 0, 0, 0, 0, u"f_cust"_s, u"1"_s);
+    m_handler->handleXMLForm(u"w_cust"_s, fixtureText(u"customer_form.xml"_s), true);
+    m_form = m_handler->currentForm();
+    QVERIFY(m_form);
+    QVERIFY(m_form->formElements());
+}
+
+void TestInteractionLoop::cleanup()
+{
+    m_handler->closeAllWindows();
+    m_handler.reset();
+    m_form = nullptr;
+}
+
+LineEdit *TestInteractionLoop::field(int index) const
+{
+    return m_form->formElements()->findChildren<LineEdit *>().value(index);
+}
+
+void TestInteractionLoop::startInput()
+{
+    m_handler->setFormOpts(u"INPUT"_s, true, 0);
+    Context *context = m_handler->getCurrentContext();
+    QVERIFY(context);
+    QVERIFY(field(0) && field(1));
+    context->addField(field(0));
+    context->addField(field(1));
+}
+
+void TestInteractionLoop::eventNamesRegisterTheirKind_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("keepsAttribute");
+    QTest::newRow("before field") << u"BEFORE_FIELD_EVENT"_s << 0 << true;
+    QTest::newRow("after field") << u"AFTER_FIELD_EVENT"_s << 1 << true;
+    QTest::newRow("on action") << u"ON_ACTION_EVENT"_s << 5 << true;
+    QTest::newRow("on key") << u"ONKEY_EVENT"_s << 6 << true;
+    QTest::newRow("before menu") << u"BEFORE_MENU_EVENT"_s << 7 << false;
+    QTest::newRow("before input shares 7") << u"BEFORE_INPUT_EVENT"_s << 7 << false;
+    QTest::newRow("after delete") << u"AFTER_DELETE_EVENT"_s << 20 << false;
+}
+
+void TestInteractionLoop::eventNamesRegisterTheirKind()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(bool, keepsAttribute);
+    startInput();
+    m_handler->setEvent(name, u"cust_no"_s, u"31"_s);
+    m_handler->setEvent(name.toLower(), u"cust_no"_s, u"32"_s); // names are case-sensitive
+
+    QList<Fgl::Event> registered;
+    for (const Fgl::Event &event : m_form->currentContextEvents()) {
+        if (event.id != u"-1"_s)
+            registered.append(event);
+    }
+    QCOMPARE(registered.size(), 1);
+    QCOMPARE(int(registered.first().type), kind);
+    QCOMPARE(registered.first().id, u"31"_s);
+    QCOMPARE(registered.first().attribute, keepsAttribute ? u"cust_no"_s : QString());
+}
+
+void TestInteractionLoop::keyAndActionEventsGiveTheFormACommand_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("defaultView");
+    QTest::addColumn<QString>("accelerator");
+    QTest::addColumn<QString>("accelerator2");
+    QTest::newRow("on key f5") << u"ONKEY_EVENT"_s << u"3004"_s << u"no"_s << u"f5"_s << QString();
+    QTest::newRow("on action return")
+        << u"ON_ACTION_EVENT"_s << u"13"_s << u"yes"_s << QString() << u"Enter"_s;
+}
+
+void TestInteractionLoop::keyAndActionEventsGiveTheFormACommand()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, attribute);
+    QFETCH(QString, defaultView);
+    QFETCH(QString, accelerator);
+    QFETCH(QString, accelerator2);
+    startInput();
+    m_handler->setEvent(name, attribute, u"12"_s);
+    Action *action = m_form->formActions().findAction(attribute);
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    QCOMPARE(action->defaultView(), defaultView);
+    QCOMPARE(action->acceleratorName().toLower(), accelerator.toLower());
+    QCOMPARE(action->acceleratorName2(), accelerator2);
+}
+
+void TestInteractionLoop::nestedStatementsKeepTheirContextsAndStates()
+{
+    startInput();
+    m_handler->setEvent(u"ONKEY_EVENT"_s, u"3004"_s, u"12"_s);
+    Context *outer = m_handler->getCurrentContext();
+
+    m_handler->setFormOpts(u"DISPLAYARRAY"_s, true, 1);
+    QCOMPARE(m_handler->contextCount(), 2);
+    QCOMPARE(m_form->interactionStates(), (QList<int>{0, 2, 4}));
+    QCOMPARE(m_handler->getCurrentContext()->type(), int(Context::DisplayArray));
+    QVERIFY(!field(0)->isEnabled()); // the outer fields rest while the inner statement runs
+
+    m_handler->setFormOpts(u"DISPLAY"_s, false, 1);
+    QCOMPARE(m_handler->contextCount(), 1);
+    QCOMPARE(m_handler->getCurrentContext(), outer);
+    QCOMPARE(m_form->interactionStates(), (QList<int>{0, 2}));
+    QVERIFY(field(0)->isEnabled());
+    // The outer statement's registrations are current again.
+    QCOMPARE(m_form->findContextEvents(Fgl::OnKey, u"3004"_s).size(), 1);
+
+    m_handler->setFormOpts(u"INPUT"_s, false, 0);
+    QCOMPARE(m_form->interactionStates(), (QList<int>{0}));
+    QCOMPARE(m_handler->contextCount(), 0);
+}
+
+void TestInteractionLoop::inputReplyCarriesValuesAndEnvelopeId_data()
+{
+    QTest::addColumn<QString>("queuedId");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("single") << u"11"_s << QStringList{u"11"_s};
+    QTest::newRow("accept") << u"ACCEPT"_s << QStringList{u"ACCEPT"_s};
+    QTest::newRow("batch") << u"5,6"_s << QStringList{u"5"_s, u"6"_s};
+}
+
+void TestInteractionLoop::inputReplyCarriesValuesAndEnvelopeId()
+{
+    QFETCH(QString, queuedId);
+    QFETCH(QStringList, ids);
+    startInput();
+    m_handler->setEvent(u"AFTER_FIELD_EVENT"_s, field(0)->objectName(), u"11"_s);
+    m_handler->setEvent(u"BEFORE_FIELD_EVENT"_s, field(1)->objectName(), u"5"_s);
+    m_handler->setEvent(u"AFTER_FIELD_EVENT"_s, field(1)->objectName(), u"6"_s);
+    m_handler->waitForEvent();
+    QVERIFY(m_form->b_getch_swin);
+    field(0)->setText(u"42"_s);
+
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+    Fgl::Event event;
+    event.id = queuedId;
+    QVERIFY(m_form->addToQueue(event));
+
+    QCOMPARE(replies.size(), 1);
+    QVERIFY(!m_form->b_getch_swin);
+    const QString text = replies.first().first().toString();
+    QCOMPARE(text.count(u'\n'), ids.size() - 1); // every element is one line
+    const QList<QDomElement> elements = replyElements(text);
+    QCOMPARE(elements.size(), ids.size());
+    for (int i = 0; i < elements.size(); ++i) {
+        const QDomElement &element = elements.at(i);
+        QCOMPARE(element.tagName(), u"TRIGGERED"_s);
+        QCOMPARE(element.attribute(u"ID"_s), ids.at(i));
+        QCOMPARE(element.attribute(u"ENVELOPEID"_s), QString::number(kProgramId));
+        if (ids.size() > 1) {
+            QCOMPARE(element.attribute(u"CNT"_s), QString::number(i + 1));
+            QCOMPARE(element.attribute(u"MAXCNT"_s), QString::number(ids.size()));
+        }
+        const QHash<QString, QString> values = syncValues(element);
+        if (i == 0) {
+            QCOMPARE(values.size(), 2);
+            QCOMPARE(values.value(field(0)->objectName()), u"42"_s);
+            QCOMPARE(values.value(field(1)->objectName(), u"?"_s), QString());
+        } else {
+            QVERIFY(values.isEmpty()); // only the first element of a batch carries the values
+        }
+    }
+}
+
+void TestInteractionLoop::unknownEventSendsNothingAndKeepsTheFormArmed()
+{
+    startInput();
+    m_handler->setEvent(u"AFTER_FIELD_EVENT"_s, field(0)->objectName(), u"11"_s);
+    m_handler->waitForEvent();
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+    Fgl::Event unknown;
+    unknown.id = u"99"_s;
+    QVERIFY(m_form->addToQueue(unknown));
+    QCOMPARE(replies.size(), 0);
+    QVERIFY(m_form->b_getch_swin);
+
+    // The user goes on and the next event is answered as usual.
+    m_form->acceptTriggered();
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replyElements(replies.first().first().toString()).value(0).attribute(u"ID"_s), u"ACCEPT"_s);
+}
+
+void TestInteractionLoop::directRepliesWaitForTheNextWait()
+{
+    startInput();
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+    m_handler->sendDirect(u"<TRIGGERED ID=\"A\"/>"_s);
+    m_handler->sendDirect(u"<TRIGGERED ID=\"B\"/>"_s);
+    QCOMPARE(replies.size(), 0);
+
+    m_handler->waitForEvent();
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replies.last().first().toString(), u"<TRIGGERED ID=\"A\"/>"_s);
+    QVERIFY(!m_form->b_getch_swin);
+    m_handler->waitForEvent();
+    QCOMPARE(replies.size(), 2);
+    QCOMPARE(replies.last().first().toString(), u"<TRIGGERED ID=\"B\"/>"_s);
+    m_handler->waitForEvent();
+    QCOMPARE(replies.size(), 2);
+    QVERIFY(m_form->b_getch_swin);
+}
+
+void TestInteractionLoop::waitingMessageShowsAfterTheTimeoutAndCloses()
+{
+    m_handler->setProtocolTimeoutInterval(20);
+    startInput();
+    m_handler->waitForEvent();
+    m_form->acceptTriggered();
+    QVERIFY(!m_form->isWaitingForServer());
+    QTRY_VERIFY(m_form->isWaitingForServer());
+
+    m_handler->stopProtocolTimer();
+    QTRY_VERIFY(!m_form->isWaitingForServer());
+}
+
+QTEST_MAIN(TestInteractionLoop)
+#include "tst_interactionloop.moc"
