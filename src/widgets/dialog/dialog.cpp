@@ -1,6 +1,7 @@
 #include "widgets/dialog/dialog.h"
 
 #include "widgets/actions/action.h"
+#include "widgets/actions/inertaction.h"
 #include "widgets/context/context.h"
 #include "widgets/dialog/dialogformhost.h"
 #include "widgets/dialog/hardcopyactions.h"
@@ -249,12 +250,7 @@ Action *Dialog::getAction(const QString &name)
     }
     qWarning("Dialog::getAction: no button of dialog '%s' carries the action '%s'", qPrintable(windowTitle()),
              qPrintable(name));
-    if (!m_inertAction) {
-        m_inertAction = new Action(QString(), QString(), this);
-        m_inertAction->setEnabled(false);
-        m_inertAction->setVisible(false);
-    }
-    return m_inertAction;
+    return inertAction(m_inertAction, this);
 }
 
 QList<QPushButton *> Dialog::buttons() const

@@ -3,6 +3,7 @@
 #include "core/log/functiontrace.h"
 #include "core/log/traceswitches.h"
 #include "widgets/actions/action.h"
+#include "widgets/actions/inertaction.h"
 #include "widgets/menu/menuformhost.h"
 #include "widgets/menu/menutext.h"
 #include "widgets/menu/menutrace.h"
@@ -172,12 +173,7 @@ Action *RingMenu::getAction(const QString &name)
     }
     qWarning("RingMenu::getAction: no option of menu '%s' carries the action '%s'", qPrintable(title()),
              qPrintable(name));
-    if (!m_inertAction) {
-        m_inertAction = new Action(QString(), QString(), this);
-        m_inertAction->setEnabled(false);
-        m_inertAction->setVisible(false);
-    }
-    return m_inertAction;
+    return inertAction(m_inertAction, this);
 }
 
 QList<QAction *> RingMenu::actions() const

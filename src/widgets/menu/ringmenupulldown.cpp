@@ -4,6 +4,7 @@
 #include "core/settings/localsettings.h"
 #include "forms/formwindowinfo.h"
 #include "widgets/actions/action.h"
+#include "widgets/actions/inertaction.h"
 #include "widgets/menu/menutext.h"
 #include "widgets/menu/queuedfocus.h"
 #include "windows/styling/buttonkind.h"
@@ -132,12 +133,7 @@ Action *RingMenuPulldown::getAction(const QString &name)
     }
     qWarning("RingMenuPulldown::getAction: no option of pulldown '%s' carries the action '%s'",
              qPrintable(windowTitle()), qPrintable(name));
-    if (!m_inertAction) {
-        m_inertAction = new Action(QString(), QString(), this);
-        m_inertAction->setEnabled(false);
-        m_inertAction->setVisible(false);
-    }
-    return m_inertAction;
+    return inertAction(m_inertAction, this);
 }
 
 QList<QAction *> RingMenuPulldown::actions() const
