@@ -3,8 +3,10 @@
 #include "core/log/functiontrace.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsgroupname.h"
+#include "core/startup/fatalerror.h"
 #include "core/values/keycodes.h"
 #include "forms/actions/formtoolbar.h"
+#include "forms/actions/guiactions.h"
 #include "forms/builder/xmlparser.h"
 #include "forms/statusbar/statusbar.h"
 #include "forms/styles/xml2style.h"
@@ -17,6 +19,7 @@
 #include "widgets/dialog/dialog.h"
 #include "widgets/fields/button.h"
 #include "widgets/fields/combobox.h"
+#include "widgets/fields/fieldvalues.h"
 #include "widgets/fields/formfield.h"
 #include "widgets/fields/label.h"
 #include "widgets/fields/lineedit.h"
@@ -51,6 +54,7 @@
 namespace {
 
 constexpr const char *traceClass = "FglForm";
+constexpr int warningToastType = 2;
 
 constexpr int frameLayoutSpacing = 2;
 constexpr int colorStripHeight = 3;
@@ -176,8 +180,6 @@ FglForm::FglForm(const QString &name, QWidget *parent)
     setToolBarPosition(QStringLiteral("top"));
 
     createStatusBar();
-
-    connectIfPresent(this, SIGNAL(accepted()), this, SLOT(acceptTriggered()));
 
     installEventFilter(this);
 }
@@ -828,8 +830,43 @@ bool FglForm::isWaitingForServer() const
 
 void FglForm::actionTriggered()
 {
-    // Routing of triggered commands to GUI actions and registered events lives with the form's action
-    // handling; a command without a handler does nothing.
+    NYX::traceFunction(traceClass, "actionTriggered", "");
+    auto *action = qobject_cast<Action *>(sender());
+    if (!action)
+        NYX::fatalError(QString::fromLatin1(actionSenderErrorTitle),
+                        actionSenderErrorText(m_formName, sender()));
+
+    const QString name = action->name();
+    const QList<Fgl::Event> *events = currentEvents();
+    // No master-form bookkeeping yet: a close command is never refused.
+    constexpr bool closeRefused = false;
+    const GuiActionEffect effect = guiActionEffect(name, events, closeRefused);
+    if (isCloseActionName(name) && effect != GuiActionEffect::CloseRefused &&
+        effect != GuiActionEffect::ProgramHandles) {
+        std::fputs(noHandlerTraceLine(QString::fromLatin1(NYX::traceTimestamp()), name, windowName,
+                                      static_cast<int>(m_contextEvents.size()), events, currentMode())
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+    }
+    switch (effect) {
+    case GuiActionEffect::CloseRefused:
+        ScreenHandler::postToast(QString::fromUtf8(closeRefusedText), warningToastType, closeRefusedToastMs);
+        return;
+    case GuiActionEffect::Accept:
+        accept();
+        return;
+    case GuiActionEffect::NotGuiAction:
+    case GuiActionEffect::ProgramHandles:
+        menuCommandSent = true;
+        fieldEvent(
+            triggeredActionEvent(name, events, currentMode(), getWidgetColName(m_currentFocus.data())));
+        return;
+    default:
+        // The remaining client-side commands have no handler on the form yet.
+        qDebug("FglForm::actionTriggered: client command '%s' not handled", qPrintable(name));
+        return;
+    }
 }
 
 void FglForm::toolBarActionTriggered()

@@ -78,7 +78,6 @@ class InputTest(unittest.TestCase):
         self.assertEqual(values, {"cust_no": "42", "cust_name": ""})
         self.fgl.expect_no_reply(wait=0.5)
 
-    @unittest.expectedFailure
     def test_accept_key_reports_accept_with_both_values(self):
         xdotool("type", "--delay", "50", "42")
         xdotool("key", "F12")

@@ -1,4 +1,5 @@
 #include "forms/fglform.h"
+#include "widgets/actions/action.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void raisedEventsResolveToRegisteredOnes();
     void registeringTheSameKeyTwiceOverwrites();
     void resolvedAcceptOutsideTheWaitIsQueuedSilently();
+    void triggeredActionsReachTheQueue_data();
+    void triggeredActionsReachTheQueue();
 };
 
 void TestEventQueue::queueKeepsOnlyAcceptAndInterruptOutsideTheWait_data()
@@ -134,6 +137,43 @@ void TestEventQueue::resolvedAcceptOutsideTheWaitIsQueuedSilently()
     QCOMPARE(form.eventQueue.size(), 1);
     QCOMPARE(form.eventQueue.first().id, u"7"_s);
     QCOMPARE(wakes.size(), 0);
+}
+
+void TestEventQueue::triggeredActionsReachTheQueue_data()
+{
+    QTest::addColumn<QString>("actionName");
+    QTest::addColumn<Fgl::Event>("registered");
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<QStringList>("queuedIds");
+    const Fgl::Event nothing = makeEvent(Fgl::OnAction, u"5"_s, u"unrelated"_s);
+    QTest::newRow("accept without handler is the form's accept")
+        << u"accept"_s << nothing << false << QStringList{u"ACCEPT"_s};
+    QTest::newRow("accept with handler goes to the program")
+        << u"accept"_s << makeEvent(Fgl::OnAction, u"7"_s, u"accept"_s) << false << QStringList{u"7"_s};
+    QTest::newRow("key action finds ON KEY")
+        << u"F5"_s << makeEvent(Fgl::OnKey, u"3"_s, u"3004"_s) << true << QStringList{u"3"_s};
+    QTest::newRow("ON ACTION while waiting")
+        << u"druck"_s << makeEvent(Fgl::OnAction, u"4"_s, u"druck"_s) << true << QStringList{u"4"_s};
+    QTest::newRow("unregistered command is dropped") << u"druck"_s << nothing << true << QStringList{};
+}
+
+void TestEventQueue::triggeredActionsReachTheQueue()
+{
+    QFETCH(QString, actionName);
+    QFETCH(Fgl::Event, registered);
+    QFETCH(bool, waiting);
+    QFETCH(QStringList, queuedIds);
+    FglForm form(u"w"_s);
+    form.pushInteractionState(FglForm::InputState);
+    form.addFormEvent(registered);
+    form.b_getch_swin = waiting;
+    Action action(actionName, actionName);
+    connect(&action, &QAction::triggered, &form, &FglForm::actionTriggered);
+    action.trigger();
+    QStringList ids;
+    for (const Fgl::Event &event : std::as_const(form.eventQueue))
+        ids.append(event.id);
+    QCOMPARE(ids, queuedIds);
 }
 
 QTEST_MAIN(TestEventQueue)
