@@ -325,18 +325,7 @@ void RingMenu::buttonClicked(int id)
 
 void RingMenu::moveFocusFrom(QPushButton *button, int step)
 {
-    const QList<QPushButton *> options = buttons();
-    const int count = int(options.size());
-    const int from = int(options.indexOf(button));
-    if (from < 0)
-        return;
-    for (int i = 1; i <= count; ++i) {
-        QPushButton *candidate = options.at(((from + step * i) % count + count) % count);
-        if (candidate->isVisible()) {
-            queueFocus(candidate);
-            return;
-        }
-    }
+    queueFocusOnNeighbour(buttons(), button, step, [](QPushButton *option) { return option->isVisible(); });
 }
 
 void RingMenu::checkArmedTarget(QPushButton *focused)

@@ -295,18 +295,8 @@ bool RingMenuPulldown::chooseIndex(int index)
 
 void RingMenuPulldown::moveFocusFrom(QPushButton *option, int step)
 {
-    const QList<QPushButton *> options = buttons();
-    const int count = int(options.size());
-    const int from = int(options.indexOf(option));
-    if (from < 0)
-        return;
-    for (int i = 1; i <= count; ++i) {
-        QPushButton *candidate = options.at(((from + step * i) % count + count) % count);
-        if (!candidate->isHidden()) {
-            queueFocus(candidate);
-            return;
-        }
-    }
+    queueFocusOnNeighbour(buttons(), option, step,
+                          [](QPushButton *candidate) { return !candidate->isHidden(); });
 }
 
 bool RingMenuPulldown::consumesKey(QObject *watched, int key) const
