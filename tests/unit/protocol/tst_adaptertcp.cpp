@@ -1,44 +1,11 @@
-#include "protocol/engine/clienttcp.h"
-#include "protocol/seams/mainframelink.h"
-#include "protocol/seams/screenhandlerlist.h"
-
 #include "fakefglclient.h"
+#include "loopbacksession.h"
 #include "recordingcontroller.h"
 
 #include <QDomDocument>
-#include <QHash>
-#include <QPointer>
 #include <QTest>
 
-// The main window as the protocol layer sees it: one RecordingController per program.
-class RecordingMainFrame : public QObject, public IMainFrameLink
-{
-    Q_OBJECT
-
-public:
-    QHash<int, QPointer<RecordingController>> controllers;
-    int windowCount = 0;
-
-    void requestScreenHandler(int id, int pid) override
-    {
-        auto *controller = new RecordingController(this);
-        controller->setWindowCount(windowCount);
-        controllers.insert(pid, controller);
-        ScreenHandlerList::add(controller, id, pid);
-    }
-    QObject *mainFrameObject() override { return this; }
-    QString userName() const override { return QString(); }
-
-public slots:
-    void deleteScreenHandler(int id, int pid)
-    {
-        if (QObject *controller = ScreenHandlerList::find(id, pid)) {
-            ScreenHandlerList::remove(controller);
-            controller->deleteLater();
-        }
-    }
-    void debugText(const QString &) {}
-};
+#include <memory>
 
 // The whole road over a real loopback connection: listener, session, protocol worker, parser, the real
 // desktop adapter and element handlers, and recording controllers on this (GUI) thread.
@@ -53,36 +20,33 @@ private slots:
     void badTriggeredIdEndsOnlyThatProgram();
 
 private:
-    bool connectClient();
-    RecordingController *controllerFor(int pid) const { return m_link->controllers.value(pid); }
+    RecordingController *controllerFor(int pid) const
+    {
+        return m_session->controllerFor<RecordingController>(pid);
+    }
 
-    RecordingMainFrame *m_link = nullptr;
-    ClientTcp *m_server = nullptr;
+    std::unique_ptr<LoopbackSession> m_session;
     FakeFglClient *m_client = nullptr;
+    // The window count the next program's controller reports.
+    int m_windowCount = 0;
 };
 
 void TestAdapterTcp::init()
 {
-    m_link = new RecordingMainFrame;
-    MainFrameLink::set(m_link);
-    m_server = new ClientTcp;
-    QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
-    m_client = new FakeFglClient;
-    QVERIFY(m_client->connectTo(m_server->serverPort()));
+    m_windowCount = 0;
+    m_session = std::make_unique<LoopbackSession>([this](QObject *parent) {
+        auto *controller = new RecordingController(parent);
+        controller->setWindowCount(m_windowCount);
+        return controller;
+    });
+    QVERIFY(m_session->start());
+    m_client = m_session->client();
 }
 
 void TestAdapterTcp::cleanup()
 {
-    delete m_client;
     m_client = nullptr;
-    delete m_server;
-    m_server = nullptr;
-    MainFrameLink::set(nullptr);
-    for (const QPointer<RecordingController> &controller : std::as_const(m_link->controllers)) {
-        ScreenHandlerList::remove(controller);
-    }
-    delete m_link;
-    m_link = nullptr;
+    m_session.reset();
 }
 
 namespace {
@@ -116,7 +80,7 @@ QStringList frontCallValues(const QByteArray &line)
 
 void TestAdapterTcp::frontCallsAreAnsweredAtOnceOnTheSocket()
 {
-    m_link->windowCount = 3;
+    m_windowCount = 3;
     m_client->send(envelopeLine(
         1, 100,
         "<MESSAGE TEXT=\"hello\"/>"

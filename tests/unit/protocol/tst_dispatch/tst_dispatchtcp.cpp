@@ -1,22 +1,20 @@
 #include "core/incident/incidentreporter.h"
 #include "core/settings/settingsini.h"
 #include "protocol/dispatch/exchangefolder.h"
-#include "protocol/engine/clienttcp.h"
-#include "protocol/seams/mainframelink.h"
-#include "protocol/seams/screenhandlerlist.h"
 
 #include "dispatchcontroller.h"
 #include "dispatchtests.h"
 #include "fakefglclient.h"
+#include "loopbacksession.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
-#include <QHash>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <memory>
 
 using DispatchTest::readFile;
 
@@ -35,46 +33,16 @@ private slots:
     void frontcallsRightAfterAnEventReply();
 
 private:
-    class Link;
-    DispatchController *controllerFor(int pid) const;
-    void send(int id, int pid, const QByteArray &commands);
+    DispatchController *controllerFor(int pid) const
+    {
+        return m_session->controllerFor<DispatchController>(pid);
+    }
+    void send(int id, int pid, const QByteArray &commands) { m_session->send(id, pid, commands); }
 
-    Link *m_link = nullptr;
-    ClientTcp *m_server = nullptr;
+    std::unique_ptr<LoopbackSession> m_session;
+    LoopbackMainFrame *m_link = nullptr;
     FakeFglClient *m_client = nullptr;
     QString m_workingFolder;
-};
-
-// The main window as the protocol layer sees it.
-class TestDispatchTcp::Link : public QObject, public IMainFrameLink
-{
-    Q_OBJECT
-
-public:
-    QHash<int, QPointer<DispatchController>> controllers;
-    QHash<int, int> requests; // per PID
-    int runChildLinks = 0;
-
-    void requestScreenHandler(int id, int pid) override
-    {
-        auto *controller = new DispatchController(this);
-        controllers.insert(pid, controller);
-        ++requests[pid];
-        ScreenHandlerList::add(controller, id, pid);
-    }
-    QObject *mainFrameObject() override { return this; }
-    QString userName() const override { return QString(); }
-
-public slots:
-    void deleteScreenHandler(int id, int pid)
-    {
-        if (QObject *controller = ScreenHandlerList::find(id, pid)) {
-            ScreenHandlerList::remove(controller);
-            controller->deleteLater();
-        }
-    }
-    void linkRunChildren() { ++runChildLinks; }
-    void debugText(const QString &) {}
 };
 
 namespace {
@@ -130,36 +98,18 @@ QByteArray fileRequestContent(const QList<QByteArray> &lines, qsizetype first, q
 void TestDispatchTcp::init()
 {
     m_workingFolder = DispatchTest::enterFreshWorkingFolder(QStringLiteral("tcp"));
-    m_link = new Link;
-    MainFrameLink::set(m_link);
-    m_server = new ClientTcp;
-    QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
-    m_client = new FakeFglClient;
-    QVERIFY(m_client->connectTo(m_server->serverPort()));
+    m_session =
+        std::make_unique<LoopbackSession>([](QObject *parent) { return new DispatchController(parent); });
+    QVERIFY(m_session->start());
+    m_link = m_session->link();
+    m_client = m_session->client();
 }
 
 void TestDispatchTcp::cleanup()
 {
-    delete m_client;
-    m_client = nullptr;
-    delete m_server;
-    m_server = nullptr;
-    MainFrameLink::set(nullptr);
-    for (const QPointer<DispatchController> &controller : std::as_const(m_link->controllers)) {
-        ScreenHandlerList::remove(controller);
-    }
-    delete m_link;
     m_link = nullptr;
-}
-
-DispatchController *TestDispatchTcp::controllerFor(int pid) const
-{
-    return m_link->controllers.value(pid);
-}
-
-void TestDispatchTcp::send(int id, int pid, const QByteArray &commands)
-{
-    m_client->send(fakeEnvelope(id, pid, commands) + '\n');
+    m_client = nullptr;
+    m_session.reset();
 }
 
 void TestDispatchTcp::startupEnvironmentSetsReplyEncoding()
