@@ -9,8 +9,9 @@ import random
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-from fakefgl import FakeFgl, base64_text, element, envelope, program_startup, program_stop, reply_values
-from nyxprocess import NyxProcess, wait_until
+from fakefgl import base64_text, element, program_startup, program_stop, reply_values
+from nyxprocess import wait_until
+from programcase import ProgramTestCase
 
 # A reply the program waits for must arrive within this bound.
 REPLY_BOUND = 1.0
@@ -50,19 +51,8 @@ def read_bytes(path):
         return handle.read()
 
 
-class DispatchTest(unittest.TestCase):
-    def setUp(self):
-        # -D: the function trace names every screen controller the main window creates.
-        self.nyx = NyxProcess(args=["-D"])
-        self.addCleanup(self.nyx.cleanup)
-        self.nyx.start()
-        self.fgl = FakeFgl.connect(self.nyx.port)
-        self.addCleanup(self.fgl.close)
-
-    def send(self, envelope_id, pid, *commands):
-        # Always UTF-8, whatever the replies are encoded in.
-        self.fgl.send_bytes(envelope(envelope_id, pid, *commands).encode("utf-8") + b"\n")
-
+# The function trace (-D, the test case's default) names every screen controller the main window creates.
+class DispatchTest(ProgramTestCase):
     def controllers_created(self):
         return self.nyx.read_log().count("MainFrame::requestScreenHandler(")
 

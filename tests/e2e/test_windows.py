@@ -7,22 +7,9 @@ import shutil
 import subprocess
 import unittest
 
-from fakefgl import FakeFgl, base64_text, element, envelope, program_startup
-from nyxprocess import NyxProcess, wait_until
-
-FIXTURES_DIR = os.path.join(os.environ.get("NYX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", "..")),
-                            "tests", "fixtures", "screen")
-WINDOW_TIMEOUT = 15.0
-
-
-def read_fixture(name):
-    with open(os.path.join(FIXTURES_DIR, name), encoding="utf-8") as handle:
-        return handle.read()
-
-
-def open_window_with_form(window, form_name, form_text, command_id):
-    return element("OPENWINDOWWITHFORM", {"WINDOW": window, "SOURCE": form_name, "ID": command_id},
-                   element("XMLFORM", None, text=base64_text(form_text)))
+from fakefgl import FakeFgl, element, envelope, program_startup
+from nyxprocess import wait_until
+from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture
 
 
 def wait_for_event():
@@ -37,19 +24,9 @@ def window_geometry(window):
     return int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-class ProgramWindowTest(unittest.TestCase):
-    def setUp(self):
-        self.nyx = NyxProcess(args=["-D"])
-        self.addCleanup(self.nyx.cleanup)
-        self.nyx.start()
-        self.fgl = FakeFgl.connect(self.nyx.port)
-        self.addCleanup(self.fgl.close)
-
-    def send(self, envelope_id, pid, *commands):
-        self.fgl.send_bytes(envelope(envelope_id, pid, *commands).encode("utf-8") + b"\n")
-
+class ProgramWindowTest(ProgramTestCase):
     def test_window_with_form_appears_and_the_placeholder_never_does(self):
-        form = read_fixture("customer_form.xml")
+        form = read_screen_fixture("customer_form.xml")
         self.send(1, 4200,
                   program_startup("p_cust.42r", envelope_id=1),
                   open_window_with_form("w_cust", "f_cust", form, 2),
@@ -80,7 +57,7 @@ class ProgramWindowTest(unittest.TestCase):
         print("screenshot:", shot)
 
     def test_unknown_form_ends_only_that_program(self):
-        form = read_fixture("customer_form.xml")
+        form = read_screen_fixture("customer_form.xml")
         self.send(1, 4300, program_startup("p_keep.42r", envelope_id=1),
                   open_window_with_form("w_keep", "f_keep", form, 2), wait_for_event())
         self.nyx.wait_for_window("^w_keep$", timeout=WINDOW_TIMEOUT)

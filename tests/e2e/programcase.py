@@ -1,0 +1,53 @@
+"""What most end-to-end tests share: a real NYX5 with one fake 4GL program connected to it, the screen
+fixtures, and the user's keyboard and mouse through xdotool."""
+
+import os
+import subprocess
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+from fakefgl import FakeFgl, base64_text, element, envelope, reply_values
+from nyxprocess import NyxProcess
+
+SOURCE_DIR = os.environ.get("NYX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+SCREEN_FIXTURES_DIR = os.path.join(SOURCE_DIR, "tests", "fixtures", "screen")
+WINDOW_TIMEOUT = 15.0
+REPLY_TIMEOUT = 10.0
+
+
+def read_screen_fixture(name):
+    with open(os.path.join(SCREEN_FIXTURES_DIR, name), encoding="utf-8") as handle:
+        return handle.read()
+
+
+def open_window_with_form(window, form_name, form_text, command_id):
+    return element("OPENWINDOWWITHFORM", {"WINDOW": window, "SOURCE": form_name, "ID": command_id},
+                   element("XMLFORM", None, text=base64_text(form_text)))
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+class ProgramTestCase(unittest.TestCase):
+    """A test with NYX5 started (with the function trace, -D) and one fake program connected."""
+
+    NYX_ARGS = ("-D",)
+
+    def setUp(self):
+        self.nyx = NyxProcess(args=list(self.NYX_ARGS))
+        self.addCleanup(self.nyx.cleanup)
+        self.nyx.start()
+        self.fgl = FakeFgl.connect(self.nyx.port)
+        self.addCleanup(self.fgl.close)
+
+    def send(self, envelope_id, pid, *commands):
+        # Always UTF-8, whatever the replies are encoded in.
+        self.fgl.send_bytes(envelope(envelope_id, pid, *commands).encode("utf-8") + b"\n")
+
+    def read_triggered(self, timeout=REPLY_TIMEOUT):
+        """The next reply line as (TRIGGERED element, {field name: value})."""
+        root = ElementTree.fromstring(self.fgl.read_line(timeout=timeout))
+        self.assertEqual(root.tag, "TRIGGERED")
+        values = {sv.get("FN"): (sv.text or "") for sv in root.iter("SV")}
+        return root, values
