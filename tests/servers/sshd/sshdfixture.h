@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QStandardPaths>
@@ -33,7 +32,7 @@ public:
     static QString user() { return QStringLiteral("nyxtest"); }
     static QString password() { return QStringLiteral("nyx-Test-4gl"); }
     // The folder of the fixture's scripts.
-    static QString scriptDir() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath(); }
+    static QString scriptDir() { return QStringLiteral(NYX_TEST_SERVERS_DIR "/sshd"); }
     // The interpreter of the remote programs: the system's, which the test account can run.
     static QString remotePython() { return QStringLiteral("/usr/bin/python3"); }
     // The interpreter that runs the fixture script here.
