@@ -21,6 +21,16 @@ bool hasAnyWord(const QString &text, Keywords keywords)
     return false;
 }
 
+// Module keywords are word stems: they match at the start of a word ("bestell" in "Bestellung").
+bool hasAnyWordStart(const QString &text, Keywords stems)
+{
+    for (const char *stem : stems) {
+        if (containsWordStart(text, QLatin1String(stem)))
+            return true;
+    }
+    return false;
+}
+
 bool equalsAny(const QString &text, Keywords words)
 {
     for (const char *word : words) {
@@ -74,10 +84,10 @@ int buttonKindForName(const QString &caption, const QString &iconName)
 QColor moduleColorForText(const QString &caption, const QString &iconName)
 {
     const QString s = (caption + QLatin1Char(' ') + iconName).toLower();
-    if (hasAnyWord(s, {"fibu", "finanz", "buchhaltung", "accounting", "rechnungsein", "aktivieren"}))
+    if (hasAnyWordStart(s, {"fibu", "finanz", "buchhaltung", "accounting", "rechnungsein", "aktivieren"}))
         return financeModuleColor();
     if (!containsWord(s, QLatin1String("freistellung")) &&
-        (hasAnyWord(s, {"verkauf", "sales", "vertrieb", "auftrag", "auftr", "angebot", "umwandeln"}) ||
+        (hasAnyWordStart(s, {"verkauf", "sales", "vertrieb", "auftrag", "auftr", "angebot", "umwandeln"}) ||
          caption.trimmed().compare(QLatin1String("Job"), Qt::CaseInsensitive) == 0)) {
         return salesModuleColor();
     }
@@ -95,7 +105,7 @@ QColor moduleColorForText(const QString &caption, const QString &iconName)
         {{"agentur", "agency", "commission"}, agencyModuleColor},
     };
     for (const ModuleGroup &group : laterGroups) {
-        if (hasAnyWord(s, group.keywords))
+        if (hasAnyWordStart(s, group.keywords))
             return group.color();
     }
     return QColor();

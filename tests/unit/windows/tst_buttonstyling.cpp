@@ -135,7 +135,12 @@ void TestButtonStyling::moduleColours_data()
                             << "" << systemModuleColor();
     QTest::newRow("agency") << "Agentur"
                             << "" << agencyModuleColor();
-    // Whole words only: "hr" in "Jahresabschluss", "master" in "Webmaster".
+    // Keywords are stems that must begin a word: "auftr" and "bestell" colour "Aufträge" and
+    // "Bestellung", "hr" and "master" leave "Jahresabschluss" and "Webmaster" alone.
+    QTest::newRow("stem begins a word") << "Aufträge"
+                                        << "" << salesModuleColor();
+    QTest::newRow("purchase stem") << "Bestellung anlegen"
+                                   << "" << purchaseModuleColor();
     QTest::newRow("hr inside a word") << "Jahresabschluss"
                                       << "" << QColor();
     QTest::newRow("master inside a word") << "Webmaster"
