@@ -7,13 +7,22 @@
 #include "core/values/keycodes.h"
 #include "forms/actions/formtoolbar.h"
 #include "forms/actions/guiactions.h"
+#include "forms/actions/toolbartrigger.h"
 #include "forms/builder/xmlparser.h"
+#include "forms/eventfilter/formeventfilter.h"
+#include "forms/lookup/formfieldlookup.h"
+#include "forms/navigation/arraynavigator.h"
+#include "forms/navigation/fieldnavigator.h"
+#include "forms/valuecheck/formfieldcheck.h"
 #include "forms/statusbar/statusbar.h"
+#include "forms/styles/formcolorstrip.h"
 #include "forms/styles/xml2style.h"
 #include "protocol/seams/guithreadcall.h"
 #include "screen/screencontrollerinfo.h"
 #include "screen/screenhandler.h"
+#include "shell/mainframe/mainframehooks.h"
 #include "widgets/actions/action.h"
+#include "widgets/actions/buttonofaction.h"
 #include "widgets/actions/toolbar.h"
 #include "widgets/context/context.h"
 #include "widgets/dialog/dialog.h"
@@ -24,18 +33,24 @@
 #include "widgets/fields/label.h"
 #include "widgets/fields/lineedit.h"
 #include "widgets/fields/textedit.h"
+#include "widgets/fields/widgethelper.h"
 #include "widgets/menu/actionmenu.h"
+#include "widgets/menu/formcontextmenus.h"
+#include "widgets/menu/menucolumnfit.h"
 #include "widgets/menu/ringmenu.h"
 #include "widgets/menu/ringmenupulldown.h"
 #include "widgets/table/tableview.h"
 #include "widgets/validators/acceptgate.h"
+#include "windows/lifecycle/formlifecyclemanager.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
 
 #include <QActionEvent>
+#include <QCloseEvent>
 #include <QDomDocument>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
@@ -57,7 +72,6 @@ constexpr const char *traceClass = "FglForm";
 constexpr int warningToastType = 2;
 
 constexpr int frameLayoutSpacing = 2;
-constexpr int colorStripHeight = 3;
 constexpr int headerSideMargin = 12;
 constexpr int headerImageHeight = 25;
 constexpr int customerLogoHeight = 43;
@@ -135,10 +149,8 @@ FglForm::FglForm(const QString &name, QWidget *parent)
     m_frame->setStyleSheet(
         QStringLiteral("#fglFormFrame { background-color: %1; }").arg(windowBackgroundColor().name()));
 
-    m_colorStrip = new QWidget(this);
-    m_colorStrip->setAutoFillBackground(true);
-    m_colorStrip->hide();
-    m_colorStrip->setFixedHeight(colorStripHeight);
+    // Built hidden with its fixed height; the program's form-colour document paints and shows it.
+    m_colorStrip = new FormColorStrip(this);
 
     m_frameLayout = new QVBoxLayout;
     m_frameLayout->setSpacing(frameLayoutSpacing);
@@ -162,6 +174,10 @@ FglForm::FglForm(const QString &name, QWidget *parent)
     m_acceptGate = new AcceptGate(this);
     connect(this, &FglForm::accepted, m_acceptGate, &AcceptGate::requestAccept);
     connect(m_acceptGate, &AcceptGate::acceptPassed, this, &FglForm::acceptTriggered);
+
+    m_fieldNavigator = std::make_unique<FieldNavigator>(this);
+    m_arrayNavigator = std::make_unique<ArrayNavigator>(this);
+    m_eventFilter = std::make_unique<FormEventFilter>(this, m_fieldNavigator.get());
 
     setCurrentFocus(nullptr);
 
@@ -188,6 +204,7 @@ FglForm::~FglForm()
 {
     isDestroying = true;
     trace("~FglForm");
+    FormLifecycleManager::instance()->notifyFormDestroyed(this);
     if (m_screenHandler) {
         if (m_dialog)
             QObject::disconnect(m_dialog, nullptr, m_screenHandler, nullptr);
@@ -400,8 +417,9 @@ void FglForm::checkState()
     if (m_ringMenuPosition != QLatin1String("none")) {
         setMenuEnabled(state == MenuState);
         setActionMenuEnabled(state != MenuState);
-    } else {
-        setMenuEnabled(false);
+    } else if (RingMenu *menu = currentRingMenu()) {
+        // Without a ring-menu column only the ring menu goes off; the panel keeps what was decided above.
+        menu->setEnabled(false);
     }
 }
 
@@ -425,14 +443,141 @@ RingMenu *FglForm::currentRingMenu() const
 
 void FglForm::setMenuEnabled(bool enabled)
 {
-    if (RingMenu *menu = currentRingMenu())
-        menu->setEnabled(enabled);
+    RingMenu *menu = currentRingMenu();
+    if (!menu)
+        return;
+    if (m_actionPanel) {
+        m_actionPanel->setVisible(!enabled);
+        m_actionPanel->setEnabled(!enabled);
+    }
+    menu->setVisible(enabled);
+    menu->setEnabled(enabled);
+    if (enabled) {
+        // NEXT OPTION's option gets the focus; otherwise the menu takes it once this event is done.
+        if (menu->armedOption.isEmpty() || !menu->selectButton(menu->armedOption))
+            QMetaObject::invokeMethod(menu, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+        onRingMenuChanged();
+    }
+    m_ringMenuEnabled = enabled;
 }
 
 void FglForm::setActionMenuEnabled(bool enabled)
 {
+    if (!m_actionPanel)
+        return;
+    m_actionPanel->setVisible(enabled);
+    m_actionPanel->setEnabled(enabled);
+}
+
+void FglForm::setMenu(RingMenu *menu)
+{
+    trace("setMenu", QStringLiteral("RingMenu* p_menu"));
+    if (!menu)
+        return;
+    RingMenu *current = currentRingMenu();
+    if (current && current != menu)
+        current->setParent(nullptr);
+    ringMenus.append(menu);
+    m_contentRow->addWidget(menu, 0);
+    connect(menu, &RingMenu::buttonsChanged, this, &FglForm::onRingMenuChanged, Qt::UniqueConnection);
+}
+
+void FglForm::removeMenu()
+{
+    trace("removeMenu");
+    if (ringMenus.size() < 2)
+        return;
+    if (RingMenu *top = ringMenus.takeLast().data()) {
+        top->setParent(nullptr);
+        top->deleteLater();
+    }
+    if (RingMenu *below = ringMenus.takeLast().data())
+        setMenu(below);
+}
+
+void FglForm::setActionMenu(ActionMenu *menu)
+{
+    trace("setActionMenu", QStringLiteral("ActionMenu* menu"));
+    if (!menu || menu == m_actionPanel)
+        return;
     if (m_actionPanel)
-        m_actionPanel->setEnabled(enabled);
+        m_actionPanel->deleteLater();
+    m_actionPanel = menu;
+    m_contentRow->addWidget(menu, 0);
+    connect(menu, &ActionMenu::buttonsChanged, this, &FglForm::onActionMenuChanged);
+    setActionMenuEnabled(!m_ringMenuEnabled);
+}
+
+void FglForm::onRingMenuChanged()
+{
+    RingMenu *menu = currentRingMenu();
+    if (menu && (m_inContainer || m_tabHosted))
+        MenuColumnFit::fit(this, menu, menu->buttons(), true, m_tabHosted);
+}
+
+void FglForm::onActionMenuChanged()
+{
+    if (m_actionPanel && (m_inContainer || m_tabHosted))
+        MenuColumnFit::fit(this, m_actionPanel, m_actionPanel->buttons(), false, m_tabHosted);
+}
+
+void FglForm::exitMenu()
+{
+    Fgl::Event event;
+    event.type = Fgl::MenuAction;
+    event.attribute = QStringLiteral("fgl_exit_menu");
+    fieldEvent(event);
+}
+
+void FglForm::buttonClicked(const QString &id)
+{
+    NYX::fatalError(QStringLiteral("Deprecated buttonClicked slot called"),
+                    QStringLiteral("Form:      %1\nButton id: %2\n\nFglForm::buttonClicked() was removed in favour "
+                                   "of the event-driven action menu, but a signal is still connected to it. The "
+                                   "connection should be redirected to actionTriggered() or fieldEvent().")
+                        .arg(m_formName, id));
+}
+
+QMenu *FglForm::fieldSettingsMenu()
+{
+    return FormContextMenus::fieldSettingsMenu(this);
+}
+
+QSet<Label *> FglForm::tableColumnLabels() const
+{
+    return FormContextMenus::tableColumnLabels(this);
+}
+
+void FglForm::addCommandButtonEntries(QMenu *menu)
+{
+    FormContextMenus::addCommandButtonEntries(menu, this);
+}
+
+void FglForm::addHelpEntries(QMenu *menu, QWidget *widgetUnderMouse)
+{
+    FormContextMenus::addHelpEntries(menu, this, widgetUnderMouse);
+}
+
+void FglForm::createContextMenu(const QPoint &pos)
+{
+    FormContextMenus::showCommandMenu(this, sender(), pos);
+}
+
+void FglForm::contextMenuEvent(QContextMenuEvent *event)
+{
+    FormContextMenus::showFormMenu(this, event);
+}
+
+QString FglForm::menuIconForText(const QString &text) const
+{
+    const ScreenHandler *handler = m_screenHandler.data();
+    return handler ? handler->iconForText(text) : QString();
+}
+
+QString FglForm::menuShortcutForCommand(const QString &command) const
+{
+    const ScreenHandler *handler = m_screenHandler.data();
+    return handler ? handler->shortcutForCommand(command) : QString();
 }
 
 // --- Focus ---------------------------------------------------------------------------------------------
@@ -618,7 +763,8 @@ void FglForm::setToolBar(const QDomDocument &xmlFile)
         removeToolBar(m_toolBar);
         m_toolBar->deleteLater();
     }
-    m_toolBar = createFormToolBar(this, xmlFile, this, SLOT(toolBarActionTriggered()));
+    // The items fire like the form's own actions; toolBarActionTriggered is the alternative handler.
+    m_toolBar = createFormToolBar(this, xmlFile, this, SLOT(actionTriggered()));
     placeFormToolBar(this, m_toolBar, m_toolBarPosition);
 }
 
@@ -670,6 +816,41 @@ void FglForm::actionEvent(QActionEvent *event)
     QMainWindow::actionEvent(event);
     if (m_helpButton)
         m_helpButton->setVisible(enabledActionForShortcut(QKeySequence(Qt::Key_F1)) != nullptr);
+}
+
+void FglForm::closeEvent(QCloseEvent *event)
+{
+    NYX::traceFunction(traceClass, "closeEvent", "QCloseEvent *event");
+    std::fprintf(stderr, "%s FglForm::closeEvent() for %s mdiMode=%d b_allowClose=%d\n", NYX::traceTimestamp(),
+                 windowName.toUtf8().constData(), m_inContainer ? 1 : 0, b_allowClose ? 1 : 0);
+    if (!b_allowClose &&
+        !FormLifecycleManager::instance()->requestClose(this, FormLifecycleManager::UserRequestedXButton,
+                                                        "FglForm::closeEvent")) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void FglForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        FormLifecycleManager::instance()->requestClose(this, FormLifecycleManager::UserRequestedEscape,
+                                                       "FglForm::keyPressEvent/ESC");
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void FglForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The close guard counts from the moment the window is on the screen, after the show has settled.
+    QTimer::singleShot(0, this, [this] {
+        if (!isDestroying)
+            FormLifecycleManager::instance()->notifyFormShown(this);
+    });
 }
 
 // --- Properties ----------------------------------------------------------------------------------------
@@ -835,11 +1016,24 @@ void FglForm::actionTriggered()
     if (!action)
         NYX::fatalError(QString::fromLatin1(actionSenderErrorTitle),
                         actionSenderErrorText(m_formName, sender()));
+    if (handleGuiAction(action))
+        return;
 
-    const QString name = action->name();
+    menuCommandSent = true;
+    if (ScreenHandler *handler = m_screenHandler.data())
+        handler->setPulldownAnchor(buttonOfAction(action));
+    fieldEvent(triggeredActionEvent(action->name(), currentEvents(), currentMode(),
+                                    getWidgetColName(m_currentFocus.data())));
+}
+
+bool FglForm::handleGuiAction(Action *fAction)
+{
+    const QString name = fAction->name();
     const QList<Fgl::Event> *events = currentEvents();
-    // No master-form bookkeeping yet: a close command is never refused.
-    constexpr bool closeRefused = false;
+    // The master menu of a company may not be left while module forms of that company are open.
+    FormLifecycleManager *lifecycle = FormLifecycleManager::instance();
+    const bool closeRefused =
+        isCloseActionName(name) && lifecycle->isMasterForm(this) && !lifecycle->isEndeAllowed(this);
     const GuiActionEffect effect = guiActionEffect(name, events, closeRefused);
     if (isCloseActionName(name) && effect != GuiActionEffect::CloseRefused &&
         effect != GuiActionEffect::ProgramHandles) {
@@ -850,27 +1044,53 @@ void FglForm::actionTriggered()
                    stderr);
     }
     switch (effect) {
-    case GuiActionEffect::CloseRefused:
-        ScreenHandler::postToast(QString::fromUtf8(closeRefusedText), warningToastType, closeRefusedToastMs);
-        return;
-    case GuiActionEffect::Accept:
-        accept();
-        return;
     case GuiActionEffect::NotGuiAction:
     case GuiActionEffect::ProgramHandles:
-        menuCommandSent = true;
-        fieldEvent(
-            triggeredActionEvent(name, events, currentMode(), getWidgetColName(m_currentFocus.data())));
-        return;
+        return false;
+    case GuiActionEffect::CloseRefused:
+        NYX::MainFrameHooks::setToastAnchor(this);
+        ScreenHandler::postToast(QString::fromUtf8(closeRefusedText), warningToastType, closeRefusedToastMs);
+        return true;
+    case GuiActionEffect::Accept:
+        accept();
+        return true;
+    case GuiActionEffect::RequestClose:
+        lifecycle->requestClose(this, FormLifecycleManager::UserRequestedMenuButton,
+                                QStringLiteral("FglForm::handleGuiAction/%1").arg(name).toUtf8().constData());
+        return true;
+    case GuiActionEffect::CopySelection:
+        if (QWidget *focused = focusWidget(); isFieldWidget(focused))
+            WidgetHelper::copy(focused);
+        return true;
+    case GuiActionEffect::Ignored:
+        return true;
     default:
-        // The remaining client-side commands have no handler on the form yet.
-        qDebug("FglForm::actionTriggered: client command '%s' not handled", qPrintable(name));
-        return;
+        runFormCommand(this, effect);
+        return true;
     }
 }
 
 void FglForm::toolBarActionTriggered()
 {
+    NYX::traceFunction(traceClass, "toolBarActionTriggered", "");
+    auto *item = qobject_cast<QAction *>(sender());
+    RingMenu *menu = currentRingMenu();
+    if (menu && menu->isEnabled() && item) {
+        for (const QString &id : ringMenuOptionIdsForToolBarItem(menu->buttons(), item)) {
+            Fgl::Event event;
+            event.type = Fgl::BeforeField;
+            event.id = id;
+            addToQueue(event);
+        }
+        return;
+    }
+    if (!item)
+        return;
+    if (item->objectName() == QLatin1String("accept"))
+        accept();
+    else if (item->objectName() == QLatin1String("cancel"))
+        FormLifecycleManager::instance()->requestClose(this, FormLifecycleManager::UserRequestedMenuButton,
+                                                       "FglForm::toolBarActionTriggered");
 }
 
 // --- Registered events and the event queue ---------------------------------------------------------------
@@ -984,6 +1204,8 @@ void FglForm::fieldEvent(Fgl::Event event, QWidget *widget)
     NYX::traceFunction("FglForm", "fieldEvent", "Fgl");
     const Fgl::Event resolved = getFormEvent(event, widget);
     if (resolved.id != event.id) {
+        if (event.attribute == acceptAttribute)
+            commitCellEditor();
         if (event.attribute == acceptAttribute && !b_getch_swin) {
             // Goes out with the next drain; the controller is not woken outside the input wait.
             eventQueue.append(resolved);
@@ -994,6 +1216,9 @@ void FglForm::fieldEvent(Fgl::Event event, QWidget *widget)
     }
     if (event.attribute == acceptAttribute)
         accept();
+    else if (event.attribute == cancelAttribute)
+        FormLifecycleManager::instance()->requestClose(this, FormLifecycleManager::UserRequestedMenuButton,
+                                                       "FglForm::fieldEvent/cancel");
 }
 
 bool FglForm::addToQueue(Fgl::Event event)
@@ -1017,6 +1242,8 @@ void FglForm::addToQueue(const QList<Fgl::Event> &events)
 void FglForm::accept()
 {
     NYX::traceFunction("FglForm", "accept", "");
+    // The field being left reports its AFTER events first.
+    clearCurrentFocus();
     Q_EMIT accepted();
 }
 
@@ -1046,5 +1273,204 @@ void FglForm::cancelTriggered()
 void FglForm::setLastCursor(int oldPosition, int newPosition)
 {
     Q_UNUSED(oldPosition)
-    m_lastCursor = newPosition;
+    m_lastCursor = newPosition + 1;
+}
+
+void FglForm::setLastCursor()
+{
+    if (auto *text = qobject_cast<TextEdit *>(sender()))
+        m_lastCursor = text->textCursor().position() + 1;
+}
+
+// --- Local navigation ----------------------------------------------------------------------------------
+
+namespace {
+
+bool isArrayMode(int mode)
+{
+    return mode == FglForm::DisplayArrayState || mode == FglForm::InputArrayState;
+}
+
+} // namespace
+
+void FglForm::nextfield(bool change)
+{
+    if (isArrayMode(currentMode()))
+        m_arrayNavigator->nextField(change);
+    else
+        m_fieldNavigator->nextField(change);
+}
+
+void FglForm::prevfield(bool sendEvent)
+{
+    if (isArrayMode(currentMode()))
+        m_arrayNavigator->prevField(sendEvent);
+    else
+        m_fieldNavigator->prevField(sendEvent);
+}
+
+void FglForm::nextrow(bool sendEvent)
+{
+    m_arrayNavigator->nextRow(sendEvent);
+}
+
+void FglForm::prevrow(bool sendEvent)
+{
+    m_arrayNavigator->prevRow(sendEvent);
+}
+
+void FglForm::firstrow()
+{
+    m_arrayNavigator->firstRow();
+}
+
+void FglForm::lastrow()
+{
+    m_arrayNavigator->lastRow();
+}
+
+void FglForm::nexttab()
+{
+    m_fieldNavigator->nextTab();
+}
+
+void FglForm::prevtab()
+{
+    m_fieldNavigator->prevTab();
+}
+
+void FglForm::insertRowAction()
+{
+    m_arrayNavigator->insertRowAction();
+}
+
+void FglForm::deleteRowAction()
+{
+    m_arrayNavigator->deleteRowAction();
+}
+
+void FglForm::setCurrentField(const QString &fieldName, bool sendEvents)
+{
+    if (!isArrayMode(currentMode())) {
+        m_fieldNavigator->setCurrentField(fieldName, sendEvents);
+        return;
+    }
+    if (fieldName.isEmpty() || !m_context)
+        return;
+    for (QObject *entry : m_context->fieldList()) {
+        auto *table = qobject_cast<TableView *>(entry);
+        if (!table || !table->isEnabled())
+            continue;
+        const int row = table->eventFieldRow() >= 0 ? table->eventFieldRow() : table->currentIndex().row();
+        const int columns = table->model() ? table->model()->columnCount() : 0;
+        int column = -1;
+        for (int c = 0; c < columns && column < 0; ++c) {
+            if (table->getColumnName(c) == fieldName)
+                column = c;
+        }
+        if (column < 0) {
+            qDebug().noquote() << QStringLiteral("NO FIELD FOUND: ") + fieldName;
+            return;
+        }
+        if (isInInputArray())
+            table->setCurrentField(row + 1, column + 1, sendEvents);
+    }
+}
+
+void FglForm::jumpToField(QWidget *field, bool sendEvents)
+{
+    m_fieldNavigator->jumpToField(field, sendEvents);
+}
+
+void FglForm::setFocusOnWidget(QWidget *widget, Qt::FocusReason reason)
+{
+    Q_UNUSED(reason)
+    m_fieldNavigator->setFocusOnWidget(widget);
+}
+
+void FglForm::clearCurrentFocus()
+{
+    m_fieldNavigator->clearCurrentFocus();
+}
+
+QWidget *FglForm::commitCellEditor()
+{
+    return m_fieldNavigator->commitCellEditor();
+}
+
+void FglForm::flushLocalFieldChanges()
+{
+    m_fieldNavigator->flushLocalFieldChanges();
+}
+
+int FglForm::localMoveCount() const
+{
+    return m_fieldNavigator->localMoveCount();
+}
+
+void FglForm::replayPendingClick()
+{
+    m_fieldNavigator->replayPendingClick();
+}
+
+void FglForm::offerEvent(const Fgl::Event &event, QWidget *widget)
+{
+    m_fieldNavigator->offerEvent(event, widget);
+}
+
+bool FglForm::focusNextPrevChild(bool next)
+{
+    Q_UNUSED(next)
+    return false;
+}
+
+bool FglForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isDestroying || !m_eventFilter)
+        return QMainWindow::eventFilter(watched, event);
+    return m_eventFilter->filter(watched, event);
+}
+
+// --- Field lookup and value checks -----------------------------------------------------------------------
+
+void FglForm::checkField()
+{
+    if (isDestroying)
+        return;
+    FormFieldCheck::check(this, qobject_cast<LineEdit *>(sender()));
+}
+
+QList<QWidget *> FglForm::getConstrainList() const
+{
+    return FormFieldLookup::constrainList(this);
+}
+
+QStringList FglForm::currentCellReference() const
+{
+    return FormFieldLookup::currentCellReference(this);
+}
+
+int FglForm::findFieldIdByName(const QString &fieldName) const
+{
+    return FormFieldLookup::findFieldIdByName(this, fieldName);
+}
+
+QList<QObject *> FglForm::formFieldWidgets() const
+{
+    return FormFieldLookup::formFieldWidgets(this);
+}
+
+QObject *FglForm::findFieldById(int fieldId) const
+{
+    return FormFieldLookup::findFieldById(this, fieldId);
+}
+
+QObject *FglForm::findFieldByName(const QString &fieldName) const
+{
+    return FormFieldLookup::findFieldByName(this, fieldName);
+}
+
+QList<QObject *> FglForm::findFieldsByName(const QString &fieldName) const
+{
+    return FormFieldLookup::findFieldsByName(this, fieldName);
 }

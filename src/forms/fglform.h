@@ -7,8 +7,10 @@
 #include "widgets/actions/toolbar.h"
 #include "widgets/context/dialogform.h"
 #include "widgets/dialog/dialog.h"
+#include "widgets/dialog/dialogformhost.h"
 #include "widgets/events/fglevent.h"
 #include "widgets/menu/actionmenu.h"
+#include "widgets/menu/menuformhost.h"
 #include "widgets/menu/ringmenu.h"
 #include "widgets/menu/ringmenupulldown.h"
 #include "widgets/table/tableformlink.h"
@@ -19,18 +21,27 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QString>
+
+#include <memory>
 
 class Context;
 class FormField;
 class QDomDocument;
 class QHBoxLayout;
+class Label;
+class QContextMenuEvent;
 class QLabel;
+class QMenu;
 class QMovie;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class AcceptGate;
+class ArrayNavigator;
+class FieldNavigator;
+class FormEventFilter;
 class ScreenHandler;
 class StatusBar;
 class XmlParser;
@@ -48,7 +59,9 @@ class FglForm : public QMainWindow,
                 public FormWindowInfo,
                 public TableFormLink,
                 public FormActionHost,
-                public DialogForm
+                public DialogForm,
+                public DialogFormHost,
+                public MenuFormHost
 {
     Q_OBJECT
     Q_PROPERTY(QString startMenuPosition READ startMenuPosition WRITE setStartMenuPosition)
@@ -153,6 +166,31 @@ public:
     // Enables or disables the current ring menu / the action panel.
     void setMenuEnabled(bool enabled);
     void setActionMenuEnabled(bool enabled);
+
+    // --- Command column: ring menus and action panel ----------------------------------------------
+
+    // Pushes a ring menu (the one below leaves the window but stays on the stack) into the command column.
+    void setMenu(RingMenu *menu);
+    // Drops the top ring menu and puts the one below it back; nothing with fewer than two.
+    void removeMenu();
+    // Attaches the action panel (a previous one is deleted later), shown when the ring menu is not.
+    void setActionMenu(ActionMenu *menu);
+    // True after the ring menu was last enabled by setMenuEnabled(true).
+    bool isRingMenuEnabled() const { return m_ringMenuEnabled; }
+
+    // Blocks of the context menus (the event filter builds the menus of fields and tables from them).
+    QMenu *fieldSettingsMenu();
+    QSet<Label *> tableColumnLabels() const;
+    void addCommandButtonEntries(QMenu *menu);
+    void addHelpEntries(QMenu *menu, QWidget *widgetUnderMouse);
+
+    // --- DialogFormHost and MenuFormHost ----------------------------------------------------------
+
+    bool hasRegisteredDialog() const override { return m_dialog != nullptr; }
+    void raiseFieldEvent(const Fgl::Event &event, QWidget *sender) override { fieldEvent(event, sender); }
+    bool queueFieldEvent(const Fgl::Event &event) override { return addToQueue(event); }
+    QString menuIconForText(const QString &text) const override;
+    QString menuShortcutForCommand(const QString &command) const override;
 
     // --- Focus ---------------------------------------------------------------------------------------
 
@@ -265,10 +303,12 @@ public:
     QString windowName;                  // the 4GL window name
     bool isPlaceholder = false;          // the hidden placeholder window "dummy_korvel"
     bool isDestroying = false;           // set first thing in the destructor
+    bool b_allowClose = false;           // the program closes the window: its close is not put to the user
     bool b_getch_swin = false;           // the form waits for the user's input
     bool menuCommandSent = false;        // a command went to the server directly
     bool firstArming = true;             // cleared the first time the controller arms the form
     bool localReplay = false;            // the controller replays type-ahead navigation keys
+    bool userActionPending = false;      // a key press reached the window (set by the application key filter)
     bool mainWindowMark = false;         // the program's first window after the placeholder
     bool constrained = false;            // field order is constrained (OPTIONS FIELD ORDER CONSTRAINED)
     bool mIsSortAllowed = true;          // client-side sorting of screen arrays is allowed
@@ -312,6 +352,41 @@ public Q_SLOTS:
     void cancelTriggered();
     void setBufferTouched() { m_bufferTouched = true; }
     void setLastCursor(int oldPosition, int newPosition);
+    // A text field's cursor moved: the last cursor follows it.
+    void setLastCursor();
+
+    // --- Local navigation: field, row and folder-page moves of the running dialog ----------------------
+
+    void nextfield(bool change = true);
+    void prevfield(bool sendEvent = true);
+    void nextrow(bool sendEvent = true);
+    void prevrow(bool sendEvent = true);
+    void firstrow();
+    void lastrow();
+    void nextpage() {}
+    void prevpage() {}
+    void nexttab();
+    void prevtab();
+    void setCurrentField(const QString &fieldName, bool sendEvents);
+    void setFocusOnWidget(QWidget *widget, Qt::FocusReason reason = Qt::OtherFocusReason);
+    // Leaves the current field with its AFTER events.
+    void clearCurrentFocus();
+    QWidget *commitCellEditor();
+    void setScreenRecordArrLine(int line) { Q_EMIT setArrLine(line); }
+    // Sends the field blocks passed while the controller replayed type-ahead (localReplay).
+    void flushLocalFieldChanges();
+    int localMoveCount() const;
+    void insertRowAction();
+    void deleteRowAction();
+
+    // --- Field lookup and value checks ---------------------------------------------------------------
+
+    // A line-edit field's editing ended (the sender): its text is checked by type and dialog state.
+    void checkField();
+    QList<QWidget *> getConstrainList() const;
+    QStringList currentCellReference() const;
+    bool getConstrained() const { return constrained; }
+    int findFieldIdByName(const QString &fieldName) const;
 
     // Progress box of the status bar; nothing when the window's status bar is another one.
     void showStatusProgress(const QString &text = QString());
@@ -329,10 +404,49 @@ public Q_SLOTS:
 
     // Triggered form actions and tool-bar items.
     void actionTriggered();
+
+    // The command column changed its buttons: recompute the room it needs.
+    void onRingMenuChanged();
+    void onActionMenuChanged();
+    // Queues the MENU ACTION event "fgl_exit_menu".
+    void exitMenu();
+    // Kept for old connections; it has no effect.
+    void reopenPulldown() {}
+    // A menu of the current commands at the position (of the sender, when there is one).
+    void createContextMenu(const QPoint &pos);
+    // Removed: any call is a wiring fault and ends the program.
+    void buttonClicked(const QString &id);
     void toolBarActionTriggered();
+
+public:
+    // Runs the command in the client when it is one of its GUI actions (or a refused close) and the
+    // program registered no handler of that name: true. False: the program is to receive it.
+    bool handleGuiAction(Action *fAction);
+
+public:
+    // The common step of every field move: queues the BEFORE/AFTER FIELD blocks passed on the way.
+    void jumpToField(QWidget *field, bool sendEvents);
+    void replayPendingClick();
+    void offerEvent(const Fgl::Event &event, QWidget *widget);
+    // Field-list entries: widgets, and cell delegates for screen-array columns.
+    QList<QObject *> formFieldWidgets() const;
+    QObject *findFieldById(int fieldId) const;
+    QObject *findFieldByName(const QString &fieldName) const;
+    QList<QObject *> findFieldsByName(const QString &fieldName) const;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 protected:
     void actionEvent(QActionEvent *event) override;
+    // Tab and Backtab never move the Qt focus by themselves.
+    bool focusNextPrevChild(bool next) override;
+    // A user's close is a close request to the form lifecycle, which decides whether the window may go.
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // The form background's menu: hard copies, field visibility and help.
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    // Escape is a close request to the form lifecycle (and is consumed); other keys go to the base class.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildHeaderBar();
@@ -350,12 +464,16 @@ private:
     QPointer<Dialog> m_dialog;
     QPointer<RingMenuPulldown> m_pulldown;
     QPointer<ActionMenu> m_actionPanel;
+    bool m_ringMenuEnabled = false;
     QPointer<ToolBar> m_toolBar;
     FormActions m_formActions;
 
     AcceptGate *m_acceptGate = nullptr;
+    std::unique_ptr<FieldNavigator> m_fieldNavigator;
+    std::unique_ptr<ArrayNavigator> m_arrayNavigator;
+    std::unique_ptr<FormEventFilter> m_eventFilter;
     bool m_bufferTouched = false;
-    int m_lastCursor = 0;
+    int m_lastCursor = 1; // 1-based cursor position in the current text field
 
     QList<int> m_interactionStates;
     QList<QList<Fgl::Event>> m_contextEvents;

@@ -1,4 +1,6 @@
 #include "screen/screenhandler.h"
+#include "screen/visibility/fieldattributes.h"
+#include "screen/visibility/fieldvisibility.h"
 
 #include "core/build/buildversion.h"
 #include "core/incident/incidentreporter.h"
@@ -11,11 +13,18 @@
 #include "core/values/programenvironment.h"
 #include "forms/fglform.h"
 #include "forms/styles/defaultstylesheet.h"
+#include "protocol/dispatch/frontcallreply.h"
 #include "protocol/seams/mainframelink.h"
+#include "protocol/seams/picssearchpaths.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "protocol/trace/protocoltrace.h"
+#include "screen/arrays/arraycommands.h"
+#include "screen/combobox/comboboxcommands.h"
 #include "screen/config/commandtables.h"
+#include "screen/config/formdefinitiondocuments.h"
 #include "screen/config/programdocuments.h"
+#include "screen/dialog/armedformpresenter.h"
+#include "screen/dialog/arraybeforeevents.h"
 #include "screen/dialog/statementkind.h"
 #include "screen/dialogs/messageboxreply.h"
 #include "screen/dialogs/promptlauncher.h"
@@ -27,9 +36,11 @@
 #include "screen/fields/fieldlookup.h"
 #include "screen/fields/fieldstatus.h"
 #include "screen/forms/formconfiglink.h"
+#include "screen/menus/actionpanelcommands.h"
 #include "screen/menus/dialogmenu.h"
 #include "screen/menus/menuoptions.h"
 #include "screen/menus/pulldownmenu.h"
+#include "screen/menus/ringmenucommands.h"
 #include "shell/registry/programregistry.h"
 #include "widgets/actions/action.h"
 #include "widgets/actions/toolbar.h"
@@ -42,6 +53,9 @@
 #include "widgets/menu/ringmenupulldown.h"
 #include "widgets/table/tableview.h"
 #include "windows/containers/mdimodequery.h"
+#include "windows/lifecycle/formlifecyclemanager.h"
+#include "windows/placement/runlinking.h"
+#include "windows/placement/windowcontext.h"
 #include "windows/placement/windowplacement.h"
 
 #include <QApplication>
@@ -149,6 +163,8 @@ ScreenHandler::ScreenHandler(QObject *parent)
     connect(m_inputWatchdogTimer, &QTimer::timeout, this, &ScreenHandler::checkInputWatchdog);
     m_inputWatchdogTimer->start();
 
+    m_launchAnimation = new LaunchAnimation(this);
+
     m_loadingBarTimer = new QTimer(this);
     m_loadingBarTimer->setInterval(loadingBarIntervalMs);
     connect(m_loadingBarTimer, &QTimer::timeout, this, &ScreenHandler::checkLoadingBar);
@@ -244,6 +260,18 @@ QString ScreenHandler::moduleContext() const
 {
     QMutexLocker locker(&m_contextMutex);
     return m_moduleContext;
+}
+
+QString ScreenHandler::companyId() const
+{
+    QMutexLocker locker(&m_contextMutex);
+    return m_companyId;
+}
+
+QString ScreenHandler::contextType() const
+{
+    QMutexLocker locker(&m_contextMutex);
+    return m_contextType;
 }
 
 void ScreenHandler::setFirmaAndDatabase(const QString &firma, const QString &db)
@@ -365,6 +393,8 @@ void ScreenHandler::endStatement(FglForm *form, const QString &type, int context
     const std::optional<StatementKind> kind = statementKindFromEnd(type);
     if (kind == StatementKind::Menu) {
         if (form->dialog()) {
+            // The program ends the MENU: the dialog goes without asking the user.
+            form->dialog()->closedByServer = true;
             form->dialog()->close();
             form->setDialog(nullptr);
             form->setEnabled(true);
@@ -372,25 +402,26 @@ void ScreenHandler::endStatement(FglForm *form, const QString &type, int context
             form->pulldown()->close();
             form->setPulldown(nullptr);
             form->setEnabled(true);
+        } else {
+            form->removeMenu();
         }
         form->retireState(FglForm::MenuState);
         form->menuEvents.clear();
         form->dialogEvents.clear();
         form->pulldownEvents.clear();
     } else if (kind == StatementKind::Input) {
-        if (!form->isInInput())
-            return;
-        form->retireState(FglForm::InputState);
+        // A statement already left (FREE) still frees its context below.
+        if (form->isInInput())
+            form->retireState(FglForm::InputState);
     } else if (kind == StatementKind::InputArray) {
-        if (!form->isInInputArray())
-            return;
-        if (Context *current = form->context()) {
-            for (QObject *field : current->fieldList()) {
+        if (form->isInInputArray()) {
+            const QList<QObject *> fields = form->context() ? form->context()->fieldList() : QList<QObject *>();
+            for (QObject *field : fields) {
                 if (auto *table = qobject_cast<TableView *>(field))
                     table->setInputEnabled(false);
             }
+            form->retireState(FglForm::InputArrayState);
         }
-        form->retireState(FglForm::InputArrayState);
     } else if (kind) {
         form->retireState(interactionStateOf(*kind));
     }
@@ -552,6 +583,13 @@ void ScreenHandler::notHandledYet(const char *slot) const
     qDebug("ScreenHandler::%s: not handled by this client yet, ignored", slot);
 }
 
+void ScreenHandler::startLaunchAnimationAfterMenuCommand(FglForm *form)
+{
+    // The master program's menu starts programs: show that something is on its way.
+    if (form->menuCommandSent && programm_name.contains(QLatin1String("master"), Qt::CaseInsensitive))
+        startLaunchAnimation();
+}
+
 bool ScreenHandler::isProgramEnding(const char *slot) const
 {
     if (m_programEnding)
@@ -707,6 +745,7 @@ void ScreenHandler::createWindow(const QString &windowTitle, const QString &styl
             mainWindow->mainWindowMark = true;
     }
 
+    FormLifecycleManager::instance()->notifyFormCreated(form, this);
     WindowPlacement::instance()->formCreated(form, this);
 }
 
@@ -755,6 +794,7 @@ void ScreenHandler::displayForm(const QString &formName)
         if (isActivationAllowedFor(form, form))
             form->activateWindow();
     }
+    FormLifecycleManager::instance()->notifyFormDisplayed(form);
     WindowPlacement::instance()->formDisplayed(form);
     m_formOpened = 1;
 }
@@ -777,6 +817,7 @@ void ScreenHandler::closeWindow(const QString &windowName)
 
     const QPointer<QWidget> closing = m_forms.at(index);
     const bool wasCurrent = closing == m_currentForm;
+    FormLifecycleManager::instance()->forceClose(qobject_cast<FglForm *>(closing.data()));
     WindowPlacement::instance()->forceClose(closing);
     --m_windowCount;
     m_forms.removeAt(index);
@@ -806,6 +847,7 @@ void ScreenHandler::closeAllWindows()
     m_currentForm = m_placeholderForm.data();
     for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
         if (QWidget *form = it->data()) {
+            FormLifecycleManager::instance()->forceClose(qobject_cast<FglForm *>(form));
             WindowPlacement::instance()->forceClose(form);
             form->deleteLater();
         }
@@ -982,6 +1024,8 @@ void ScreenHandler::waitForEvent()
     NYX::traceFunction(traceClass, "waitForEvent", "");
     if (isProgramEnding("waitForEvent"))
         return;
+    // A pulldown sits beside the button the user chose only when it comes before the next wait.
+    m_pulldownAnchor = nullptr;
     FglForm *current = currentForm();
     // A reply held back while the form was not armed goes out instead of arming it: one per wait.
     if (!m_pendingDirect.isEmpty()) {
@@ -998,25 +1042,56 @@ void ScreenHandler::waitForEvent()
         connect(context, SIGNAL(fieldEvent(Fgl::Event)), current, SLOT(fieldEvent(Fgl::Event)),
                 Qt::UniqueConnection);
     }
-    // The newest window is shown the first time the program waits for input in it.
+    // The newest window is shown the first time the program waits for input in it; the window the
+    // program worked in goes on unless it has not been armed yet itself. The current window stays.
     FglForm *newest = newestForm();
-    if (newest && newest->firstArming && !newest->dialog() && !newest->pulldown() && !newest->isPlaceholder) {
+    FglForm *resumed = (newest && current != newest && !current->firstArming) ? current : newest;
+    bool showResumed = true;
+    if (newest && newest->firstArming && !newest->dialog() && !newest->pulldown() && !newest->isPlaceholder &&
+        ((!newest->currentRingMenu() && !newest->actionPanel()) || current->currentMode() != 0)) {
         newest->firstArming = false;
+        m_documents->applyFormColors();
+        newest->checkState();
+        newest->checkActions();
         const bool maximised =
             NYX::readSettingsFromIni(newest->formName(), QString(kMaximizedKey)).toInt() != 0;
+        qDebug() << "NYX5: waitForEvent showing window" << newest->objectName()
+                 << "style:" << newest->property("style").toString()
+                 << "isDialog:" << (newest->property("style").toString() == QLatin1String("dialog"))
+                 << "MDI enabled:" << mdiModeEnabled();
         WindowPlacement::instance()->placeForm(newest, this, maximised);
+        if (newest->context())
+            newest->context()->checkOptions();
         Q_EMIT windowCreated();
+        showResumed = resumed != newest;
     }
+    if (resumed && showResumed) {
+        if (!m_dialogStateApplied) {
+            resumed->checkState();
+            resumed->checkActions();
+            m_dialogStateApplied = true;
+        }
+        ArmedFormPresenter::presentDialog(resumed, *this);
+        if (!ArmedFormPresenter::presentPulldown(resumed) && !resumed->isPlaceholder && !resumed->isTabHosted())
+            resumed->show();
+    }
+    TableView *table = ArmedFormPresenter::statementTable(current);
+    if (current->eventQueue.isEmpty()) {
+        if (current->currentFieldWidget() || table)
+            ArmedFormPresenter::focusForStatement(current, table);
+    }
+    current->b_getch_swin = true;
     if (!current->eventQueue.isEmpty()) {
-        current->b_getch_swin = true;
         processResponse();
         return;
     }
-    if (QWidget *field = current->currentFieldWidget())
-        field->setFocus(Qt::OtherFocusReason);
-    current->b_getch_swin = true;
+    if (ArmedFormPresenter::cursorInClosedColumn(current, table)) {
+        current->nextfield(true);
+        return;
+    }
+    replayKeyboard();
     current->setCursor(Qt::ArrowCursor);
-    current->setEnabled(true);
+    setUpdatesEnabled(true);
 }
 
 void ScreenHandler::stopProtocolTimer()
@@ -1069,9 +1144,9 @@ void ScreenHandler::handleXMLStartMenu(const QString &xmlFileString)
     m_documents->handleXMLStartMenu(xmlFileString);
 }
 
-void ScreenHandler::parseXmlFile(const QDomDocument &document)
+void ScreenHandler::parseXmlFile(const QString &documentText)
 {
-    m_commandTables->parseXmlFile(document);
+    m_commandTables->parseXmlText(documentText);
 }
 
 void ScreenHandler::clearmenuCommands()
@@ -1082,6 +1157,12 @@ void ScreenHandler::clearmenuCommands()
 void ScreenHandler::setStylesheetFile(const QString &stylesheetFile)
 {
     m_documents->setStylesheetFile(stylesheetFile);
+}
+
+void ScreenHandler::setSearchPaths()
+{
+    NYX::traceFunction(traceClass, "setSearchPaths", "");
+    NYX::registerPicsSearchPaths();
 }
 
 // --- Desktop integration: the program environment -------------------------------------------------------
@@ -1175,10 +1256,15 @@ void ScreenHandler::free(const QString &type)
     if (!kind)
         return;
     if (*kind == StatementKind::Menu) {
-        if (form->dialog())
+        if (Dialog *dialog = form->dialog()) {
+            dialog->closedByServer = true;
+            dialog->close();
             form->setDialog(nullptr);
-        else if (form->pulldown())
+        } else if (form->pulldown()) {
             form->setPulldown(nullptr);
+        }
+        else
+            form->removeMenu();
         form->retireState(FglForm::MenuState);
         return;
     }
@@ -1231,10 +1317,12 @@ void ScreenHandler::processResponse()
 {
     NYX::traceFunction(traceClass, "processResponse", "");
     FglForm *form = currentForm();
+    m_inputWatchdog.followUp(form);
     if (!form || form->eventQueue.isEmpty() || !form->b_getch_swin)
         return;
     m_lastDisarm = QStringLiteral("processResponse");
     form->b_getch_swin = false;
+    startLaunchAnimationAfterMenuCommand(form);
     const Fgl::Event event = form->eventQueue.takeFirst();
     if (event.hasCells && form->context()) {
         for (QObject *field : form->context()->fieldList()) {
@@ -1276,6 +1364,7 @@ void ScreenHandler::sendDirect(const QString &cmd)
         }
         m_lastDisarm = QStringLiteral("sendDirect");
         form->b_getch_swin = false;
+        startLaunchAnimationAfterMenuCommand(form);
     }
     sendReply(cmd);
     startProtocolTimer();
@@ -1286,7 +1375,24 @@ void ScreenHandler::sendBackgroundRequest(const QString &text)
 }
 void ScreenHandler::sendBeforeEvents()
 {
-    notHandledYet("sendBeforeEvents");
+    FglForm *form = currentForm();
+    if (!form)
+        return;
+    if (!form->isInInputArray() && !form->isInDisplayArray()) {
+        if (NYX::keyTraceEnabled()) {
+            std::fprintf(stderr, "KEYTRACE RELEASE state=%d getch=%d buf=%d path=%d t=%lld\n",
+                         form->currentMode(), form->b_getch_swin ? 1 : 0, m_typeAhead.buffer().count(),
+                         form->localMoveCount(),
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            std::fflush(stderr);
+        }
+        m_releaseRequested = true;
+        replayKeyboard();
+        return;
+    }
+    // The moves made while the key repeated reported nothing: one batch of the due BEFORE events.
+    if (const std::optional<Fgl::Event> before = arrayBeforeEvent(form))
+        form->addToQueue(*before);
 }
 void ScreenHandler::startProtocolTimer()
 {
@@ -1316,59 +1422,102 @@ void ScreenHandler::protocolTimeout()
 }
 void ScreenHandler::startLaunchAnimation()
 {
-    notHandledYet("startLaunchAnimation");
+    m_launchAnimation->start(currentForm());
 }
 void ScreenHandler::stopLaunchAnimation()
 {
-    notHandledYet("stopLaunchAnimation");
+    m_launchAnimation->stop();
 }
-void ScreenHandler::showStatusProgress(const QString &)
+void ScreenHandler::showStatusProgress(const QString &text)
 {
-    notHandledYet("showStatusProgress");
+    NYX::traceFunction(traceClass, "showStatusProgress", "QString text");
+    if (NYX::protoTraceEnabled()) {
+        std::fprintf(stderr, ">>> ScreenHandler::showStatusProgress p_fglform: %p\n",
+                     static_cast<void *>(currentForm()));
+    }
+    if (FglForm *form = currentForm())
+        form->showStatusProgress(text);
+    else
+        std::fprintf(stderr, ">>> ERROR: p_fglform is NULL!\n");
 }
-void ScreenHandler::updateStatusProgress(int, const QString &)
+void ScreenHandler::updateStatusProgress(int percent, const QString &text)
 {
-    notHandledYet("updateStatusProgress");
+    NYX::traceFunction(QString::fromLatin1(traceClass), QStringLiteral("updateStatusProgress"),
+                       QStringLiteral("%1%, %2").arg(percent).arg(text));
+    if (FglForm *form = currentForm())
+        form->updateStatusProgress(percent, text);
 }
 void ScreenHandler::hideStatusProgress()
 {
-    notHandledYet("hideStatusProgress");
+    if (FglForm *form = currentForm())
+        form->hideStatusProgress();
 }
 void ScreenHandler::checkInputWatchdog()
 {
-    notHandledYet("checkInputWatchdog");
+    m_inputWatchdog.check();
 }
 void ScreenHandler::checkLoadingBar()
 {
-    notHandledYet("checkLoadingBar");
+    m_loadingBar.check();
 }
 void ScreenHandler::replayKeyboard()
 {
-    notHandledYet("replayKeyboard");
+    m_typeAhead.replay(currentForm(), m_releaseRequested);
 }
 void ScreenHandler::showWindow()
 {
-    notHandledYet("showWindow");
+    qDebug() << "NYX5: showWindow() called for" << currentWindowName();
+    FglForm *form = currentForm();
+    if (!form || currentWindowIsDummy())
+        return;
+    qDebug() << "NYX5: showWindow MDI enabled:" << mdiModeEnabled() << "moduleContext:" << moduleContext();
+    placeCurrentForm();
+    if (RingMenu *menu = form->currentRingMenu())
+        menu->setEnabled(false);
 }
-void ScreenHandler::setWindowContext(const QString &, const QString &, const QString &)
+void ScreenHandler::setWindowContext(const QString &moduleContext, const QString &contextType,
+                                     const QString &companyId)
 {
-    notHandledYet("setWindowContext");
+    NYX::traceFunction(QString::fromLatin1(traceClass), QStringLiteral("setWindowContext"),
+                       QStringLiteral("moduleContext=%1, contextType=%2, companyId=%3")
+                           .arg(moduleContext, contextType, companyId));
+    const NYX::WindowContextUpdate update = NYX::updateWindowContext(
+        {this->moduleContext(), this->contextType(), this->companyId(), database()}, moduleContext, contextType,
+        companyId);
+    {
+        QMutexLocker locker(&m_contextMutex);
+        m_moduleContext = update.context.moduleContext;
+        m_contextType = update.context.contextType;
+        m_companyId = update.context.companyId;
+        m_database = update.context.databaseName;
+    }
+    for (const QByteArray &line : update.stderrLines)
+        std::fputs(line.constData(), stderr);
+    if (moduleContext.isEmpty())
+        qDebug() << "NYX5: setWindowContext - keeping existing moduleContext:" << update.context.moduleContext;
+    else
+        qDebug() << "NYX5: setWindowContext - updated moduleContext to:" << update.context.moduleContext;
 }
-void ScreenHandler::setRuninfo(int, const QString &, int, bool)
+void ScreenHandler::setRuninfo(int mode, const QString &cmd, int runCount, bool start)
 {
-    notHandledYet("setRuninfo");
+    Q_UNUSED(runCount)
+    NYX::RunLinking::applyRuninfo(*this, mode, cmd, start);
 }
 void ScreenHandler::doRaiseRelatedWindows()
 {
-    notHandledYet("doRaiseRelatedWindows");
+    NYX::RunLinking::raiseFamily(*this);
 }
-void ScreenHandler::handleIconFile(const QDomDocument &)
+void ScreenHandler::handleIconFile(const QString &documentText)
 {
-    notHandledYet("handleIconFile");
+    NYX::traceFunction(traceClass, "handleIconFile", "QString documentText");
+    if (FglForm *form = currentForm())
+        readIconDocument(form, form->formActions(), documentText);
 }
-void ScreenHandler::handleShortcutsFile(const QDomDocument &)
+void ScreenHandler::handleShortcutsFile(const QString &documentText)
 {
-    notHandledYet("handleShortcutsFile");
+    NYX::traceFunction(traceClass, "handleShortcutsFile", "QString documentText");
+    if (FglForm *form = currentForm())
+        readShortcutDocument(form->formActions(), documentText);
 }
 void ScreenHandler::createBrowser()
 {
@@ -1491,6 +1640,7 @@ void ScreenHandler::breakNextFieldLoop(FglForm *form, const QString &name, qint6
     report.state = form->currentMode();
     report.repeats = m_nextFieldLoop.repeats();
     report.elapsedMs = m_nextFieldLoop.elapsedMs(now);
+    report.heldKeyCount = m_typeAhead.buffer().count();
     report.protocolExchanges = ProtocolTrace::dump();
     NYX::reportIncident(QStringLiteral("nextfieldloop"), report.text());
     fputs(qPrintable(report.stderrLine()), stderr);
@@ -1511,118 +1661,138 @@ void ScreenHandler::setCursorPosition(int pos)
     if (FglForm *form = currentForm())
         CursorPositioner::apply(form->currentFocus(), pos);
 }
-void ScreenHandler::setColumnLabel(const QString &, const QString &)
+void ScreenHandler::setColumnLabel(const QString &fieldName, const QString &label)
 {
-    notHandledYet("setColumnLabel");
+    NYX::FieldVisibility::setColumnLabel(currentForm(), fieldName, label);
 }
-void ScreenHandler::setFieldHidden(const QString &, bool)
+void ScreenHandler::setFieldHidden(const QString &fieldName, bool hidden)
 {
-    notHandledYet("setFieldHidden");
+    const QString name = fieldName.trimmed();
+    if (NYX::fieldTraceEnabled()) {
+        FglForm *form = currentForm();
+        std::fprintf(stderr, "DEBUG setFieldHidden: field='%s' hidden=%d form='%s'\n", name.toLocal8Bit().constData(),
+                     hidden ? 1 : 0, form ? form->formName().toLocal8Bit().constData() : "NULL");
+        std::fflush(stderr);
+    }
+    setFieldsHidden({qMakePair(name, hidden)});
 }
-void ScreenHandler::setFieldsHidden(const QList<QPair<QString, bool>> &)
+void ScreenHandler::setFieldsHidden(const QList<QPair<QString, bool>> &fields)
 {
-    notHandledYet("setFieldsHidden");
+    if (fields.isEmpty())
+        return;
+    FglForm *form = currentForm();
+    if (m_windowCount == 0 || !form) {
+        if (NYX::fieldTraceEnabled()) {
+            std::fprintf(stderr, "DEBUG setFieldHidden: ERROR - no current form (i_Frm=%d)\n", getCurrForm());
+            std::fflush(stderr);
+        }
+        return;
+    }
+    NYX::FieldVisibility::setFieldsHidden(form, fields);
 }
-void ScreenHandler::setElementHidden(const QString &, bool)
+void ScreenHandler::setElementHidden(const QString &fieldName, bool hidden)
 {
-    notHandledYet("setElementHidden");
+    if (m_windowCount > 0)
+        NYX::FieldVisibility::setElementHidden(currentForm(), fieldName, hidden);
 }
-void ScreenHandler::setAttributes(const QString &, const QString &, const QString &)
+void ScreenHandler::setAttributes(const QString &fieldName, const QString &attribute, const QString &value)
 {
-    notHandledYet("setAttributes");
+    NYX::FieldAttributes::apply(this, fieldName, attribute, value);
 }
-void ScreenHandler::setArrayBuffer(int, const QString &, const QStringList &)
+void ScreenHandler::setArrayBuffer(int row, const QString &tabName, const QStringList &fieldValues)
 {
-    notHandledYet("setArrayBuffer");
+    ArrayCommands(currentForm(), getCurrentContext()).setRow(row, tabName, fieldValues);
 }
-void ScreenHandler::setArrayBuffer(int, const QStringList &)
+void ScreenHandler::setArrayBuffer(int row, const QStringList &fieldValues)
 {
-    notHandledYet("setArrayBuffer");
+    ArrayCommands(currentForm(), getCurrentContext()).setRow(row, fieldValues);
 }
-void ScreenHandler::loadArrayValues(const QStringList &, const QStringList &)
+void ScreenHandler::loadArrayValues(const QStringList &qsl_tabNames, const QStringList &qsl_arrayValues)
 {
-    notHandledYet("loadArrayValues");
+    ArrayCommands(currentForm(), getCurrentContext()).loadNamed(qsl_tabNames, qsl_arrayValues);
 }
-void ScreenHandler::loadArrayValues(const QStringList &)
+void ScreenHandler::loadArrayValues(const QStringList &qsl_arrayValues)
 {
-    notHandledYet("loadArrayValues");
+    ArrayCommands(currentForm(), getCurrentContext()).loadFirst(qsl_arrayValues);
 }
-void ScreenHandler::setArrLine(int)
+void ScreenHandler::setArrLine(int line)
 {
-    notHandledYet("setArrLine");
+    ArrayCommands(currentForm(), getCurrentContext()).setArrLine(line);
 }
-void ScreenHandler::setScrLine(int)
+void ScreenHandler::setScrLine(int line)
 {
-    notHandledYet("setScrLine");
+    ArrayCommands(currentForm(), getCurrentContext()).setScrLine(line);
 }
-void ScreenHandler::setArrayColors(int, const QString &, const QStringList &, const QStringList &,
-                                   const QString &, const QString &)
+void ScreenHandler::setArrayColors(int row, const QString &tabName, const QStringList &cellBackgrounds,
+                                   const QStringList &cellForegrounds, const QString &rowBackground,
+                                   const QString &rowForeground)
 {
-    notHandledYet("setArrayColors");
+    ArrayCommands(currentForm(), getCurrentContext())
+        .setColors(row, tabName, cellBackgrounds, cellForegrounds, rowBackground, rowForeground);
 }
-void ScreenHandler::clearArrayColors(const QString &)
+void ScreenHandler::clearArrayColors(const QString &tabName)
 {
-    notHandledYet("clearArrayColors");
+    ArrayCommands(currentForm(), getCurrentContext()).clearColors(tabName);
 }
-void ScreenHandler::clearArrayRowsFrom(const QString &, int)
+void ScreenHandler::clearArrayRowsFrom(const QString &tabName, int row)
 {
-    notHandledYet("clearArrayRowsFrom");
+    ArrayCommands(currentForm(), getCurrentContext()).clearRowsFrom(tabName, row);
 }
-void ScreenHandler::clearDisplayArrayRows(const QStringList &)
+void ScreenHandler::clearDisplayArrayRows(const QStringList &fieldNames)
 {
-    notHandledYet("clearDisplayArrayRows");
+    ArrayCommands(currentForm(), getCurrentContext()).clearDisplayRows(fieldNames);
 }
-void ScreenHandler::setArrayFocus(QWidget *, const QString &)
+void ScreenHandler::setArrayFocus(QWidget *table, const QString &fieldName)
 {
-    notHandledYet("setArrayFocus");
+    ArrayCommands::setArrayFocus(table, fieldName);
 }
-void ScreenHandler::setScreenRecordEnabled(const QString &, bool, bool)
+void ScreenHandler::setScreenRecordEnabled(const QString &fieldName, bool, bool input)
 {
-    notHandledYet("setScreenRecordEnabled");
+    ArrayCommands(currentForm(), getCurrentContext()).enableScreenRecord(fieldName, input);
 }
-void ScreenHandler::getLastSort(const QString &)
+void ScreenHandler::getLastSort(const QString &tableName)
 {
-    notHandledYet("getLastSort");
+    sendReply(FrontcallReply::build({ArrayCommands::lastSort(tableName)}));
 }
-void ScreenHandler::fornameComboBox(const QString &)
+void ScreenHandler::fornameComboBox(const QString &fieldName)
 {
-    notHandledYet("fornameComboBox");
+    sendReply(FrontcallReply::build({ComboBoxCommands(currentForm()).fieldIdOf(fieldName)}));
 }
-void ScreenHandler::addComboBoxItem(int, const QString &, const QString &)
+void ScreenHandler::addComboBoxItem(int fieldId, const QString &value, const QString &text)
 {
-    notHandledYet("addComboBoxItem");
+    ComboBoxCommands(currentForm()).addItem(fieldId, value, text);
 }
-void ScreenHandler::removeComboBoxItem(int, const QString &)
+void ScreenHandler::removeComboBoxItem(int fieldId, const QString &name)
 {
-    notHandledYet("removeComboBoxItem");
+    ComboBoxCommands(currentForm()).removeItem(fieldId, name);
 }
-void ScreenHandler::clearComboBox(int)
+void ScreenHandler::clearComboBox(int fieldId)
 {
-    notHandledYet("clearComboBox");
+    ComboBoxCommands(currentForm()).clear(fieldId);
 }
-void ScreenHandler::getColumnNameComboBox(int)
+void ScreenHandler::getColumnNameComboBox(int fieldId)
 {
-    notHandledYet("getColumnNameComboBox");
+    sendReply(FrontcallReply::build({ComboBoxCommands(currentForm()).columnName(fieldId)}));
 }
-void ScreenHandler::getItemCountComboBox(int)
+void ScreenHandler::getItemCountComboBox(int fieldId)
 {
-    notHandledYet("getItemCountComboBox");
+    sendReply(FrontcallReply::build({ComboBoxCommands(currentForm()).itemCount(fieldId)}));
 }
-void ScreenHandler::getItemNameComboBox(int, int)
+void ScreenHandler::getItemNameComboBox(int fieldId, int index)
 {
-    notHandledYet("getItemNameComboBox");
+    sendReply(FrontcallReply::build({ComboBoxCommands(currentForm()).itemName(fieldId, index)}));
 }
-void ScreenHandler::getItemTextComboBox(int, int)
+void ScreenHandler::getItemTextComboBox(int fieldId, int index)
 {
-    notHandledYet("getItemTextComboBox");
+    sendReply(FrontcallReply::build({ComboBoxCommands(currentForm()).itemText(fieldId, index)}));
 }
-void ScreenHandler::getTableNameComboBox(int)
+void ScreenHandler::getTableNameComboBox(int fieldId)
 {
-    notHandledYet("getTableNameComboBox");
+    sendReply(FrontcallReply::build({ComboBoxCommands(currentForm()).tableName(fieldId)}));
 }
-void ScreenHandler::getIndexOfComboBox(int, const QString &)
+void ScreenHandler::getIndexOfComboBox(int fieldId, const QString &text)
 {
-    notHandledYet("getIndexOfComboBox");
+    sendReply(FrontcallReply::build({ComboBoxCommands(currentForm()).indexOf(fieldId, text)}));
 }
 void ScreenHandler::createMenu(const QString &title, const QString &comment, const QString &style,
                                const QString &image)
@@ -1645,13 +1815,15 @@ void ScreenHandler::createMenu(const QString &title, const QString &comment, con
     if (menuStyle == QLatin1String("pulldown")) {
         NYX::traceFunction(traceClass, "createDialog",
                            "QString title, QString comment, QString style, QString image");
-        PulldownMenu::create(form, title, comment, menuStyle, image, this);
+        PulldownMenu::create(form, title, comment, menuStyle, image, this)->setAnchor(takePulldownAnchor());
         return;
     }
-    notHandledYet("createMenu");
+    if (m_windowCount < 1)
+        return;
+    RingMenuCommands::create(form, title, menuStyle);
 }
 void ScreenHandler::createMenuButton(int buttonId, const QString &text, const QString &desc,
-                                     const QStringList &)
+                                     const QStringList &keys)
 {
     NYX::traceFunction(traceClass, "createMenuButton",
                        "int buttonId, QString text, QString desc, QStringList keys");
@@ -1664,7 +1836,8 @@ void ScreenHandler::createMenuButton(int buttonId, const QString &text, const QS
         PulldownMenu::addButton(form, buttonId, text, desc);
         return;
     }
-    notHandledYet("createMenuButton");
+    if (form && m_windowCount >= 1)
+        RingMenuCommands::addButton(form, buttonId, text, desc, keys);
 }
 void ScreenHandler::createMenuAction(int buttonId, const QString &text)
 {
@@ -1678,19 +1851,29 @@ void ScreenHandler::createMenuAction(int buttonId, const QString &text)
         PulldownMenu::addButton(form, buttonId, text, QString());
         return;
     }
-    notHandledYet("createMenuAction");
+    if (form && m_windowCount >= 1)
+        RingMenuCommands::addAction(form, buttonId, text);
 }
 void ScreenHandler::createActionMenu()
 {
-    notHandledYet("createActionMenu");
+    NYX::traceFunction(traceClass, "createActionMenu", "");
+    FglForm *form = currentForm();
+    if (form && m_windowCount >= 1)
+        ActionPanelCommands::createActionPanel(form);
 }
-void ScreenHandler::createActionMenuButton(const QString &, const QString &)
+void ScreenHandler::createActionMenuButton(const QString &text, const QString &desc)
 {
-    notHandledYet("createActionMenuButton");
+    NYX::traceFunction(traceClass, "createActionMenuButton", "QString text, QString desc");
+    FglForm *form = currentForm();
+    if (form && m_windowCount >= 1)
+        ActionPanelCommands::createActionMenuButton(form, *m_commandTables, text, desc);
 }
-void ScreenHandler::setKeyLabel(const QString &, const QString &)
+void ScreenHandler::setKeyLabel(const QString &label, const QString &text)
 {
-    notHandledYet("setKeyLabel");
+    NYX::traceFunction(traceClass, "setKeyLabel", "QString label, QString text");
+    FglForm *form = currentForm();
+    if (form && m_windowCount >= 1)
+        ActionPanelCommands::setKeyLabel(form, *m_commandTables, label, text);
 }
 void ScreenHandler::hideOption(const QString &name)
 {
@@ -1713,13 +1896,28 @@ void ScreenHandler::setMenuEnabled(bool enable)
     FglForm *form = currentForm();
     if (!form || m_windowCount < 1)
         return;
+    m_menuEnabled = enable;
     // The form shows either its ring menu or its action panel.
     form->setMenuEnabled(enable);
     form->setActionMenuEnabled(!enable);
 }
-void ScreenHandler::setIconForCommand(const QString &)
+void ScreenHandler::setIconForCommand(const QString &text)
 {
-    notHandledYet("setIconForCommand");
+    NYX::traceFunction(traceClass, "setIconForCommand", "QString command");
+    if (FglForm *form = currentForm())
+        ActionPanelCommands::setIconForCommand(form, *m_commandTables, text);
+}
+QString ScreenHandler::iconForText(const QString &text) const
+{
+    return m_commandTables->iconForText(text);
+}
+QString ScreenHandler::shortcutForCommand(const QString &command) const
+{
+    return m_commandTables->shortcutForCommand(command);
+}
+QString ScreenHandler::commandForKeySequence(const QKeySequence &sequence) const
+{
+    return m_commandTables->commandForKeySequence(sequence);
 }
 void ScreenHandler::MsgBox(const QString &title, const QString &text, const QString &logo,
                            const QString &buttons, const QString &defButton, int reply)

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "screen/config/configdocumenthost.h"
+#include "screen/dialog/launchanimation.h"
 #include "screen/fields/nextfieldloopbreaker.h"
 #include "screen/forms/registeredforms.h"
 #include "screen/screencontrollerinfo.h"
+#include "screen/typeahead/inputwatchdog.h"
+#include "screen/typeahead/loadingbar.h"
+#include "screen/typeahead/typeaheadreplay.h"
 #include "widgets/context/dialogcontexts.h"
 #include "widgets/context/eventregistrar.h"
 
@@ -22,6 +26,7 @@ class CommandTables;
 class Context;
 class FglForm;
 class ProgramDocuments;
+class QKeySequence;
 class QTimer;
 
 // The screen controller of one 4GL program process. The main window creates it for every new program
@@ -87,6 +92,9 @@ public:
     // ScreenControllerInfo
     QString company() const override;
     QString moduleContext() const override;
+    // The company of the program's window context (SETCONTEXT, the window command's company).
+    QString companyId() const;
+    QString contextType() const;
 
     // --- Windows (GUI thread) ----------------------------------------------------------------------
 
@@ -113,7 +121,24 @@ public:
     // The form layouts the program registered, by form name.
     const RegisteredForms &registeredForms() const { return m_registeredForms; }
     CommandTables *commandTables() const { return m_commandTables; }
+    // The command-icon and shortcut lookups of the menus and the main window's key filter.
+    QString iconForText(const QString &text) const;
+    QString shortcutForCommand(const QString &command) const;
+    QString commandForKeySequence(const QKeySequence &sequence) const;
+    // The flag setMenuEnabled stored last.
+    bool isMenuEnabled() const { return m_menuEnabled; }
     ProgramDocuments *programDocuments() const { return m_documents; }
+
+    // The button whose action the user triggered last on any form of the program: the next pulldown is
+    // placed beside it (takePulldownAnchor hands it over and clears it).
+    void setPulldownAnchor(QWidget *button) { m_pulldownAnchor = button; }
+    QWidget *pulldownAnchor() const { return m_pulldownAnchor.data(); }
+    QWidget *takePulldownAnchor()
+    {
+        QWidget *anchor = m_pulldownAnchor.data();
+        m_pulldownAnchor = nullptr;
+        return anchor;
+    }
 
     // The current dialog context (the last of the list), null when none.
     Context *getCurrentContext() const;
@@ -128,6 +153,17 @@ public:
     // How long a reply may go unanswered before "Waiting for Server." shows.
     static constexpr int defaultProtocolTimeoutMs = 5000;
     void setProtocolTimeoutInterval(int ms) { m_protocolTimeoutMs = ms; }
+
+    // Keys typed ahead while the program was busy, and their replay; the watchdog over a wedged keyboard.
+    TypeAheadReplay &typeAhead() { return m_typeAhead; }
+    const TypeAheadReplay &typeAhead() const { return m_typeAhead; }
+    InputWatchdog &inputWatchdog() { return m_inputWatchdog; }
+    const InputWatchdog &inputWatchdog() const { return m_inputWatchdog; }
+    LoadingBar &loadingBar() { return m_loadingBar; }
+    // The program's text editor or PDF window, null when none is open.
+    QWidget *textEditor() const { return m_textEditor.data(); }
+    // Which reply disarmed the current window last ("sendDirect" or "processResponse").
+    QString lastDisarm() const { return m_lastDisarm; }
 
     // Whether the form (or a widget of it) may take the activation now.
     bool isActivationAllowedFor(FglForm *form, QWidget *widget) const;
@@ -148,6 +184,10 @@ public:
 
     // A toast of the main window (type 0 success, 1 error, 2 warning, 3 info); nothing without one.
     static void postToast(const QString &text, int type, int durationMs);
+
+    // The image search path of the file-name prefix "pics" (working folder's "pics" and "images", the
+    // paths registered so far, then the resources); at start-up and when a program starts.
+    static void setSearchPaths();
 
     // The stop reply of a program with this envelope ID: TRIGGERED with ID "-999" and ENVELOPEID.
     static QString stopReply(int id);
@@ -175,6 +215,8 @@ public:
     bool runParentFromActiveOrigin = false;          // the parent was guessed and is not yet confirmed
     QString mode2ProgramName;                        // programm_name_run of a pending mode-2 RUN
     bool mode2Pending = false;                       // its child has not taken over yet
+    QString runCommand;                              // the command text of the latest RUN start
+    QPointer<QTimer> parentDisableTimer;             // disables the current form a while after a RUN start
 
 Q_SIGNALS:
     // Every reply text of the program; the connection's protocol handler sends it.
@@ -253,9 +295,11 @@ public Q_SLOTS:
     void handleXMLActions(const QString &xmlFileString);
     void handleXMLColors(const QString &xmlFile);
     void handleXMLStartMenu(const QString &xmlFileString);
-    void handleIconFile(const QDomDocument &document);
-    void handleShortcutsFile(const QDomDocument &xmlFileString);
-    void parseXmlFile(const QDomDocument &document);
+    // Icon and shortcut documents come as text (parsed here, on the GUI thread): the first two read into
+    // the current form's action definitions, parseXmlFile into the command-icon and shortcut tables.
+    void handleIconFile(const QString &documentText);
+    void handleShortcutsFile(const QString &documentText);
+    void parseXmlFile(const QString &documentText);
     void clearmenuCommands();
     void setStylesheetFile(const QString &stylesheetFile);
 
@@ -385,6 +429,7 @@ private:
     void breakNextFieldLoop(FglForm *form, const QString &name, qint64 now);
     FglForm *newestForm() const;
     bool isProgramEnding(const char *slot) const;
+    void startLaunchAnimationAfterMenuCommand(FglForm *form);
     // The least body of a slot whose work is not built yet: one log line per slot and process.
     void notHandledYet(const char *slot) const;
 
@@ -407,6 +452,7 @@ private:
     NextFieldLoopBreaker m_nextFieldLoop;
     int m_windowCount = 0;
     int m_formOpened = 0;
+    bool m_menuEnabled = false;
     QString m_interfaceText;
     RegisteredForms m_registeredForms;
 
@@ -424,12 +470,19 @@ private:
     int m_protocolTimeoutMs = defaultProtocolTimeoutMs;
     bool m_protocolTimerArmed = false;
     int m_protocolTimeoutCount = 0;
+    // The user let go of a repeating key: the type-ahead replay may release what it holds.
+    bool m_releaseRequested = false;
+    LaunchAnimation *m_launchAnimation = nullptr;
 
     ProgramDocuments *m_documents = nullptr;
     CommandTables *m_commandTables = nullptr;
+    QPointer<QWidget> m_pulldownAnchor;
 
     QTimer *m_inputWatchdogTimer = nullptr;
     QTimer *m_loadingBarTimer = nullptr;
+    TypeAheadReplay m_typeAhead;
+    InputWatchdog m_inputWatchdog{this};
+    LoadingBar m_loadingBar{this};
 
     // Set once the program is being ended over an error: later commands are dropped.
     bool m_programEnding = false;

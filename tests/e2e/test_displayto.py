@@ -1,11 +1,14 @@
-"""Field commands in the real NYX5: DISPLAY TO a field the form lacks leaves the client running, and a
-program that keeps sending the cursor into the same field has its loop broken and reported."""
+"""Field commands in the real NYX5: DISPLAY TO writes the program's values into the fields, a field the
+form lacks is reported in the status bar and leaves the client running, and a program that keeps sending
+the cursor into the same field has its loop broken and reported."""
 
 import os
+import time
 import unittest
 
 from fakefgl import FakeFgl, base64_text, element, envelope, program_startup
 from nyxprocess import NyxProcess, wait_until
+from programcase import ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
 
 FIXTURES_DIR = os.path.join(os.environ.get("NYX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", "..")),
                             "tests", "fixtures", "screen")
@@ -65,6 +68,40 @@ class DisplayToTest(unittest.TestCase):
 
         self.assertTrue(self.nyx.running())
         self.assertEqual(len(self.nyx.find_windows("^w_cust$")), 1)
+
+
+
+class DisplayToValuesTest(ProgramTestCase):
+    """The values are read back through an INPUT that keeps them (WITHOUT DEFAULTS) and its accept."""
+
+    PROGRAM_ID = 1
+    PROGRAM_PID = 4510
+
+    def test_two_values_are_shown_and_a_missing_field_is_reported(self):
+        form = read_screen_fixture("custinput_form.xml")
+        self.send(self.PROGRAM_ID, self.PROGRAM_PID,
+                  program_startup("p_cust.42r", envelope_id=self.PROGRAM_ID),
+                  open_window_with_form("w_cust", "f_custinput", form, 2),
+                  element("WAITFOREVENT"))
+        window = self.nyx.wait_for_window("^w_cust$", timeout=WINDOW_TIMEOUT)
+        errors = self.nyx.read_log().count("StatusBar::displayError(")
+        self.send(self.PROGRAM_ID, self.PROGRAM_PID, display_to([("custno", "42"), ("custname", "Müller")]),
+                  display_to([("nosuchfield", "x")]))
+        # The status text itself is compared in-process; the function trace shows that it was shown.
+        self.nyx.wait_for_log("StatusBar::displayError(", count=errors + 1)
+
+        self.send(self.PROGRAM_ID, self.PROGRAM_PID,
+                  element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 1, "WRAP": 0},
+                          element("FIELDLIST", None, element("FIELD", {"NAME": "custno"}),
+                                  element("FIELD", {"NAME": "custname"}))),
+                  element("WAITFOREVENT"))
+        xdotool("windowactivate", "--sync", window)
+        time.sleep(0.3)
+        xdotool("key", "--clearmodifiers", "F12")
+        root, values = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+        self.assertEqual(values, {"custno": "42", "custname": "Müller"})
+        self.assertTrue(self.nyx.running())
 
 
 if __name__ == "__main__":

@@ -66,6 +66,47 @@ GuiActionEffect guiActionEffect(const QString &name, const QList<Fgl::Event> *ev
     return effectsByName().value(name, GuiActionEffect::NotGuiAction);
 }
 
+FormCommandCall formCommandForEffect(GuiActionEffect effect)
+{
+    switch (effect) {
+    case GuiActionEffect::InsertRow:
+        return {"insertRowAction", false};
+    case GuiActionEffect::DeleteRow:
+        return {"deleteRowAction", false};
+    case GuiActionEffect::NextField:
+        return {"nextfield", true};
+    case GuiActionEffect::PrevField:
+        return {"prevfield", true};
+    case GuiActionEffect::NextRow:
+        return {"nextrow", true};
+    case GuiActionEffect::PrevRow:
+        return {"prevrow", true};
+    case GuiActionEffect::FirstRow:
+        return {"firstrow", false};
+    case GuiActionEffect::LastRow:
+        return {"lastrow", false};
+    case GuiActionEffect::NextTab:
+        return {"nexttab", false};
+    case GuiActionEffect::PrevTab:
+        return {"prevtab", false};
+    default:
+        return {};
+    }
+}
+
+bool runFormCommand(QObject *form, GuiActionEffect effect)
+{
+    const FormCommandCall call = formCommandForEffect(effect);
+    if (!form || !call.method)
+        return false;
+    const bool ran = call.withSendEvent ? QMetaObject::invokeMethod(form, call.method, Qt::DirectConnection,
+                                                                    Q_ARG(bool, true))
+                                        : QMetaObject::invokeMethod(form, call.method, Qt::DirectConnection);
+    if (!ran)
+        qWarning("Form command '%s' is not offered by %s", call.method, form->metaObject()->className());
+    return ran;
+}
+
 QString noHandlerTraceLine(const QString &timestamp, const QString &actionName, const QString &windowName,
                            int contextDepth, const QList<Fgl::Event> *events, int state)
 {

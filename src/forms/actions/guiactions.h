@@ -43,6 +43,20 @@ bool programHandlesAction(const QList<Fgl::Event> *events, const QString &name);
 // name. Every result but NotGuiAction and ProgramHandles means the client handled the command.
 GuiActionEffect guiActionEffect(const QString &name, const QList<Fgl::Event> *events, bool closeRefused);
 
+// The form operation a row, field or folder-page command runs: the form's slot of that name (the field
+// and row moves with sendEvent true), or its insert-row / delete-row operation. Null for the other
+// effects.
+struct FormCommandCall
+{
+    const char *method = nullptr;
+    bool withSendEvent = false;
+};
+FormCommandCall formCommandForEffect(GuiActionEffect effect);
+
+// Runs that operation on the form by name. False, with a warning, when the effect has none or the form
+// does not offer it.
+bool runFormCommand(QObject *form, GuiActionEffect effect);
+
 // The stderr line of a close command that no 4GL handler takes ("... handlersInContext=-1" without a
 // current event list).
 QString noHandlerTraceLine(const QString &timestamp, const QString &actionName, const QString &windowName,

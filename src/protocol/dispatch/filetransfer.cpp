@@ -94,11 +94,13 @@ void FileTransfer::receiveFile(const QDomElement &element)
         }
     }
     if (trimmed.endsWith(QLatin1String(".4id")) && trimmed.contains(QLatin1String("nyx4"))) {
+        const QString iconText = ReceivedDocument::decode(element.text());
         QDomDocument icons;
-        if (icons.setContent(ReceivedDocument::decode(element.text())) && icons.hasChildNodes()) {
-            // Queued like every other call, so the tables are filled before any later command's window.
+        if (icons.setContent(iconText) && icons.hasChildNodes()) {
+            // Queued like every other call, so the tables are filled before any later command's window;
+            // the text goes, and the controller parses it again on its own thread.
             post(controller, "clearmenuCommands");
-            post(controller, "parseXmlFile", icons);
+            post(controller, "parseXmlFile", iconText);
         }
     }
     if (trimmed.endsWith(QLatin1String(".4sm"))) {

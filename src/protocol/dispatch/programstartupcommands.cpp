@@ -22,7 +22,8 @@ namespace {
 // How a kind of program document reaches the screen controller.
 enum class Delivery {
     Text,     // the file's bytes as UTF-8 text to the slot
-    Document, // parsed; a document with child nodes to parseXmlFile
+    Document, // a document that parses and has child nodes, as text to parseXmlFile, which parses it
+              // again on the GUI thread (a parsed document is never shared between threads)
 };
 
 struct ProgramDocument
@@ -65,6 +66,9 @@ const char *const fileBrowserFunctions[] = {"opendir", "openfile", "savefile"};
 
 // CALL: function, default path, file names, file types and caption.
 constexpr int callTextCount = 5;
+
+// QDomDocument::toString without added whitespace.
+constexpr int documentTextIndent = -1;
 
 constexpr char placeholderWindowTitle[] = "dummy_korvel";
 constexpr int placeholderWindowSize = 100;
@@ -129,7 +133,8 @@ void ProgramStartupCommands::deliverProgramDocuments(const QString &programName)
         // A file that opens but does not parse ends the search for its kind.
         QDomDocument document;
         if (document.setContent(content) && document.hasChildNodes()) {
-            post(controller, kind.slot, document);
+            // The text as read (in the encoding the file declares), without whitespace added.
+            post(controller, kind.slot, document.toString(documentTextIndent));
         }
     }
 }

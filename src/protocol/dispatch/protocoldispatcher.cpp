@@ -1,12 +1,16 @@
 #include "protocol/dispatch/protocoldispatcher.h"
 
 #include "protocol/commands/controllercall.h"
+#include "protocol/dispatch/comboboxfrontcalls.h"
 #include "protocol/dispatch/dispatchhost.h"
+#include "protocol/dispatch/lastsortfrontcall.h"
 
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
 #include <QMetaType>
+
+#include <memory>
 
 // In the order of the tests: the first equal name (letter case included) decides.
 const ProtocolDispatcher::CommandEntry ProtocolDispatcher::commands[] = {
@@ -29,6 +33,8 @@ ProtocolDispatcher::ProtocolDispatcher(DispatchHost &host)
 {
     // Icon and shortcut documents travel to the screen controller in queued calls.
     qRegisterMetaType<QDomDocument>("QDomDocument");
+    m_frontcalls.addFamily(std::make_unique<ComboBoxFrontcalls>());
+    m_frontcalls.addFamily(std::make_unique<LastSortFrontcall>());
 }
 
 void ProtocolDispatcher::dispatch(const QDomNode &domNode)

@@ -18,6 +18,8 @@
 #include "shell/debug/debugwindow.h"
 #include "shell/mainframe/mainframehooks.h"
 #include "shell/registry/programregistry.h"
+#include "windows/lifecycle/programquit.h"
+#include "windows/placement/programwindowplacement.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/thememanager.h"
 
@@ -79,6 +81,8 @@ MainFrame::MainFrame(QWidget *parent)
     NYX::MainFrameHooks::installRingMenuFocusTracer();
     mainFrameInstance.store(this);
     MainFrameLink::set(this);
+    // Program windows are linked to their RUN parents and hosted as tabs (or module windows).
+    WindowPlacement::install(&ProgramWindowPlacement::instance());
 
     auto *selfTest = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+D")), this);
     selfTest->setContext(Qt::ApplicationShortcut);
@@ -339,6 +343,13 @@ void MainFrame::cleanUp()
     }
 }
 
+bool MainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_keyFilter.filter(watched, event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainFrame::showToast(const QString &message, int type, int durationMs)
 {
     const int shown = (type == 0 || type == 1 || type == 2) ? type : kDefaultToastType;
@@ -499,6 +510,8 @@ void MainFrame::closeAction()
         return;
     }
     NYX::MainFrameHooks::saveModuleContainers();
+    // Programs with no window open but their placeholder still wait for the client: they are told too.
+    NYX::ProgramQuit::stopAll(NYX::ProgramRegistry::screenHandlers());
     endProcess();
 }
 
@@ -509,12 +522,7 @@ void MainFrame::closeNYX()
     NYX::MainFrameHooks::saveHostingWindows();
     NYX::MainFrameHooks::saveModuleContainers();
 
-    const QList<ScreenHandler *> handlers = NYX::ProgramRegistry::screenHandlers();
-    for (auto it = handlers.crbegin(); it != handlers.crend(); ++it) {
-        if (QWidget *form = (*it)->currForm())
-            form->close();
-        (*it)->closeProgramm();
-    }
+    NYX::ProgramQuit::stopAll(NYX::ProgramRegistry::screenHandlers());
     endProcess();
 }
 

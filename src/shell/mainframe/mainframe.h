@@ -3,6 +3,7 @@
 #include "protocol/engine/clienttcp.h"
 #include "protocol/seams/mainframelink.h"
 #include "shell/debug/debugwindow.h"
+#include "shell/keyrouting/applicationkeyfilter.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -78,6 +79,10 @@ public Q_SLOTS:
     void trayIconClicked(QSystemTrayIcon::ActivationReason reason);
     void toggleWindowNavigator();
 
+    // The application-wide key handling (installed on the application object by the start-up).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool lastKeyWasAutoRepeat() const { return m_keyFilter.lastKeyWasAutoRepeat(); }
+
 protected:
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -112,4 +117,5 @@ private:
     QElapsedTimer m_quitDeferClock;
     bool m_quitDeferGaveUp = false;
     ProcessEnd m_processEnd;
+    ApplicationKeyFilter m_keyFilter;
 };

@@ -1,6 +1,8 @@
 #include "shell/mainframe/mainframehooks.h"
 
+#include "shell/keyrouting/inputstatereport.h"
 #include "shell/login/loginform.h"
+#include "windows/hosting/hostingwindow.h"
 
 #include <QDebug>
 #include <QIcon>
@@ -28,7 +30,7 @@ void installRingMenuFocusTracer()
 
 void runSelfTestReport()
 {
-    qDebug() << "MainFrame: self-test report requested";
+    NYX::InputStateReport::selfTestReport();
 }
 
 void setToastAnchor(QWidget *anchor)
@@ -43,6 +45,7 @@ void showToast(const QString &message, int type, int durationMs)
 
 void saveHostingWindows()
 {
+    HostingWindow::saveAll();
 }
 
 void saveModuleContainers()

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -379,6 +380,13 @@ QSize TableView::sizeHint() const
     if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         width += verticalScrollBar()->sizeHint().width();
     return QSize(width + 2 * frameWidth(), height + 2 * frameWidth());
+}
+
+void TableView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    if (m_cellEditor && m_cellEditor->isVisible())
+        m_cellEditor->setFocus(event->reason());
 }
 
 void TableView::changeEvent(QEvent *event)

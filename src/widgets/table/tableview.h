@@ -106,6 +106,9 @@ public:
     void setNoNewLinesMode(bool on) override { m_noNewLines = on; }
     bool isInputArray() const { return m_inputArray; }
     void setInputArrayMode(bool on) override { m_inputArray = on; }
+    // Set when the table joins an INPUT ARRAY statement it was not part of yet.
+    bool isFreshEntry() const { return m_freshEntry; }
+    void setFreshEntry(bool fresh) { m_freshEntry = fresh; }
     bool isContextInactive() const { return m_contextInactive; }
     void setContextInactive(bool inactive) override { m_contextInactive = inactive; }
 
@@ -176,6 +179,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // The keyboard focus goes on to the open cell editor: the table itself takes no keys.
+    void focusInEvent(QFocusEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
     // Wheel scrolling while the table is disabled (the viewport filter of the drag-and-drop code sets
@@ -215,6 +220,7 @@ private:
     bool m_inputArray = false;
     bool m_noNewLines = false;
     bool m_contextInactive = false;
+    bool m_freshEntry = false;
     int m_arrCount = 0;
     int m_maxArrSize = 1;
     bool m_ignoreFocus = false;

@@ -3,16 +3,24 @@
 #include "forms/actions/formactions.h"
 #include "forms/actions/formtoolbar.h"
 #include "forms/actions/guiactions.h"
+#include "forms/actions/toolbartrigger.h"
+#include "forms/fglform.h"
+#include "screen/screenhandler.h"
 #include "widgets/actions/action.h"
 #include "widgets/actions/actions.h"
 #include "widgets/actions/toolbar.h"
+#include "widgets/menu/ringmenu.h"
+#include "windows/lifecycle/formlifecyclemanager.h"
 
+#include <QButtonGroup>
 #include <QDomDocument>
 #include <QFile>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -101,6 +109,35 @@ Action *addAction(TestForm &form, const QString &name, const QString &firstAccel
     return form.actions.addFormAction(action);
 }
 
+QStringList queuedIds(const FglForm &form)
+{
+    QStringList ids;
+    for (const Fgl::Event &event : form.eventQueue)
+        ids.append(event.id);
+    return ids;
+}
+
+// The form operations the client-side commands reach by name, each call logged as "name(argument)".
+class NavigationTarget : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList calls;
+
+public Q_SLOTS:
+    void nextfield(bool change) { calls << QStringLiteral("nextfield(%1)").arg(change); }
+    void prevfield(bool sendEvent) { calls << QStringLiteral("prevfield(%1)").arg(sendEvent); }
+    void nextrow(bool sendEvent) { calls << QStringLiteral("nextrow(%1)").arg(sendEvent); }
+    void prevrow(bool sendEvent) { calls << QStringLiteral("prevrow(%1)").arg(sendEvent); }
+    void firstrow() { calls << QStringLiteral("firstrow()"); }
+    void lastrow() { calls << QStringLiteral("lastrow()"); }
+    void nexttab() { calls << QStringLiteral("nexttab()"); }
+    void prevtab() { calls << QStringLiteral("prevtab()"); }
+    void insertRowAction() { calls << QStringLiteral("insertRowAction()"); }
+    void deleteRowAction() { calls << QStringLiteral("deleteRowAction()"); }
+};
+
 } // namespace
 
 class TestToolBarActions : public QObject
@@ -132,6 +169,16 @@ private Q_SLOTS:
     void triggeredActionEvents_data();
     void triggeredActionEvents();
     void textsForDiagnostics();
+    void clientCommandsRunFormOperations_data();
+    void clientCommandsRunFormOperations();
+    void clientCommandsOnTheForm_data();
+    void clientCommandsOnTheForm();
+    void programCommandAnchorsTheNextPulldown();
+    void masterMenuRefusesCloseWhileModulesRun_data();
+    void masterMenuRefusesCloseWhileModulesRun();
+    void toolBarItemsStandForRingMenuOptions();
+    void toolBarItemsOnTheForm();
+    void toolBarItemsFireLikeFormActions();
 };
 
 void TestToolBarActions::addFormActionAddsDisabledAndConnected()
@@ -618,6 +665,239 @@ void TestToolBarActions::textsForDiagnostics()
     QVERIFY(text.startsWith(QStringLiteral("Form:           kunde\nSender class:   QPushButton\n"
                                            "Sender object:  (unnamed)\n\n")));
     QVERIFY(actionSenderErrorText(QStringLiteral("kunde"), nullptr).contains("Sender class:   (null)"));
+}
+
+void TestToolBarActions::clientCommandsRunFormOperations_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("insert") << "insert" << QStringList{"insertRowAction()"};
+    QTest::newRow("append") << "append" << QStringList{"insertRowAction()"};
+    QTest::newRow("delete") << "delete" << QStringList{"deleteRowAction()"};
+    QTest::newRow("remove") << "remove" << QStringList{"deleteRowAction()"};
+    QTest::newRow("nextfield") << "nextfield" << QStringList{"nextfield(1)"};
+    QTest::newRow("prevfield") << "prevfield" << QStringList{"prevfield(1)"};
+    QTest::newRow("nextrow") << "nextrow" << QStringList{"nextrow(1)"};
+    QTest::newRow("prevrow") << "prevrow" << QStringList{"prevrow(1)"};
+    QTest::newRow("firstrow") << "firstrow" << QStringList{"firstrow()"};
+    QTest::newRow("lastrow") << "lastrow" << QStringList{"lastrow()"};
+    QTest::newRow("nexttab") << "nexttab" << QStringList{"nexttab()"};
+    QTest::newRow("prevtab") << "prevtab" << QStringList{"prevtab()"};
+    QTest::newRow("accept is no form operation") << "accept" << QStringList{};
+    QTest::newRow("nextpage does nothing") << "nextpage" << QStringList{};
+}
+
+void TestToolBarActions::clientCommandsRunFormOperations()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, calls);
+    NavigationTarget target;
+    const GuiActionEffect effect = guiActionEffect(name, nullptr, false);
+    QCOMPARE(runFormCommand(&target, effect), !calls.isEmpty());
+    QCOMPARE(target.calls, calls);
+
+    // The program window offers the operation under that name.
+    if (!calls.isEmpty()) {
+        const QByteArray signature =
+            calls.first().replace(QStringLiteral("(1)"), QStringLiteral("(bool)")).toLatin1();
+        QVERIFY2(FglForm::staticMetaObject.indexOfSlot(signature.constData()) >= 0, signature.constData());
+    }
+
+    // A form that lacks the operation is warned about, never a crash.
+    if (!calls.isEmpty()) {
+        QObject bare;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not offered by QObject$")));
+        QVERIFY(!runFormCommand(&bare, effect));
+    }
+}
+
+void TestToolBarActions::clientCommandsOnTheForm_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<int>("accepts");
+    QTest::newRow("accept runs the form's accept") << "accept" << false << true << 1;
+    QTest::newRow("accept the program handles") << "accept" << true << false << 0;
+    QTest::newRow("ignored command") << "editpaste" << false << true << 0;
+    QTest::newRow("editcopy without a field") << "editcopy" << false << true << 0;
+    QTest::newRow("program command") << "druck" << false << false << 0;
+    QTest::newRow("registered program command") << "druck" << true << false << 0;
+}
+
+void TestToolBarActions::clientCommandsOnTheForm()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, registered);
+    QFETCH(bool, handled);
+    QFETCH(int, accepts);
+    FglForm form(QStringLiteral("w_actions"));
+    form.pushInteractionState(FglForm::InputState);
+    if (registered)
+        form.addFormEvent(::registered(Fgl::OnAction, name));
+    QSignalSpy accepted(&form, &FglForm::accepted);
+    Action action(name, name);
+    QCOMPARE(form.handleGuiAction(&action), handled);
+    QCOMPARE(accepted.size(), accepts);
+    // The form's accept goes out as the ACCEPT event; nothing else is queued here.
+    QCOMPARE(queuedIds(form), accepts ? QStringList{"ACCEPT"} : QStringList{});
+}
+
+void TestToolBarActions::programCommandAnchorsTheNextPulldown()
+{
+    ScreenHandler handler;
+    handler.createWindow(QStringLiteral("w_anchor"));
+    FglForm *form = handler.currentForm();
+    QVERIFY(form);
+    form->pushInteractionState(FglForm::InputState);
+    form->addFormEvent(registered(Fgl::OnAction, QStringLiteral("druck"), QStringLiteral("4")));
+
+    QPushButton button(QStringLiteral("Druck"));
+    auto *action = new Action(QStringLiteral("druck"), QStringLiteral("Druck"), &button);
+    connect(action, &QAction::triggered, form, &FglForm::actionTriggered);
+    action->trigger();
+    QCOMPARE(handler.pulldownAnchor(), &button);
+    QVERIFY(form->menuCommandSent);
+    QCOMPARE(handler.takePulldownAnchor(), &button);
+    QVERIFY(!handler.pulldownAnchor());
+
+    // A command the client runs itself anchors nothing.
+    form->menuCommandSent = false;
+    auto *accept = new Action(QStringLiteral("accept"), QStringLiteral("OK"), &button);
+    connect(accept, &QAction::triggered, form, &FglForm::actionTriggered);
+    accept->trigger();
+    QVERIFY(!handler.pulldownAnchor());
+    QVERIFY(!form->menuCommandSent);
+}
+
+void TestToolBarActions::masterMenuRefusesCloseWhileModulesRun_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("ende") << "ende";
+    QTest::newRow("abbruch") << "abbruch";
+}
+
+void TestToolBarActions::masterMenuRefusesCloseWhileModulesRun()
+{
+    QFETCH(QString, name);
+    ScreenHandler master;
+    master.setProgramName(QStringLiteral("nyx_master"));
+    master.createWindow(QStringLiteral("w_master"));
+    FglForm *menuForm = master.currentForm();
+    auto module = std::make_unique<ScreenHandler>();
+    module->setProgramName(QStringLiteral("kunden"));
+    module->createWindow(QStringLiteral("w_kunden"));
+    module->currentForm()->setTabHosted(true);
+    QSignalSpy closeRequests(FormLifecycleManager::instance(), &FormLifecycleManager::formCloseRequested);
+
+    // While the module form is open, the close is refused on the master menu: no close request.
+    Action close(name, name);
+    QVERIFY(menuForm->handleGuiAction(&close));
+    QCOMPARE(closeRequests.size(), 0);
+    // A module form itself may close.
+    Action moduleClose(name, name);
+    QVERIFY(module->currentForm()->handleGuiAction(&moduleClose));
+    QCOMPARE(closeRequests.size(), 1);
+
+    // Once the modules are gone the master menu's close goes to the close protocol.
+    module.reset();
+    closeRequests.clear();
+    QVERIFY(menuForm->handleGuiAction(&close));
+    QCOMPARE(closeRequests.size(), 1);
+    QCOMPARE(closeRequests.first().first().value<FglForm *>(), menuForm);
+}
+
+void TestToolBarActions::toolBarItemsStandForRingMenuOptions()
+{
+    QWidget menu;
+    QButtonGroup group;
+    QPushButton neu(QStringLiteral("&Neu"), &menu);
+    QPushButton suchen(QStringLiteral("Suchen"), &menu);
+    QPushButton zweimal(QStringLiteral("&&Neu"), &menu);
+    QPushButton neuKunde(QStringLiteral("&Neu Kunde"), &menu);
+    QPushButton outside(QStringLiteral("&Neu"), &menu);
+    group.addButton(&neu, 3);
+    group.addButton(&suchen, 5);
+    group.addButton(&zweimal, 8);
+    group.addButton(&neuKunde, 9);
+    const QList<QPushButton *> buttons = {&neu, &suchen, &zweimal, &neuKunde, &outside};
+
+    QAction byText(QStringLiteral("Neu"));
+    QCOMPARE(ringMenuOptionIdsForToolBarItem(buttons, &byText), QStringList{"3"});
+    QAction byName(QStringLiteral("Suche starten"));
+    byName.setObjectName(QStringLiteral("Suchen"));
+    QCOMPARE(ringMenuOptionIdsForToolBarItem(buttons, &byName), QStringList{"5"});
+    // Only one leading "&" is removed: "&&Neu" reads "&Neu".
+    QAction ampersand(QStringLiteral("&Neu"));
+    QCOMPARE(ringMenuOptionIdsForToolBarItem(buttons, &ampersand), QStringList{"8"});
+    QAction none(QStringLiteral("neu"));
+    QVERIFY(ringMenuOptionIdsForToolBarItem(buttons, &none).isEmpty());
+    QVERIFY(ringMenuOptionIdsForToolBarItem(buttons, nullptr).isEmpty());
+}
+
+void TestToolBarActions::toolBarItemsOnTheForm()
+{
+    FglForm form(QStringLiteral("w_toolbar"));
+    form.b_getch_swin = true;
+    QSignalSpy accepted(&form, &FglForm::accepted);
+    QAction accept(QStringLiteral("OK"));
+    accept.setObjectName(QStringLiteral("accept"));
+    connect(&accept, &QAction::triggered, &form, &FglForm::toolBarActionTriggered);
+    QAction suchen(QStringLiteral("Suchen"));
+    connect(&suchen, &QAction::triggered, &form, &FglForm::toolBarActionTriggered);
+
+    // Without a ring menu: accept runs the form's accept, other items do nothing.
+    accept.trigger();
+    suchen.trigger();
+    QCOMPARE(accepted.size(), 1);
+    QCOMPARE(queuedIds(form), QStringList{"ACCEPT"});
+    form.eventQueue.clear();
+
+    // With an enabled ring menu the items stand for its options, and nothing else happens.
+    auto *menu = new RingMenu(QStringLiteral("Kunden"), &form, QString(), &form);
+    menu->createButton(2, QStringLiteral("Suchen"), QString());
+    form.ringMenus.append(menu);
+    menu->setEnabled(true);
+    suchen.trigger();
+    accept.trigger();
+    QCOMPARE(accepted.size(), 1);
+    QCOMPARE(queuedIds(form), QStringList{"2"});
+    QCOMPARE(int(form.eventQueue.first().type), int(Fgl::BeforeField));
+
+    // A disabled menu hands the items back to the form.
+    menu->setEnabled(false);
+    accept.trigger();
+    QCOMPARE(accepted.size(), 2);
+}
+
+void TestToolBarActions::toolBarItemsFireLikeFormActions()
+{
+    FglForm form(QStringLiteral("w_items"));
+    form.setToolBar(documentFromText(
+        QStringLiteral("<ToolBar><ToolBarItem name=\"druck\" text=\"Drucken\"/><ToolBarSeparator/>"
+                       "<ToolBarItem name=\"accept\" text=\"OK\"/></ToolBar>")));
+    QVERIFY(form.toolBar());
+    form.setActions(documentFromText(QStringLiteral(
+        "<ActionDefaultList><ActionDefault name=\"druck\" text=\"Drucken\"/></ActionDefaultList>")));
+    form.pushInteractionState(FglForm::InputState);
+    form.addFormEvent(registered(Fgl::OnAction, QStringLiteral("druck"), QStringLiteral("6")));
+    form.b_getch_swin = true;
+    form.checkActions();
+    Action *druck = form.toolBar()->item(QStringLiteral("druck"));
+    Action *accept = form.toolBar()->item(QStringLiteral("accept"));
+    QVERIFY(druck && accept);
+    // Enabled with the form's command of that name, which the program registered.
+    QVERIFY(druck->isEnabled());
+
+    // The program's command goes out as its ON ACTION event; accept runs the form's accept.
+    QSignalSpy accepted(&form, &FglForm::accepted);
+    druck->trigger();
+    QCOMPARE(queuedIds(form), QStringList{"6"});
+    QVERIFY(form.menuCommandSent);
+    accept->setEnabled(true);
+    accept->trigger();
+    QCOMPARE(accepted.size(), 1);
 }
 
 QTEST_MAIN(TestToolBarActions)

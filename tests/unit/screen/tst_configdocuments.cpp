@@ -1,15 +1,22 @@
+#include "forms/fglform.h"
 #include "forms/styles/formcolorstrip.h"
 #include "screen/config/commandtables.h"
 #include "screen/config/configdocumenthost.h"
 #include "screen/config/programdocuments.h"
 #include "screen/config/xmldocumentcache.h"
+#include "screen/screenhandler.h"
+#include "widgets/actions/action.h"
+#include "widgets/actions/actions.h"
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QFile>
 #include <QSet>
 #include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 namespace {
 
@@ -79,6 +86,7 @@ private Q_SLOTS:
     void commandForKeySequence();
     void builtInsOnlyFillEmptyTables();
     void documentsFromAnotherThreadAreParsedOnTheGuiThread();
+    void controllerTakesDocumentTextsQueuedByName();
     void styleSyntaxErrorAsksForProtocolErrorBox();
     void documentsWithoutErrorBox();
     void actionDocumentsFillThreeSlots();
@@ -123,6 +131,17 @@ void TestConfigDocuments::builtInIconList()
     }
     QCOMPARE(icons, 301);
     QCOMPARE(named, 8);
+    // Every icon the list names is one of ours in the resources.
+    QStringList missing;
+    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
+        QString icon = e.attribute(QStringLiteral("icon"));
+        if (!icon.endsWith(QLatin1String(".svg")))
+            icon += QLatin1String(".svg");
+        if (!QFile::exists(QStringLiteral(":pics/svg/") + icon))
+            missing.append(icon);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
 
     CommandTables tables;
     tables.loadBuiltInDefaults();
@@ -237,6 +256,54 @@ void TestConfigDocuments::documentsFromAnotherThreadAreParsedOnTheGuiThread()
     QVERIFY(tables.isIconTableEmpty());
     QTRY_VERIFY(!tables.isIconTableEmpty());
     QCOMPARE(tables.iconForText(QStringLiteral("Neu")), QStringLiteral("neu.svg"));
+}
+
+void TestConfigDocuments::controllerTakesDocumentTextsQueuedByName()
+{
+    ScreenHandler handler;
+    handler.createWindow(QStringLiteral("w_icons"));
+    FglForm *form = handler.currentForm();
+    QVERIFY(form);
+    Actions *earlier = form->formActions().definitions();
+    const qsizetype earlierCount = earlier->actions().size();
+    QVERIFY(handler.commandTables()->iconCount() > 100);
+
+    // The protocol worker queues the texts by slot name; every call is accepted and nothing is parsed
+    // or touched before the GUI thread runs them.
+    std::atomic<int> accepted = 0;
+    QThread *worker = QThread::create([&handler, &accepted] {
+        const auto queue = [&](const char *slot, const QString &text) {
+            accepted +=
+                QMetaObject::invokeMethod(&handler, slot, Qt::QueuedConnection, Q_ARG(QString, text)) ? 1 : 0;
+        };
+        accepted += QMetaObject::invokeMethod(&handler, "clearmenuCommands", Qt::QueuedConnection) ? 1 : 0;
+        queue("parseXmlFile",
+              QStringLiteral("<IconList><Icon text=\"Mahnen\" icon=\"mahnen.svg\"/>"
+                             "<Shortcut name=\"mahnen\" text=\"Mahnen\" shortcut=\"Ctrl+M\"/></IconList>"));
+        queue("handleIconFile",
+              QStringLiteral(
+                  "<IconList><Icon name=\"druck\" text=\"Drucken\" icon=\"drucken.svg\"/></IconList>"));
+        queue("handleShortcutsFile",
+              QStringLiteral("<ShortcutList><Shortcut text=\"Suchen\" shortcut=\"Ctrl+F\"/></ShortcutList>"));
+    });
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    QCOMPARE(accepted.load(), 4);
+    QVERIFY(handler.commandTables()->iconCount() > 100);
+
+    QTRY_COMPARE(handler.commandTables()->iconCount(), qsizetype(1));
+    QTRY_VERIFY(form->formActions().definitions() != earlier);
+    QTRY_COMPARE(form->formActions().definitions()->actions().size(), qsizetype(2));
+    QCOMPARE(handler.commandTables()->iconForText(QStringLiteral("Mahnen")), QStringLiteral("mahnen.svg"));
+    QCOMPARE(handler.commandTables()->shortcutForCommand(QStringLiteral("mahnen")), QStringLiteral("Ctrl+M"));
+
+    // The icon document started new definitions; the shortcut document was added to them.
+    const QList<Action *> definitions = form->formActions().definitions()->actions();
+    QCOMPARE(definitions.at(0)->name(), QStringLiteral("druck"));
+    QCOMPARE(definitions.at(1)->name(), QStringLiteral("suchen"));
+    QCOMPARE(definitions.at(1)->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_F)});
+    QCOMPARE(earlier->actions().size(), earlierCount);
 }
 
 void TestConfigDocuments::styleSyntaxErrorAsksForProtocolErrorBox()

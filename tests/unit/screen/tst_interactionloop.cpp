@@ -1,11 +1,15 @@
 #include "forms/fglform.h"
+#include "forms/statusbar/statusbar.h"
 #include "screen/screenhandler.h"
 #include "widgets/actions/action.h"
 #include "widgets/context/context.h"
 #include "widgets/fields/lineedit.h"
+#include "widgets/table/tablemodel.h"
+#include "widgets/table/tableview.h"
 
 #include <QDomDocument>
 #include <QFile>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,9 +22,9 @@ namespace {
 constexpr int kProgramId = 7;
 constexpr int kProgramPid = 700;
 
-QString fixtureText(const QString &name)
+QString fixtureText(const QString &name, const char *folder = "/screen/")
 {
-    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR "/screen/") + name);
+    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR) + QLatin1String(folder) + name);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
@@ -62,11 +66,19 @@ private Q_SLOTS:
     void keyAndActionEventsGiveTheFormACommand_data();
     void keyAndActionEventsGiveTheFormACommand();
     void nestedStatementsKeepTheirContextsAndStates();
+    void endingAFreedStatementStillFreesItsContext_data();
+    void endingAFreedStatementStillFreesItsContext();
     void inputReplyCarriesValuesAndEnvelopeId_data();
     void inputReplyCarriesValuesAndEnvelopeId();
     void unknownEventSendsNothingAndKeepsTheFormArmed();
+    void acceptLeavesTheFieldBeforeItIsSent();
     void directRepliesWaitForTheNextWait();
     void waitingMessageShowsAfterTheTimeoutAndCloses();
+    void keyReleaseInAnArraySendsTheDueBeforeEventsAsOneBatch();
+    void keyReleaseOutsideAnArrayQueuesNothing();
+    void menuCommandOfTheMasterProgramShowsTheLaunchAnimation_data();
+    void menuCommandOfTheMasterProgramShowsTheLaunchAnimation();
+    void statusProgressReachesTheCurrentForm();
 
 private:
     // Starts an INPUT on the customer form with both fields; the form is armed.
@@ -200,6 +212,31 @@ void TestInteractionLoop::nestedStatementsKeepTheirContextsAndStates()
     QCOMPARE(m_handler->contextCount(), 0);
 }
 
+void TestInteractionLoop::endingAFreedStatementStillFreesItsContext_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("freed");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("input") << u"INPUT"_s << u"INPUT"_s << u"INPUT"_s;
+    QTest::newRow("input array") << u"INPUTARRAY"_s << u"INPUT"_s << u"INPUTARRAY"_s;
+    QTest::newRow("construct") << u"CONSTRUCT"_s << u"CONSTRUCT"_s << u"CONSTRUCT"_s;
+    QTest::newRow("display array") << u"DISPLAYARRAY"_s << u"DISPLAY"_s << u"DISPLAY"_s;
+}
+
+void TestInteractionLoop::endingAFreedStatementStillFreesItsContext()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, freed);
+    QFETCH(QString, end);
+    m_handler->setFormOpts(start, true, 0);
+    m_handler->free(freed);
+    QCOMPARE(m_form->interactionStates(), (QList<int>{0}));
+    QCOMPARE(m_handler->contextCount(), 1);
+    m_handler->setFormOpts(end, false, 0);
+    QCOMPARE(m_handler->contextCount(), 0);
+    QCOMPARE(m_form->interactionStates(), (QList<int>{0}));
+}
+
 void TestInteractionLoop::inputReplyCarriesValuesAndEnvelopeId_data()
 {
     QTest::addColumn<QString>("queuedId");
@@ -270,6 +307,23 @@ void TestInteractionLoop::unknownEventSendsNothingAndKeepsTheFormArmed()
     QCOMPARE(replyElements(replies.first().first().toString()).value(0).attribute(u"ID"_s), u"ACCEPT"_s);
 }
 
+void TestInteractionLoop::acceptLeavesTheFieldBeforeItIsSent()
+{
+    startInput();
+    m_handler->setEvent(u"AFTER_FIELD_EVENT"_s, field(0)->objectName(), u"11"_s);
+    m_form->setCurrentFocus(field(0));
+    m_handler->waitForEvent();
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+    m_form->accept();
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replyElements(replies.last().first().toString()).value(0).attribute(u"ID"_s), u"11"_s);
+
+    // The accept waits in the queue for the program's next wait.
+    m_handler->waitForEvent();
+    QCOMPARE(replies.size(), 2);
+    QCOMPARE(replyElements(replies.last().first().toString()).value(0).attribute(u"ID"_s), u"ACCEPT"_s);
+}
+
 void TestInteractionLoop::directRepliesWaitForTheNextWait()
 {
     startInput();
@@ -301,6 +355,91 @@ void TestInteractionLoop::waitingMessageShowsAfterTheTimeoutAndCloses()
 
     m_handler->stopProtocolTimer();
     QTRY_VERIFY(!m_form->isWaitingForServer());
+}
+
+void TestInteractionLoop::keyReleaseInAnArraySendsTheDueBeforeEventsAsOneBatch()
+{
+    m_handler->createWindow(u"w_list"_s, QString(), 0, 0, 0, 0, u"kundenliste"_s, u"1"_s);
+    m_handler->handleXMLForm(u"w_list"_s, fixtureText(u"table_headers.xml"_s, "/forms/"), true);
+    FglForm *form = m_handler->currentForm();
+    auto *table = form->findChild<TableView *>();
+    QVERIFY(table && table->tableModel());
+    table->setRows({{u"1"_s, u"Ada"_s, u"Bonn"_s}, {u"2"_s, u"Bob"_s, u"Jena"_s}});
+    m_handler->setFormOpts(u"DISPLAYARRAY"_s, true, 0);
+    m_handler->getCurrentContext()->addScreenRecord(table, false);
+    m_handler->setEvent(u"BEFORE_ROW_EVENT"_s, QString(), u"5"_s);
+    m_handler->setEvent(u"BEFORE_FIELD_EVENT"_s, table->getColumnName(1), u"6"_s);
+    m_handler->setEvent(u"BEFORE_FIELD_EVENT"_s, table->getColumnName(2), u"7"_s);
+    form->setCurrentFocus(table);
+    table->setCurrentIndex(table->model()->index(1, 1));
+    // The cursor's own BEFORE events go out first; the program answers each with a new wait.
+    for (int wait = 0; wait < 3 && !form->b_getch_swin; ++wait)
+        m_handler->waitForEvent();
+    QVERIFY(form->b_getch_swin);
+    QVERIFY(form->eventQueue.isEmpty());
+
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+    m_handler->sendBeforeEvents();
+    QCOMPARE(replies.size(), 1);
+    const QList<QDomElement> elements = replyElements(replies.first().first().toString());
+    QCOMPARE(elements.size(), 2);
+    for (int i = 0; i < elements.size(); ++i) {
+        QCOMPARE(elements.at(i).attribute(u"ID"_s), QString::number(5 + i));
+        QCOMPARE(elements.at(i).attribute(u"CNT"_s), QString::number(i + 1));
+        QCOMPARE(elements.at(i).attribute(u"MAXCNT"_s), u"2"_s);
+        QCOMPARE(elements.at(i).attribute(u"ENVELOPEID"_s), QString::number(kProgramId));
+    }
+}
+
+void TestInteractionLoop::keyReleaseOutsideAnArrayQueuesNothing()
+{
+    startInput();
+    m_handler->setEvent(u"BEFORE_FIELD_EVENT"_s, field(0)->objectName(), u"5"_s);
+    m_form->setCurrentFocus(field(0));
+    m_handler->waitForEvent();
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+    m_handler->sendBeforeEvents();
+    QVERIFY(m_form->eventQueue.isEmpty());
+    QCOMPARE(replies.size(), 0);
+    QVERIFY(m_form->b_getch_swin);
+}
+
+void TestInteractionLoop::menuCommandOfTheMasterProgramShowsTheLaunchAnimation_data()
+{
+    QTest::addColumn<QString>("programName");
+    QTest::addColumn<bool>("menuCommandSent");
+    QTest::addColumn<bool>("animated");
+    QTest::newRow("master menu command") << u"p_MASTER.42r"_s << true << true;
+    QTest::newRow("master without menu command") << u"p_master.42r"_s << false << false;
+    QTest::newRow("other program") << u"p_cust.42r"_s << true << false;
+}
+
+void TestInteractionLoop::menuCommandOfTheMasterProgramShowsTheLaunchAnimation()
+{
+    QFETCH(QString, programName);
+    QFETCH(bool, menuCommandSent);
+    QFETCH(bool, animated);
+    m_handler->programm_name = programName;
+    startInput();
+    m_handler->waitForEvent();
+    m_form->menuCommandSent = menuCommandSent;
+    m_form->acceptTriggered();
+    QCOMPARE(m_form->formStatusBar()->isProgressVisible(), animated);
+
+    // The next command stops it; the progress goes, at the latest after its minimum time.
+    m_handler->stopLaunchAnimation();
+    QTRY_VERIFY(!m_form->formStatusBar()->isProgressVisible());
+}
+
+void TestInteractionLoop::statusProgressReachesTheCurrentForm()
+{
+    m_form->show();
+    m_handler->showStatusProgress(u"Loading"_s);
+    QVERIFY(m_form->formStatusBar()->isProgressVisible());
+    m_handler->updateStatusProgress(40, u"Loading"_s);
+    QCOMPARE(m_form->formStatusBar()->progressBar()->value(), 40);
+    m_handler->hideStatusProgress();
+    QVERIFY(!m_form->formStatusBar()->isProgressVisible());
 }
 
 QTEST_MAIN(TestInteractionLoop)

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void cleanup();
     void declaresEverySlotTheProtocolCalls_data();
     void declaresEverySlotTheProtocolCalls();
+    void noSlotTakesAParsedDocument();
     void answersTheWorkerQueries();
     void objectNamesCountControllers();
     void normalizeFieldName_data();
@@ -124,6 +125,24 @@ void TestScreenHandler::declaresEverySlotTheProtocolCalls()
         const int index = meta.indexOfMethod(reader);
         QVERIFY2(index >= 0, reader);
         QCOMPARE(meta.method(index).returnType(), int(QMetaType::Int));
+    }
+}
+
+void TestScreenHandler::noSlotTakesAParsedDocument()
+{
+    // Slots are called across threads by name: a parsed document would be shared between the protocol
+    // worker and the GUI thread, so documents travel as text.
+    const QMetaObject &meta = ScreenHandler::staticMetaObject;
+    QStringList offending;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        if (method.methodType() == QMetaMethod::Slot && method.methodSignature().contains("QDom"))
+            offending.append(QString::fromLatin1(method.methodSignature()));
+    }
+    QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u", "_s)));
+    for (const char *slot :
+         {"parseXmlFile(QString)", "handleIconFile(QString)", "handleShortcutsFile(QString)"}) {
+        QVERIFY2(meta.indexOfSlot(slot) >= 0, slot);
     }
 }
 

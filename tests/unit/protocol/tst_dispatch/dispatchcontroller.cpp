@@ -14,10 +14,17 @@ QStringList DispatchController::calls() const
     return m_calls;
 }
 
+QStringList DispatchController::documentTexts() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_documentTexts;
+}
+
 void DispatchController::clear()
 {
     QMutexLocker locker(&m_mutex);
     m_calls.clear();
+    m_documentTexts.clear();
 }
 
 void DispatchController::setFirmaAndDatabase(const QString &firma, const QString &database)
@@ -105,8 +112,14 @@ void DispatchController::clearmenuCommands()
     record(QStringLiteral("clearmenuCommands()"));
 }
 
-void DispatchController::parseXmlFile(const QDomDocument &document)
+void DispatchController::parseXmlFile(const QString &documentText)
 {
+    {
+        QMutexLocker locker(&m_mutex);
+        m_documentTexts.append(documentText);
+    }
+    QDomDocument document;
+    document.setContent(documentText);
     const QDomElement root = document.documentElement();
     int children = 0;
     for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {

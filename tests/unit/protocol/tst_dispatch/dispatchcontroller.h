@@ -6,9 +6,9 @@
 #include <QStringList>
 
 // A stand-in for the screen controller of one program with the slots the dispatcher calls by name, each
-// logged as one line "slot(arg, ...)" (texts in double quotes, numbers as they are). A document handed
-// to parseXmlFile is logged as its root's tag name and its number of child elements. Queued calls must be
-// delivered (process events) before the log is read.
+// logged as one line "slot(arg, ...)" (texts in double quotes, numbers as they are). The document text
+// handed to parseXmlFile is logged as its root's tag name and its number of child elements. Queued calls
+// must be delivered (process events) before the log is read.
 class DispatchController : public QObject
 {
     Q_OBJECT
@@ -17,6 +17,8 @@ public:
     explicit DispatchController(QObject *parent = nullptr);
 
     QStringList calls() const;
+    // The texts handed to parseXmlFile, in order.
+    QStringList documentTexts() const;
     void clear();
 
     void setFirmaAndDatabase(const QString &firma, const QString &database);
@@ -40,7 +42,7 @@ public slots:
     void handleXMLColors(const QString &xml);
     void handleXMLStartMenu(const QString &xml);
     void clearmenuCommands();
-    void parseXmlFile(const QDomDocument &document);
+    void parseXmlFile(const QString &documentText);
     void createWindow(const QString &windowTitle, const QString &style, int x, int y, int h, int w,
                       const QString &source, const QString &id);
     void fileBrowser(const QString &function, const QString &defPath, const QString &fileNames,
@@ -55,6 +57,7 @@ private:
 
     mutable QMutex m_mutex;
     QStringList m_calls;
+    QStringList m_documentTexts;
     QString m_programName;
     QString m_firma;
     QString m_database;

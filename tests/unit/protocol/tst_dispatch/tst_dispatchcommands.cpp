@@ -27,6 +27,7 @@ private slots:
     void programStartupEnvironmentAndOrder();
     void programStartupDocumentSearch_data();
     void programStartupDocumentSearch();
+    void programIconDocumentKeepsItsDeclaredEncoding();
     void launcherDocument_data();
     void launcherDocument();
     void call_data();
@@ -135,6 +136,24 @@ void TestDispatchCommands::programStartupEnvironmentAndOrder()
     const QByteArray startupLog =
         DispatchTest::readFile(NYX::writableTmpDir() + QStringLiteral("/startup.log"));
     QVERIFY2(startupLog.contains("STARTUP PROGRAMSTARTUP program=fakeprog pid=4711"), startupLog.constData());
+}
+
+void TestDispatchCommands::programIconDocumentKeepsItsDeclaredEncoding()
+{
+    // An icon list in Latin-1, as its declaration says: the controller gets the text with the umlaut.
+    writeFile(m_workingFolder + QStringLiteral("/prog.4id"),
+              QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                         "<IconList><Icon text=\"Einf\xfcgen\" icon=\"f3.svg\"/></IconList>\n"));
+    DispatchController controller;
+    DispatchTestHost host;
+    host.setController(&controller);
+    host.dispatch(QStringLiteral("<PROGRAMSTARTUP PROGRAMNAME=\"prog\"/>"));
+
+    QCOMPARE(controller.documentTexts().size(), qsizetype(1));
+    QDomDocument document;
+    QVERIFY(document.setContent(controller.documentTexts().first()));
+    QCOMPARE(document.documentElement().firstChildElement().attribute(QStringLiteral("text")),
+             QStringLiteral("Einf\u00fcgen"));
 }
 
 void TestDispatchCommands::programStartupDocumentSearch_data()

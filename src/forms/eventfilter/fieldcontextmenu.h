@@ -1,0 +1,15 @@
+#pragma once
+
+class FglForm;
+class QObject;
+class QPoint;
+
+// The right-click menus of a form's fields and tables: copy and paste of the field, the "Show/Hide
+// Fields" submenu, the hard copies and the help entries; for a table the action panel's commands in
+// DISPLAY ARRAY. Each menu is a child of the form, runs modally at the cursor and is deleted after.
+namespace FieldContextMenu {
+
+// Shows the menu for a right release on the watched object; false when the object gets none there.
+bool showFor(FglForm *form, QObject *watched, const QPoint &globalPos);
+
+} // namespace FieldContextMenu

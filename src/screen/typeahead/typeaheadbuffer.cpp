@@ -1,0 +1,13 @@
+#include "screen/typeahead/typeaheadbuffer.h"
+
+void TypeAheadBuffer::append(const QKeyEvent &event)
+{
+    m_keys.push_back(std::make_unique<QKeyEvent>(event.type(), event.key(), event.modifiers(), event.text(),
+                                                 event.isAutoRepeat(), event.count()));
+}
+
+void TypeAheadBuffer::dropFirst()
+{
+    if (!m_keys.empty())
+        m_keys.pop_front();
+}

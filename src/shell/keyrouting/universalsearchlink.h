@@ -1,0 +1,11 @@
+#pragma once
+
+// What the key filter uses of the universal search popup; it is built on its own.
+namespace NYX::UniversalSearchLink {
+
+// Shows the popup (created on first use).
+void show();
+// True while the popup exists and is visible.
+bool isVisible();
+
+} // namespace NYX::UniversalSearchLink

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QMdiSubWindow;
+
+// A top-level window that holds program windows in an MDI area: the master container or the module
+// container of one company and module context. The module container derives from it and chooses which
+// sub-window becomes active when one closes.
+class Container : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The context id of the master container (an empty context id means the same).
+    static constexpr const char *masterContextId = "master";
+
+    Container(const QString &contextId, const QString &companyId, QWidget *parent = nullptr);
+
+    QString contextId() const { return m_contextId; }
+    QString companyId() const { return m_companyId; }
+    // A module container: the context id is neither empty nor "master" (case-sensitive).
+    bool isModuleContainer() const;
+
+    // The sub-window to activate once closing goes, or null. outIndex receives -1 when the active
+    // sub-window is to stay, -2 when the MDI area's own order decides, else the successor's position. This
+    // base keeps no order of its own: -2 and null.
+    virtual QMdiSubWindow *closeSuccessor(QMdiSubWindow *closing, bool wasActive, int *outIndex);
+
+private:
+    QString m_contextId;
+    QString m_companyId;
+};

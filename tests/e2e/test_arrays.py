@@ -1,0 +1,221 @@
+"""Screen arrays on the real NYX5: a program shows its customers in a DISPLAY ARRAY and edits them in an
+INPUT ARRAY; the user moves through the rows with the keyboard and types into cells. The program also
+fills a combo box at run time and asks about it, and asks for a table's last sort order. Replies are
+compared as parsed XML; a screenshot shows the rows and their colours."""
+
+import os
+import subprocess
+import time
+import xml.etree.ElementTree as ElementTree
+
+from fakefgl import element, program_startup
+from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, \
+    read_screen_fixture, xdotool
+
+PROGRAM_ID = 1
+PROGRAM_PID = 4500
+# Field ids of the form: the table's columns 0 to 2, the combo box 3, the line edit 4.
+COMBO_ID = 3
+EDIT_ID = 4
+
+CUSTOMERS = [["1", "Meier", "Bern"], ["2", "Huber", "Basel"], ["3", "Keller", "Chur"]]
+
+
+def rows(values, colours=None, full=None):
+    colours = colours or {}
+    attributes = {} if full is None else {"FULL": full}
+    return element("ROWS", attributes, *[
+        element("ROW", dict({"SUBSCRIPT": n}, **({"BGCOLOR": colours[n]} if n in colours else {})),
+                element("VS", None, *[element("V", None, text=v) for v in row]))
+        for n, row in enumerate(values, 1)])
+
+
+def frontcall(name, *parameters):
+    return element("FRONTCALL", {"MODULE": "INTERNAL", "NAME": name, "EXPECT": 1},
+                   element("PARAMS", None, *[element("P", None, text=str(p)) for p in parameters]))
+
+
+def screenshot(window, path):
+    """The window's pixels as (width, height, bytes of RGB triples)."""
+    subprocess.run(["import", "-window", window, path], check=True)
+    ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
+    # P6 <width> <height> <maxval> then the pixels.
+    header = ppm.split(maxsplit=4)
+    width, height = int(header[1]), int(header[2])
+    return width, height, header[4]
+
+
+def row_bands(width, height, pixels, is_colour):
+    """(top, bottom) of each run of lines where most pixels of the middle half have the colour."""
+    bands = []
+    start = None
+    for y in range(height):
+        line = pixels[3 * width * y:3 * width * (y + 1)]
+        samples = [tuple(line[3 * x:3 * x + 3]) for x in range(width // 4, 3 * width // 4)]
+        coloured = sum(1 for pixel in samples if is_colour(pixel)) > len(samples) // 2
+        if coloured and start is None:
+            start = y
+        elif not coloured and start is not None:
+            bands.append((start, y - 1))
+            start = None
+    return bands
+
+
+def yellowish(pixel):
+    red, green, blue = pixel
+    return red - blue >= 20 and green - blue >= 15
+
+
+def selected(pixel):
+    red, green, blue = pixel
+    return blue - red >= 60
+
+
+class ArrayTest(ProgramTestCase):
+    def open_array_window(self, *commands):
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_arr.42r", envelope_id=PROGRAM_ID),
+                  open_window_with_form("w_arr", "f_arr", read_screen_fixture("array_form.xml"), 2),
+                  *commands, element("WAITFOREVENT"))
+        self.window = self.nyx.wait_for_window("^w_arr$", timeout=WINDOW_TIMEOUT)
+        xdotool("windowactivate", "--sync", self.window)
+        time.sleep(0.5)
+
+    def wait_for_event(self):
+        self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+        time.sleep(0.3)
+
+    def assert_array_reply(self, root, event_id, arr_count, line):
+        self.assertEqual(root.get("ID"), event_id)
+        self.assertEqual(root.get("ENVELOPEID"), str(PROGRAM_ID))
+        self.assertEqual((root.get("ARRCOUNT"), root.get("ARRLINE"), root.get("SCRLINE")),
+                         (str(arr_count), str(line), str(line)))
+
+    def sync_rows(self, root):
+        return {row.get("SUBSCRIPT"): [sv.text or "" for sv in row.iter("SV")] for row in root.iter("ROW")}
+
+    def test_display_array_rows_events_and_colours(self):
+        self.open_array_window(
+            element("DISPLAYARRAY", {"CONTEXT": 0, "ARRCOUNT": 3, "MAXARRSIZE": 3, "ARRVARIABLES": 3},
+                    element("EVENTS", None, element("BEFORE_ROW_EVENT", {"ID": 21})),
+                    element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"})),
+                    rows(CUSTOMERS, colours={3: "yellow"})))
+
+        # Three rows: the first selected, the third yellow, two row heights further down.
+        shot = os.path.join(os.environ.get("NYX_SCREENSHOT_DIR", self.nyx.root.path), "test_arrays_display.png")
+        width, height, pixels = screenshot(self.window, shot)
+        print("screenshot:", shot)
+        selection = row_bands(width, height, pixels, selected)
+        self.assertEqual(len(selection), 1, selection)
+        # Below the selected first row (the window's header above it has its own colours).
+        yellow = [band for band in row_bands(width, height, pixels, yellowish) if band[0] > selection[0][1]]
+        self.assertEqual(len(yellow), 1, yellow)
+        row_height = selection[0][1] - selection[0][0] + 1
+        self.assertGreater(row_height, 10)
+        self.assertLessEqual(abs((yellow[0][0] - selection[0][0]) - 2 * row_height), 3, (selection, yellow))
+        self.assertLessEqual(abs((yellow[0][1] - yellow[0][0] + 1) - row_height), 3, (selection, yellow))
+
+        xdotool("key", "Down")
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "21", 3, 2)
+        self.assertEqual(list(root), [])
+
+        self.wait_for_event()
+        xdotool("key", "F12")
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "ACCEPT", 3, 2)
+
+    def test_input_array_sends_the_row_left(self):
+        self.open_array_window(
+            element("INPUTARRAY", {"CONTEXT": 0, "ARRCOUNT": 2, "MAXARRSIZE": 5, "ARRVARIABLES": 3},
+                    element("EVENTS", None, element("AFTER_ROW_EVENT", {"ID": 31})),
+                    element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"})),
+                    rows(CUSTOMERS[:2], full=1)))
+
+        # The cursor starts in the first cell of the first row, the keyboard in its editor.
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "50", "17")
+        xdotool("key", "Down")
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "31", 2, 1)
+        self.assertEqual(root.get("BUFFERTOUCHED"), "1")
+        self.assertEqual(self.sync_rows(root), {"1": ["17", "Meier", "Bern"]})
+
+        self.wait_for_event()
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "50", "9")
+        xdotool("key", "F12")
+        root = self.read_until("ACCEPT")
+        self.assertEqual(self.sync_rows(root), {"1": ["17", "Meier", "Bern"], "2": ["9", "Huber", "Basel"]})
+
+    def test_combo_box_frontcalls(self):
+        self.open_array_window()
+        self.send(PROGRAM_ID, PROGRAM_PID,
+                  frontcall("ui.combobox.additem", COMBO_ID, "CH", "Schweiz & <Liechtenstein>"),
+                  frontcall("ui.combobox.additem", COMBO_ID, "DE", "Deutschland"),
+                  frontcall("ui.combobox.getitemcount", COMBO_ID),
+                  frontcall("ui.combobox.getitemname", COMBO_ID, 2),
+                  frontcall("ui.combobox.getitemtext", COMBO_ID, 1),
+                  frontcall("ui.combobox.getindexof", COMBO_ID, "Deutschland"),
+                  frontcall("ui.combobox.getindexof", COMBO_ID, "deutschland"),
+                  frontcall("ui.combobox.getitemcount", EDIT_ID),
+                  frontcall("ui.combobox.clear", COMBO_ID),
+                  frontcall("ui.combobox.getitemcount", COMBO_ID),
+                  frontcall("ui.nyx.get_last_sort", "s_cust"),
+                  frontcall("ui.combobox.forname", "s_cust.city"))
+        answers = []
+        for _ in range(12):
+            root = ElementTree.fromstring(self.fgl.read_line(timeout=REPLY_TIMEOUT))
+            self.assertEqual((root.tag, root.get("ID"), root.get("ENVELOPEID")), ("TRIGGERED", "-123", None))
+            answers.append([sv.text or "" for sv in root.iter("SV")])
+        self.assertEqual(answers, [[], [], ["2"], ["DE"], ["Schweiz & <Liechtenstein>"], ["1"], ["-1"], ["-1"], [],
+                                   ["0"], ["1 DESC"], ["2"]])
+        self.fgl.expect_no_reply(wait=0.5)
+
+    def read_until(self, event_id, attempts=3):
+        """The first reply with that ID; the program answers replies of other events (the row and field
+        blocks passed on the way) by waiting again, as a 4GL program does."""
+        for _ in range(attempts):
+            root, _ = self.read_triggered()
+            if root.get("ID") == event_id:
+                return root
+            self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+        self.fail("no reply with ID %s" % event_id)
+
+    def test_input_array_insert_and_delete_rows(self):
+        self.open_array_window(
+            element("INPUTARRAY", {"CONTEXT": 0, "ARRCOUNT": 2, "MAXARRSIZE": 5, "ARRVARIABLES": 3},
+                    element("EVENTS", None, element("BEFORE_INSERT_EVENT", {"ID": 17}),
+                            element("BEFORE_DELETE_EVENT", {"ID": 19})),
+                    element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"})),
+                    rows(CUSTOMERS[:2], full=1)))
+        xdotool("key", "Down")
+        time.sleep(0.3)
+
+        # Insert before the second row: the new empty row is row 2, Huber moves to row 3.
+        xdotool("key", "F3")
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "17", 3, 2)
+        self.assertEqual(self.sync_rows(root), {"2": ["", "", ""], "3": ["2", "Huber", "Basel"]})
+
+        # Delete the new row again: BEFORE DELETE still sees it, afterwards the array is as before.
+        self.wait_for_event()
+        xdotool("key", "F4")
+        root = self.read_until("19")
+        self.assertEqual(self.sync_rows(root), {"2": ["", "", ""]})
+        self.wait_for_event()
+        xdotool("key", "F12")
+        root = self.read_until("ACCEPT")
+        self.assertEqual(root.get("ARRCOUNT"), "2")
+        self.assertEqual(self.sync_rows(root), {"1": CUSTOMERS[0], "2": CUSTOMERS[1]})
+
+    def test_insert_into_a_full_input_array_fails(self):
+        self.open_array_window(
+            element("INPUTARRAY", {"CONTEXT": 0, "ARRCOUNT": 2, "MAXARRSIZE": 2, "ARRVARIABLES": 3},
+                    element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"})),
+                    rows(CUSTOMERS[:2], full=1)))
+        xdotool("key", "F3")
+        self.nyx.wait_for_log("Max rows reached. Insert row failed.")
+        xdotool("key", "F12")
+        root = self.read_until("ACCEPT")
+        self.assertEqual(root.get("ARRCOUNT"), "2")
+        self.assertEqual(self.sync_rows(root), {"1": CUSTOMERS[0], "2": CUSTOMERS[1]})

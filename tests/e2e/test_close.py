@@ -1,0 +1,156 @@
+"""Closing program windows of the real NYX5: a window the user closes is never simply gone under a running
+statement. In a MENU with an exit option the option is chosen for the user, in an INPUT the program gets
+INTERRUPT, an Escape pressed as the window appears is refused, and quitting the client tells every
+connected program to stop, once. Replies are compared as parsed XML."""
+
+import re
+import subprocess
+import time
+import unittest
+
+from fakefgl import FakeFgl, ProtocolError, element, envelope, program_startup
+from nyxprocess import MAIN_WINDOW_TITLE, NyxProcess, wait_until
+from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
+
+PROGRAM_ID = 1
+PROGRAM_PID = 4500
+SEARCH_ID = "21"
+EXIT_OPTION_ID = "22"
+# The window manager needs a moment after the activation before the keyboard reaches the window.
+SETTLE_SECONDS = 0.3
+# The client refuses a close by Escape this soon after the window appeared; waiting longer than this
+# makes sure a key is decided by the program's state.
+GRACE_SECONDS = 0.4
+QUIET_SECONDS = 0.7
+GUARD_ATTEMPTS = 6
+# Escape reaches the close protocol as the key itself or as the form's "cancel" action.
+DENIED_LINE = re.compile(r"  -> DenyClose \(reason=[02] (\d+) ms after the form appeared, grace=400 ms\)")
+
+
+def window_command(name="w_kunden"):
+    return open_window_with_form(name, "f_custinput", read_screen_fixture("custinput_form.xml"), 2)
+
+
+def menu_command():
+    return element("MENU", {"CONTEXT": 0, "TITLE": "Kunden", "STYLE": "ring"},
+                   element("MENUCOMMAND", {"ID": SEARCH_ID, "TEXT": "Suchen", "DESCRIPTION": "Suchen"}),
+                   element("MENUCOMMAND", {"ID": EXIT_OPTION_ID, "TEXT": "Abbrechen", "DESCRIPTION": "Abbrechen"}))
+
+
+def input_command():
+    return element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                   element("EVENTS", None),
+                   element("FIELDLIST", None, element("FIELD", {"NAME": "custno"}),
+                           element("FIELD", {"NAME": "custname"})))
+
+
+def visible_windows(title_regex):
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_regex], capture_output=True,
+                            text=True, check=False)
+    return result.stdout.split()
+
+
+class CloseTestCase(ProgramTestCase):
+    def open_window(self, statement, name="w_kunden"):
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_kunden.42r", envelope_id=PROGRAM_ID),
+                  window_command(name), statement, element("WAITFOREVENT"))
+        window = self.nyx.wait_for_window(name, timeout=WINDOW_TIMEOUT)
+        xdotool("windowactivate", "--sync", window)
+        time.sleep(SETTLE_SECONDS)
+        return window
+
+    def assert_one_reply(self, expected_id):
+        root = self.fgl.read_reply(timeout=10)
+        self.assertEqual((root.tag, root.get("ID"), root.get("ENVELOPEID")),
+                         ("TRIGGERED", expected_id, str(PROGRAM_ID)))
+        self.fgl.expect_no_reply(wait=QUIET_SECONDS)
+
+
+class CloseRequestTest(CloseTestCase):
+    def test_closing_a_menu_window_chooses_its_exit_option(self):
+        window = self.open_window(menu_command())
+        self.nyx.close_window(window)
+        self.assert_one_reply(EXIT_OPTION_ID)
+        # The program decides what becomes of its window; until then it stays.
+        self.assertTrue(self.nyx.find_windows("w_kunden"))
+        self.assertIn("  -> ClickCancelButton (found in menu)", self.nyx.read_log())
+
+    def test_closing_an_input_window_interrupts_the_input(self):
+        window = self.open_window(input_command())
+        self.nyx.close_window(window)
+        self.assert_one_reply("INTERRUPT")
+        self.assertTrue(self.nyx.find_windows("w_kunden"))
+
+    def test_escape_as_the_window_appears_is_refused(self):
+        # The key goes out the moment the window is on the screen; on a machine too slow for that the
+        # program opens a fresh window and the key is tried again.
+        for attempt in range(GUARD_ATTEMPTS):
+            name = "w_kunden%d" % attempt
+            denied_before = len(DENIED_LINE.findall(self.nyx.read_log()))
+            startup = [program_startup("p_kunden.42r", envelope_id=PROGRAM_ID)] if attempt == 0 else []
+            self.send(PROGRAM_ID, PROGRAM_PID, *startup, window_command(name), input_command(),
+                      element("WAITFOREVENT"))
+            self.assertTrue(wait_until(lambda: visible_windows(name), WINDOW_TIMEOUT, interval=0.005))
+            xdotool("key", "Escape")
+            time.sleep(QUIET_SECONDS)
+            if len(DENIED_LINE.findall(self.nyx.read_log())) > denied_before:
+                break
+            # Too late for the grace: the key was an ordinary close request, or met no window.
+            self.drain_replies()
+        else:
+            self.fail("no Escape reached a window within its first 400 ms in %d attempts" % GUARD_ATTEMPTS)
+
+        self.fgl.expect_no_reply(wait=QUIET_SECONDS)
+        self.assertTrue(self.nyx.find_windows(name))
+        # Past the grace, the same key is the user's close request of the INPUT.
+        window = self.nyx.wait_for_window(name)
+        xdotool("windowactivate", "--sync", window)
+        time.sleep(GRACE_SECONDS)
+        xdotool("key", "Escape")
+        self.assert_one_reply("INTERRUPT")
+
+    def drain_replies(self):
+        while True:
+            try:
+                self.fgl.read_reply(timeout=QUIET_SECONDS)
+            except TimeoutError:
+                return
+
+
+class QuitTest(unittest.TestCase):
+    def setUp(self):
+        self.nyx = NyxProcess(args=["-D"])
+        self.addCleanup(self.nyx.cleanup)
+        self.nyx.start()
+
+    def start_program(self, envelope_id, pid, window):
+        fgl = FakeFgl.connect(self.nyx.port)
+        self.addCleanup(fgl.close)
+        fgl.send_bytes(envelope(envelope_id, pid, program_startup("p_%s.42r" % window, envelope_id=envelope_id),
+                                window_command(window), input_command(),
+                                element("WAITFOREVENT")).encode("utf-8") + b"\n")
+        self.nyx.wait_for_window(window, timeout=WINDOW_TIMEOUT)
+        return fgl
+
+    def test_quit_tells_every_connected_program_to_stop_once(self):
+        programs = {1: self.start_program(1, 4601, "w_auftrag"), 2: self.start_program(2, 4602, "w_lager")}
+        main = self.nyx.wait_for_window(MAIN_WINDOW_TITLE)
+        self.nyx.close_window(main)
+        # Program windows are open: the client asks first (a box with the client's title).
+        question = wait_until(lambda: [w for w in self.nyx.find_windows(MAIN_WINDOW_TITLE) if w != main],
+                              WINDOW_TIMEOUT)
+        self.assertTrue(question, "the quit question did not appear")
+        self.nyx.send_key(question[0], "F12")
+        self.assertEqual(self.nyx.wait(timeout=15), 0)
+
+        for envelope_id, fgl in programs.items():
+            replies = []
+            with self.assertRaises(ProtocolError):  # the client closed the connection
+                while True:
+                    replies.append(fgl.read_reply(timeout=10))
+            self.assertEqual([(r.tag, dict(r.attrib)) for r in replies],
+                             [("TRIGGERED", {"ID": "-999", "ENVELOPEID": str(envelope_id)})])
+
+
+if __name__ == "__main__":
+    unittest.main()

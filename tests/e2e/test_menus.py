@@ -1,0 +1,148 @@
+"""Ring menus on the real NYX5: a program opens its customer window and runs a MENU with three options;
+the user chooses an option by mouse, by its function key or by its letter. Before any window the same MENU
+comes up as a dialog box. Replies are compared as parsed XML."""
+
+import re
+import subprocess
+import time
+import unittest
+
+from fakefgl import FakeFgl, element, program_startup
+from nyxprocess import NyxProcess, wait_until
+from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
+
+PROGRAM_ID = 1
+PROGRAM_PID = 4500
+# The window manager needs a moment after the activation before the keyboard reaches the menu.
+SETTLE_SECONDS = 0.3
+FOCUS_LINE = re.compile(r"MENUTRACE \S+ focusChanged .* -> (\S+\['[^']*'[^\]]*\]|\S+)$", re.MULTILINE)
+
+
+def menu_command(style=None):
+    attributes = {"TITLE": " Kunden ", "CONTEXT": 0}
+    if style is not None:
+        attributes["STYLE"] = style
+    return element("MENU", attributes,
+                   element("MENUCOMMAND", {"ID": 1, "TEXT": "Neu", "DESCRIPTION": "Neuer Kunde", "KEYS": "3005"}),
+                   element("MENUCOMMAND", {"ID": 2, "TEXT": "Suchen", "DESCRIPTION": "Kunden suchen"}),
+                   element("MENUCOMMAND", {"ID": 3, "TEXT": "Ende", "DESCRIPTION": "Programm beenden",
+                                           "KEYS": "27"}))
+
+
+def open_customer_window():
+    return open_window_with_form("w_cust", "f_custinput", read_screen_fixture("custinput_form.xml"), 2)
+
+
+def window_geometry(window):
+    """(x, y, width, height) of an X window on the screen."""
+    result = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                            check=True)
+    values = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+class MenuTestCase(ProgramTestCase):
+    # The menu trace names the widget that gets the focus: the test finds an option under the mouse by it.
+    def setUp(self):
+        self.nyx = NyxProcess(args=["-D"], env={"NYX_MENUTRACE": "1"})
+        self.addCleanup(self.nyx.cleanup)
+        self.nyx.start()
+        self.fgl = FakeFgl.connect(self.nyx.port)
+        self.addCleanup(self.fgl.close)
+
+    def start_menu(self, *more):
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_cust.42r", envelope_id=PROGRAM_ID),
+                  open_customer_window(), menu_command(), *more, element("WAITFOREVENT"))
+        self.window = self.nyx.wait_for_window("^w_cust$")
+        xdotool("windowactivate", "--sync", self.window)
+        self.assertTrue(wait_until(lambda: self.focused_widget() == "QPushButton['&Neu']", WINDOW_TIMEOUT),
+                        self.focused_widget())
+        time.sleep(SETTLE_SECONDS)
+
+    def wait_again(self, *commands):
+        self.send(PROGRAM_ID, PROGRAM_PID, *commands, element("WAITFOREVENT"))
+
+    def focused_widget(self):
+        found = FOCUS_LINE.findall(self.nyx.read_log())
+        return found[-1] if found else None
+
+    def assert_menu_reply(self, expected_id):
+        root, values = self.read_triggered()
+        self.assertEqual(set(root.attrib.items()), {("ID", expected_id), ("BUFFERTOUCHED", "0"),
+                                                    ("LASTCURSOR", "1"), ("ENVELOPEID", str(PROGRAM_ID))})
+        self.assertEqual(values, {})
+        self.fgl.expect_no_reply(wait=0.5)
+
+    def option_position(self, caption):
+        """The screen point of the option: the mouse is pressed down the menu column until the focus trace
+        names the option; the press is then released outside any option, so nothing is chosen."""
+        x, y, width, height = window_geometry(self.window)
+        column_x = x + width - 60
+        for offset in range(40, height - 20, 8):
+            xdotool("mousemove", "--sync", str(column_x), str(y + offset))
+            xdotool("mousedown", "1")
+            focused = self.focused_widget()
+            xdotool("mousemove", "--sync", str(x + 10), str(y + height // 2))
+            xdotool("mouseup", "1")
+            if focused == "QPushButton['&%s']" % caption:
+                return column_x, y + offset
+        self.fail("no option %r in the menu column" % caption)
+
+
+class RingMenuTest(MenuTestCase):
+    def test_clicking_an_option_sends_its_id_without_infield(self):
+        self.start_menu()
+        x, y = self.option_position("Suchen")
+        self.fgl.expect_no_reply(wait=0.3)
+        xdotool("mousemove", "--sync", str(x), str(y))
+        xdotool("click", "1")
+        self.assert_menu_reply("2")
+
+    def test_function_key_and_letter_choose_their_options(self):
+        self.start_menu()
+        xdotool("key", "--clearmodifiers", "F6")
+        self.assert_menu_reply("1")
+        self.wait_again()
+        xdotool("key", "--clearmodifiers", "s")
+        self.assert_menu_reply("2")
+
+    def test_hidden_options_cannot_be_chosen_and_next_option_takes_the_focus(self):
+        self.start_menu()
+        self.wait_again(element("HIDEOPTION", {"NAME": "_ALL_"}), element("SHOWOPTION", {"NAME": "Ende"}),
+                        element("SHOWOPTION", {"NAME": "Suchen"}), element("NEXTOPTION", {"OPTION": " Suchen "}))
+        self.assertTrue(wait_until(lambda: self.focused_widget() == "QPushButton['&Suchen']", WINDOW_TIMEOUT),
+                        self.focused_widget())
+        time.sleep(SETTLE_SECONDS)
+        # Neu is hidden: neither its function key nor its letter chooses it.
+        xdotool("key", "--clearmodifiers", "F6")
+        xdotool("key", "--clearmodifiers", "n")
+        self.fgl.expect_no_reply(wait=0.5)
+        xdotool("key", "--clearmodifiers", "Return")
+        self.assert_menu_reply("2")
+
+        self.wait_again(element("SHOWOPTION", {"NAME": "_all_"}))
+        time.sleep(SETTLE_SECONDS)
+        xdotool("key", "--clearmodifiers", "F6")
+        self.assert_menu_reply("1")
+
+
+class DialogMenuTest(MenuTestCase):
+    def test_menu_before_any_window_comes_up_as_a_dialog(self):
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_cust.42r", envelope_id=PROGRAM_ID),
+                  menu_command(style=""), element("WAITFOREVENT"))
+        dialog = self.nyx.wait_for_window("^Kunden$")
+        self.assertEqual(self.nyx.find_windows("^dummy_korvel$"), [])
+        xdotool("windowactivate", "--sync", dialog)
+        # Keys typed right after the dialog came up are swallowed for a moment (no blind choice).
+        time.sleep(1.2)
+        xdotool("key", "--clearmodifiers", "s")
+        root, _ = self.read_triggered()
+        self.assertEqual((root.get("ID"), root.get("ENVELOPEID")), ("2", str(PROGRAM_ID)))
+        self.assertNotIn("INFIELD", root.attrib)
+        # The program ends the MENU: the dialog goes.
+        self.send(PROGRAM_ID, PROGRAM_PID, element("FREE", {"TYPE": "MENU"}))
+        self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^Kunden$"), WINDOW_TIMEOUT))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,227 @@
+"""Local navigation on the real NYX5: the program runs INPUT over ten fields with a BEFORE FIELD and an
+AFTER FIELD block on each; the user moves with Tab, Backtab and the arrow keys, and each move answers with
+the blocks it passed, in the order they run. Field values are checked as the field types say: an invalid
+INTEGER criterion holds ACCEPT back until it is valid, an invalid date is removed with a toast. Replies
+are compared as parsed XML."""
+
+import subprocess
+import time
+import xml.etree.ElementTree as ElementTree
+
+from fakefgl import element, program_startup
+from programcase import ProgramTestCase, open_window_with_form, xdotool
+
+PROGRAM_ID = 1
+PROGRAM_PID = 4320
+FIELD_COUNT = 10
+# The window manager needs a moment after the activation before the keyboard reaches the field.
+SETTLE_SECONDS = 0.3
+INVALID_DATE_TOAST = "Invalid date format \u2014 field cleared"
+
+
+def setUpModule():
+    subprocess.run(["setxkbmap", "us"], check=True)
+
+
+def before_id(index):
+    return str(100 + index)
+
+
+def after_id(index):
+    return str(200 + index)
+
+
+def form_with_fields(name, fields):
+    """A form layout with one Edit per (column name, SQL type, widget kind), one per line."""
+    rows = []
+    for index, (column, sql_type, kind) in enumerate(fields):
+        rows.append('<FormField name="formonly.%s" colName="%s" sqlTabName="formonly" sqlType="%s" fieldId="%d" '
+                    'tabIndex="%d"><%s width="12" posX="0" posY="%d" gridWidth="12"/></FormField>'
+                    % (column, column, sql_type, index, index + 1, kind, index))
+    return ('<?xml version="1.0" encoding="UTF-8"?><Form name="%s" width="20" height="%d"><Grid width="20" '
+            'height="%d">%s</Grid></Form>' % (name, len(fields), len(fields), "".join(rows)))
+
+
+def ten_fields():
+    return [("f%d" % index, "CHAR(10)", "Edit") for index in range(FIELD_COUNT)]
+
+
+def input_with_blocks(wrap):
+    blocks = []
+    for index in range(FIELD_COUNT):
+        blocks.append(element("BEFORE_FIELD_EVENT", {"ID": before_id(index), "FIELD": "f%d" % index}))
+        blocks.append(element("AFTER_FIELD_EVENT", {"ID": after_id(index), "FIELD": "f%d" % index}))
+    return element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 1 if wrap else 0},
+                   element("EVENTS", None, *blocks),
+                   element("FIELDLIST", None, *[element("FIELD", {"NAME": "f%d" % i}) for i in range(FIELD_COUNT)]))
+
+
+def screen_pixels():
+    """The screen as (width, height, RGB bytes), from ImageMagick's import."""
+    data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
+                          check=True).stdout
+    magic, size, maxval, pixels = data.split(b"\n", 3)
+    width, height = map(int, size.split())
+    return width, height, pixels
+
+
+def window_rectangle(window):
+    result = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                            check=True)
+    values = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def unfocused_field_centres(window, expected):
+    """Screen points in the empty (white) line edits of the window, top to bottom: found on the pixel
+    column inside the window that crosses the most white boxes of a line edit's height."""
+    width, height, pixels = screen_pixels()
+    left, top, window_width, window_height = window_rectangle(window)
+    best = []
+    for x in range(max(left, 0), min(left + window_width, width), 4):
+        boxes, start = [], None
+        for y in range(max(top, 0), min(top + window_height, height)):
+            offset = (y * width + x) * 3
+            white = min(pixels[offset:offset + 3]) >= 250
+            if white and start is None:
+                start = y
+            elif not white and start is not None:
+                if 10 <= y - start <= 40:
+                    boxes.append((x, (start + y) // 2))
+                start = None
+        if len(boxes) == expected:
+            return boxes
+        if len(boxes) > len(best):
+            best = boxes
+    raise AssertionError("found %d of %d empty fields" % (len(best), expected))
+
+
+def forward_ids(first, last):
+    """The blocks of a forward walk: AFTER of first, BEFORE and AFTER of each field between, BEFORE of last."""
+    ids = [after_id(first)]
+    for index in range(first + 1, last):
+        ids += [before_id(index), after_id(index)]
+    return ids + [before_id(last)]
+
+
+class NavigationTestCase(ProgramTestCase):
+    def start(self, window, form_name, form_text, statement, *before_wait):
+        self.window_name = window
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_nav.42r", envelope_id=PROGRAM_ID),
+                  open_window_with_form(window, form_name, form_text, 2), statement, *before_wait,
+                  element("WAITFOREVENT"))
+        self.window = self.nyx.wait_for_window("^%s$" % window)
+        xdotool("windowactivate", "--sync", self.window)
+        time.sleep(SETTLE_SECONDS)
+
+    def wait_again(self):
+        self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+
+    def read_answer(self):
+        """The elements of one answer line: one TRIGGERED, or the elements of a batch (CNT of MAXCNT)."""
+        line = self.fgl.read_line(timeout=10.0)
+        elements = [ElementTree.fromstring(part) for part in line.split("&#x0A;") if part.strip()]
+        for element_ in elements:
+            self.assertEqual(element_.tag, "TRIGGERED", line)
+        return elements
+
+    def move(self, key, expected_ids, infield):
+        """Presses the key; the answer lists the expected ids, names the field entered, and is the only one."""
+        xdotool("key", "--clearmodifiers", key)
+        elements = self.read_answer()
+        self.assertEqual([element_.get("ID") for element_ in elements], expected_ids, key)
+        self.assertEqual({element_.get("INFIELD") for element_ in elements}, {infield}, key)
+        self.fgl.expect_no_reply(wait=0.3)
+        self.wait_again()
+
+
+class NavigationTest(NavigationTestCase):
+    def start_input(self, wrap, *before_wait):
+        self.start("w_nav", "f_nav", form_with_fields("f_nav", ten_fields()), input_with_blocks(wrap),
+                   *before_wait)
+
+    def click_from_third_to_last_field(self, wrap):
+        # The program puts the cursor on f2 (no blocks run); the user clicks f9.
+        self.start_input(wrap, element("NEXTFIELD", {"FIELD": "f2"}))
+        x, y = unfocused_field_centres(self.window, FIELD_COUNT - 1)[-1]
+        xdotool("mousemove", str(x), str(y), "click", "1")
+        elements = self.read_answer()
+        self.assertEqual({element_.get("INFIELD") for element_ in elements}, {"f9"})
+        self.fgl.expect_no_reply(wait=0.3)
+        return [element_.get("ID") for element_ in elements]
+
+    def test_click_jump_with_wrap_walks_round_the_end(self):
+        self.assertEqual(self.click_from_third_to_last_field(wrap=True),
+                         [after_id(2), before_id(1), before_id(0), before_id(9)])
+
+    def test_click_jump_without_wrap_walks_every_field_between(self):
+        self.assertEqual(self.click_from_third_to_last_field(wrap=False), forward_ids(2, 9))
+
+    def test_moves_without_wrap_list_the_blocks_passed(self):
+        self.start_input(wrap=False)
+        self.move("Tab", [after_id(0), before_id(1)], "f1")
+        self.move("Down", [after_id(1), before_id(2)], "f2")
+        self.move("Up", [after_id(2), before_id(1)], "f1")
+        self.move("shift+Tab", [after_id(1), before_id(0)], "f0")
+        # Back past the first field: round to the last one, walking forward over every field.
+        self.move("shift+Tab", forward_ids(0, 9), "f9")
+
+    def test_wrap_goes_round_the_end_of_the_list(self):
+        self.start_input(wrap=True)
+        self.move("shift+Tab", [after_id(0), before_id(9)], "f9")
+        self.move("Tab", [after_id(9), before_id(0)], "f0")
+        self.move("Return", [after_id(0), before_id(1)], "f1")
+
+    def test_tab_on_the_last_field_without_wrap_accepts(self):
+        self.start_input(wrap=False)
+        self.move("shift+Tab", forward_ids(0, 9), "f9")
+        xdotool("key", "--clearmodifiers", "Tab")
+        self.assertEqual([element_.get("ID") for element_ in self.read_answer()], [after_id(9)])
+        self.wait_again()
+        self.assertEqual([element_.get("ID") for element_ in self.read_answer()], ["ACCEPT"])
+
+
+def check_fields():
+    return [("f_int", "INTEGER", "Edit"), ("f_date", "DATE", "DateEdit"), ("f_name", "CHAR(10)", "Edit")]
+
+
+def field_list(names):
+    return element("FIELDLIST", None, *[element("FIELD", {"NAME": name}) for name in names])
+
+
+class ValueCheckTest(NavigationTestCase):
+    NAMES = ("f_int", "f_date", "f_name")
+
+    def start_statement(self, statement):
+        self.start("w_chk", "f_chk", form_with_fields("f_chk", check_fields()), statement)
+
+    def test_invalid_integer_criterion_holds_accept_back_until_it_is_valid(self):
+        self.start_statement(element("CONSTRUCT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WRAP": 0}, field_list(self.NAMES)))
+        xdotool("type", "--delay", "50", "abc")
+        xdotool("key", "--clearmodifiers", "Tab")
+        xdotool("key", "--clearmodifiers", "F12")
+        self.fgl.expect_no_reply(wait=0.5)
+
+        # The cursor stayed in the field: the criterion is mended there.
+        xdotool("key", "--delay", "50", "BackSpace", "BackSpace", "BackSpace")
+        xdotool("type", "--delay", "50", "5")
+        xdotool("key", "--clearmodifiers", "Tab")
+        xdotool("key", "--clearmodifiers", "F12")
+        root, values = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+        self.assertEqual(values, {"f_int": "5", "f_date": "", "f_name": ""})
+        self.fgl.expect_no_reply(wait=0.5)
+
+    def test_invalid_date_outside_construct_is_removed_with_a_toast(self):
+        after_date = "31"
+        self.start_statement(element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                                     element("EVENTS", None,
+                                             element("AFTER_FIELD_EVENT", {"ID": after_date, "FIELD": "f_date"})),
+                                     field_list(self.NAMES)))
+        xdotool("key", "--clearmodifiers", "Tab")
+        xdotool("type", "--delay", "50", "99.99.9999")
+        xdotool("key", "--clearmodifiers", "Tab")
+        root, values = self.read_triggered()
+        self.assertEqual((root.get("ID"), root.get("INFIELD")), (after_date, "f_name"))
+        self.assertEqual(values, {"f_int": "", "f_date": "", "f_name": ""})
+        self.nyx.wait_for_log(INVALID_DATE_TOAST)

@@ -1,0 +1,98 @@
+"""Type-ahead on the real NYX5: the program answers a key, then holds back its next WAITFOREVENT while the
+user goes on typing. What was typed must end up in the fields in order; keys that wait for the program
+stay held, and a keyboard left wedged that way recovers by itself."""
+
+import os
+import time
+import unittest
+
+from fakefgl import element, program_startup
+from nyxprocess import wait_until
+from programcase import ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
+
+PROGRAM_ID = 1
+PROGRAM_PID = 4400
+F5_ID = "13"
+F5_KEY_CODE = 3004
+SETTLE_SECONDS = 0.3
+# How long the program stays busy while the user types.
+BUSY_SECONDS = 2.0
+WATCHDOG_TIMEOUT = 30.0
+
+WARNING_TOAST = "Bitte warten Sie mit der weiteren Eingabe"
+RECOVERED_TOAST = "Eingabe wiederhergestellt"
+WATCHDOG_LINE = "[INPUT-WATCHDOG] recovered wedged keyboard (stuck "
+
+
+def input_command():
+    return element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                   element("EVENTS", None, element("ONKEY_EVENT", {"ID": F5_ID, "KEY": F5_KEY_CODE})),
+                   element("FIELDLIST", None, element("FIELD", {"NAME": "ordref"}),
+                           element("FIELD", {"NAME": "remark"})))
+
+
+class TypeAheadTest(ProgramTestCase):
+    def setUp(self):
+        super().setUp()
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_order.42r", envelope_id=PROGRAM_ID),
+                  open_window_with_form("w_order", "f_order", read_screen_fixture("typeahead_form.xml"), 2),
+                  input_command(), element("WAITFOREVENT"))
+        self.window = self.nyx.wait_for_window("^w_order$")
+        xdotool("windowactivate", "--sync", self.window)
+        time.sleep(SETTLE_SECONDS)
+        # F5 goes to the program, which is now busy: the form is disarmed until the next WAITFOREVENT.
+        xdotool("key", "--clearmodifiers", "F5")
+        root, _ = self.read_triggered()
+        self.assertEqual(root.get("ID"), F5_ID)
+
+    def release_program(self):
+        time.sleep(BUSY_SECONDS)
+        self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+
+    def accepted_values(self):
+        xdotool("key", "--clearmodifiers", "F12")
+        root, values = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+        self.fgl.expect_no_reply(wait=0.5)
+        return values
+
+    def test_letters_typed_while_busy_land_in_the_focused_field(self):
+        xdotool("type", "--delay", "50", "abc")
+        self.release_program()
+        self.assertEqual(self.accepted_values(), {"ordref": "abc", "remark": ""})
+
+    def test_tab_typed_while_busy_moves_at_the_next_wait_and_the_rest_follows(self):
+        xdotool("type", "--delay", "50", "a")
+        xdotool("key", "--delay", "50", "Tab")
+        xdotool("type", "--delay", "50", "bc")
+        self.release_program()
+        self.assertEqual(self.accepted_values(), {"ordref": "a", "remark": "bc"})
+
+    def test_wedged_keyboard_warns_then_recovers_and_files_an_incident(self):
+        # Tab waits for the program, and so does everything after it; the program never waits again.
+        xdotool("key", "--delay", "50", "Tab")
+        xdotool("type", "--delay", "50", "xy")
+        log = self.nyx.wait_for_log(RECOVERED_TOAST, timeout=WATCHDOG_TIMEOUT)
+        self.assertIn(WATCHDOG_LINE, log)
+        self.assertIn(", 3 keys held)", log)
+        warning = log.index(WARNING_TOAST)
+        self.assertLess(warning, log.index(WATCHDOG_LINE))
+        self.assertLess(log.index(WATCHDOG_LINE), log.index(RECOVERED_TOAST))
+
+        folder = self.nyx.root.pending_incident_dir
+        found = wait_until(lambda: [name for name in os.listdir(folder) if name.startswith("inputfreeze_")]
+                           if os.path.isdir(folder) else None, 5.0)
+        self.assertTrue(found, "no inputfreeze incident in %s" % folder)
+        with open(os.path.join(folder, found[0]), encoding="utf-8") as handle:
+            report = handle.read()
+        self.assertTrue(report.startswith("NYX5 INPUT WATCHDOG INCIDENT\n"), report)
+        self.assertIn("\nform         : f_order\n", report)
+        self.assertIn("\nkeybuffer    : 3 keys held\n", report)
+        self.assertNotIn("keys held [", report)
+
+        # The repaired form takes input again: F12 reaches the program.
+        self.assertEqual(self.accepted_values(), {"ordref": "", "remark": ""})
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,380 @@
+// nyx-test: x11
+#include "core/incident/incidentreporter.h"
+#include "forms/fglform.h"
+#include "forms/statusbar/statusbar.h"
+#include "screen/screenhandler.h"
+#include "screen/typeahead/inputwatchdog.h"
+#include "screen/typeahead/typeaheadreplay.h"
+#include "support/stderrcapture.h"
+#include "widgets/context/context.h"
+#include "widgets/fields/lineedit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kProgramId = 9;
+constexpr int kProgramPid = 900;
+
+QString fixtureText(const QString &name)
+{
+    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR) + u"/screen/"_s + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// One key press as the key filter copies it into the buffer.
+struct Key
+{
+    int key;
+    QString text;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+Key keyPress(int key, const QString &text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return Key{key, text, modifiers};
+}
+
+struct Toast
+{
+    QString text;
+    int type;
+    int durationMs;
+};
+
+QStringList incidentFiles(const QString &kind)
+{
+    return QDir(NYX::pendingIncidentDir()).entryList({kind + u"_*.log"_s}, QDir::Files, QDir::Name);
+}
+
+QString readIncident(const QString &kind)
+{
+    const QStringList files = incidentFiles(kind);
+    if (files.isEmpty())
+        return QString();
+    QFile file(NYX::pendingIncidentDir() + u'/' + files.last());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+// Keys typed while the program is busy: echo, hold and replay in order, and the watchdog that frees a
+// wedged keyboard.
+class TestTypeAhead : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void lettersTypedIntoABusyInputAreEchoedAtOnce();
+    void tabHoldsTheRestUntilTheFormIsArmed();
+    void keysThatWaitForTheProgram_data();
+    void keysThatWaitForTheProgram();
+    void noCurrentFieldKeepsTheKeys();
+
+    void wedgedKeyboardWarnsThenRecoversAndReportsOnlyTheKeyCount();
+    void actionWithoutKeysRecoversOnlyAfterTheLongerLimit();
+    void armingAfterTheWarningTellsTheUserInputIsBack();
+    void followUpVerdictDependsOnHowSoonTheUserActs_data();
+    void followUpVerdictDependsOnHowSoonTheUserActs();
+    void loadingBarShowsOnlyAfterAShortWaitAndGoesWhenArmed();
+
+private:
+    LineEdit *field(int index) const;
+    void type(const QList<Key> &keys);
+    void advance(qint64 ms) { m_now += ms; }
+    // Ticks the watchdog until it has held the keyboard for elapsed ms (first tick notes the start).
+    void holdFor(qint64 elapsedMs);
+
+    std::unique_ptr<ScreenHandler> m_handler;
+    FglForm *m_form = nullptr;
+    qint64 m_now = 1'000'000;
+    QList<Toast> m_toasts;
+};
+
+void TestTypeAhead::init()
+{
+    QDir(NYX::pendingIncidentDir()).removeRecursively();
+    m_toasts.clear();
+    m_handler = std::make_unique<ScreenHandler>();
+    m_handler->setIdentity(kProgramId, kProgramPid);
+    m_handler->createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0, 100, 100,
+                            QString(), QString::number(kProgramId));
+    m_handler->createWindow(u"w_order"_s, QString(), 0, 0, 0, 0, u"f_order"_s, u"1"_s);
+    m_handler->handleXMLForm(u"w_order"_s, fixtureText(u"typeahead_form.xml"_s), true);
+    m_form = m_handler->currentForm();
+    QVERIFY(m_form);
+    m_handler->setFormOpts(u"INPUT"_s, true, 0);
+    Context *context = m_handler->getCurrentContext();
+    QVERIFY(context && field(0) && field(1));
+    context->addField(field(0));
+    context->addField(field(1));
+    // The program's INPUT enables its fields.
+    field(0)->setEnabled(true);
+    field(1)->setEnabled(true);
+    m_form->setCurrentFocus(field(0));
+    m_handler->waitForEvent();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    m_form->activateWindow();
+    field(0)->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field(0));
+    QVERIFY(m_form->b_getch_swin);
+
+    InputWatchdog &watchdog = m_handler->inputWatchdog();
+    watchdog.setClock([this] { return m_now; });
+    watchdog.setToastSink([this](const QString &text, int type, int ms) {
+        m_toasts.append({text, type, ms});
+    });
+    // The program is busy from here on.
+    m_form->b_getch_swin = false;
+}
+
+void TestTypeAhead::cleanup()
+{
+    m_handler->closeAllWindows();
+    m_handler.reset();
+    m_form = nullptr;
+}
+
+LineEdit *TestTypeAhead::field(int index) const
+{
+    return m_form->formElements()->findChildren<LineEdit *>().value(index);
+}
+
+void TestTypeAhead::type(const QList<Key> &keys)
+{
+    for (const Key &key : keys) {
+        m_handler->typeAhead().buffer().append(QKeyEvent(QEvent::KeyPress, key.key, key.modifiers, key.text));
+        m_handler->replayKeyboard();
+    }
+}
+
+void TestTypeAhead::holdFor(qint64 elapsedMs)
+{
+    m_handler->checkInputWatchdog();
+    advance(elapsedMs);
+    m_handler->checkInputWatchdog();
+}
+
+void TestTypeAhead::lettersTypedIntoABusyInputAreEchoedAtOnce()
+{
+    type({keyPress(Qt::Key_A, u"a"_s), keyPress(Qt::Key_B, u"b"_s), keyPress(Qt::Key_C, u"c"_s)});
+    QCOMPARE(field(0)->text(), u"abc"_s);
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+    QVERIFY(!m_form->b_getch_swin);
+}
+
+void TestTypeAhead::tabHoldsTheRestUntilTheFormIsArmed()
+{
+    type({keyPress(Qt::Key_A, u"a"_s), keyPress(Qt::Key_Tab), keyPress(Qt::Key_B, u"b"_s)});
+    QCOMPARE(field(0)->text(), u"a"_s);
+    QCOMPARE(field(1)->text(), QString());
+    const TypeAheadBuffer &held = m_handler->typeAhead().buffer();
+    QCOMPARE(held.count(), 2);
+    QCOMPARE(held.at(0)->key(), int(Qt::Key_Tab));
+    QCOMPARE(held.at(1)->key(), int(Qt::Key_B));
+
+    m_handler->waitForEvent();
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+    QCOMPARE(m_form->currentFieldWidget(), field(1));
+    QCOMPARE(field(0)->text(), u"a"_s);
+    QCOMPARE(field(1)->text(), u"b"_s);
+}
+
+void TestTypeAhead::keysThatWaitForTheProgram_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("letter") << int(Qt::Key_A) << u"a"_s << 0 << false;
+    QTest::newRow("shifted letter") << int(Qt::Key_A) << u"A"_s << int(Qt::ShiftModifier) << false;
+    QTest::newRow("umlaut") << int(Qt::Key_Adiaeresis) << u"ä"_s << 0 << false;
+    QTest::newRow("digit on keypad") << int(Qt::Key_5) << u"5"_s << int(Qt::KeypadModifier) << false;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << u"\x1b"_s << 0 << true;
+    QTest::newRow("return") << int(Qt::Key_Return) << u"\r"_s << 0 << true;
+    QTest::newRow("backtab") << int(Qt::Key_Backtab) << QString() << int(Qt::ShiftModifier) << true;
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << QString() << 0 << true;
+    QTest::newRow("f35") << int(Qt::Key_F35) << QString() << 0 << true;
+    QTest::newRow("ctrl letter") << int(Qt::Key_C) << u"\x03"_s << int(Qt::ControlModifier) << true;
+    QTest::newRow("alt letter") << int(Qt::Key_X) << u"x"_s << int(Qt::AltModifier) << true;
+    QTest::newRow("no text (left)") << int(Qt::Key_Left) << QString() << 0 << true;
+}
+
+void TestTypeAhead::keysThatWaitForTheProgram()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
+    QFETCH(bool, waits);
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    QCOMPARE(TypeAheadReplay::waitsForProgram(event), waits);
+
+    type({keyPress(key, text, Qt::KeyboardModifiers(modifiers)), keyPress(Qt::Key_Z, u"z"_s)});
+    // A key that waits keeps itself and everything after it; an echoed one lets the next through.
+    QCOMPARE(m_handler->typeAhead().buffer().count(), waits ? 2 : 0);
+    QCOMPARE(field(0)->text().endsWith(u'z'), !waits);
+}
+
+void TestTypeAhead::noCurrentFieldKeepsTheKeys()
+{
+    m_form->clearFieldFocus();
+    type({keyPress(Qt::Key_A, u"a"_s)});
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 1);
+    QCOMPARE(field(0)->text(), QString());
+}
+
+void TestTypeAhead::wedgedKeyboardWarnsThenRecoversAndReportsOnlyTheKeyCount()
+{
+    StderrCapture capture;
+    type({keyPress(Qt::Key_Tab), keyPress(Qt::Key_S, u"s"_s), keyPress(Qt::Key_X, u"x"_s)});
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 3);
+
+    holdFor(2999);
+    QVERIFY(m_toasts.isEmpty());
+    advance(1);
+    m_handler->checkInputWatchdog();
+    QCOMPARE(m_toasts.size(), 1);
+    QCOMPARE(m_toasts.at(0).text, u"Bitte warten Sie mit der weiteren Eingabe"_s);
+    QCOMPARE(m_toasts.at(0).type, 2);
+    QCOMPARE(m_toasts.at(0).durationMs, 8000);
+    QVERIFY(incidentFiles(u"inputfreeze"_s).isEmpty());
+
+    advance(6999);
+    m_handler->checkInputWatchdog();
+    QVERIFY(incidentFiles(u"inputfreeze"_s).isEmpty());
+    QVERIFY(m_form->b_getch_swin == false);
+
+    advance(1);
+    m_handler->checkInputWatchdog();
+    const QString report = readIncident(u"inputfreeze"_s);
+    QVERIFY2(report.startsWith(u"NYX5 INPUT WATCHDOG INCIDENT\n"_s), qPrintable(report));
+    QVERIFY(report.contains(u"\nform         : f_order\n"_s));
+    QVERIFY(report.contains(u"\nstate        : 2\n"_s));
+    QVERIFY(report.contains(u"\nb_getch_swin : false (stuck 10000 ms)\n"_s));
+    QVERIFY(report.contains(u"\npid/p_pid    : 9/900\n"_s));
+    QVERIFY(report.contains(u"\nkeybuffer    : 3 keys held\n"_s));
+    QVERIFY(report.contains(u"\naction       : auto-recovered (cleared buffer + re-armed b_getch_swin)\n"_s));
+    QVERIFY(report.contains(u"----- recent protocol exchanges (newest last) -----\n"_s));
+    // Held keys may be private input: no key names, codes or text.
+    QVERIFY(!report.contains(u"Tab"_s));
+    QVERIFY(!report.contains(u"keys held ["_s));
+    QVERIFY(capture.text().contains(
+        "[INPUT-WATCHDOG] recovered wedged keyboard (stuck 10000 ms, 3 keys held)\n"));
+
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+    QVERIFY(m_form->b_getch_swin);
+    QCOMPARE(m_toasts.size(), 2);
+    QCOMPARE(m_toasts.at(1).text, u"Eingabe wiederhergestellt"_s);
+    QCOMPARE(m_toasts.at(1).type, 0);
+    QCOMPARE(m_toasts.at(1).durationMs, 2500);
+    QVERIFY(!m_handler->inputWatchdog().waitToastShown());
+}
+
+void TestTypeAhead::actionWithoutKeysRecoversOnlyAfterTheLongerLimit()
+{
+    m_form->menuCommandSent = true;
+    holdFor(59999);
+    QVERIFY(m_toasts.isEmpty());
+    QVERIFY(!m_form->b_getch_swin);
+    advance(1);
+    m_handler->checkInputWatchdog();
+    QVERIFY(m_form->b_getch_swin);
+    QVERIFY(readIncident(u"inputfreeze"_s).contains(u"\nkeybuffer    : 0 keys held\n"_s));
+    QCOMPARE(m_toasts.size(), 1);
+    QCOMPARE(m_toasts.at(0).text, u"Eingabe wiederhergestellt"_s);
+}
+
+void TestTypeAhead::armingAfterTheWarningTellsTheUserInputIsBack()
+{
+    type({keyPress(Qt::Key_Tab)});
+    holdFor(4000);
+    QCOMPARE(m_toasts.size(), 1);
+    m_handler->waitForEvent();
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+    m_handler->checkInputWatchdog();
+    QCOMPARE(m_toasts.size(), 2);
+    QCOMPARE(m_toasts.at(1).text, u"Eingabe wiederhergestellt"_s);
+    QCOMPARE(m_handler->inputWatchdog().verdict(), u"armed - 4GL is waiting for input (normal)"_s);
+    QVERIFY(incidentFiles(u"inputfreeze"_s).isEmpty());
+}
+
+void TestTypeAhead::followUpVerdictDependsOnHowSoonTheUserActs_data()
+{
+    QTest::addColumn<qint64>("after");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("5 s: slow program")
+        << qint64(5000)
+        << u"4GL answered shortly after recovery -> SLOW OP (server latency), not a "
+           "client hang"_s;
+    QTest::newRow("20 s: fresh action or hang")
+        << qint64(20000) << u"no prompt 4GL answer -> a fresh user action or a true hang"_s;
+    QTest::newRow("11 min: nothing") << qint64(11 * 60 * 1000) << QString();
+}
+
+void TestTypeAhead::followUpVerdictDependsOnHowSoonTheUserActs()
+{
+    QFETCH(qint64, after);
+    QFETCH(QString, verdict);
+    type({keyPress(Qt::Key_Tab)});
+    holdFor(10000);
+    QVERIFY(m_form->b_getch_swin);
+
+    advance(after);
+    Fgl::Event accept;
+    accept.id = u"ACCEPT"_s;
+    m_form->eventQueue.append(accept);
+    m_handler->processResponse();
+    const QString report = readIncident(u"inputfreezefollowup"_s);
+    if (verdict.isEmpty()) {
+        QVERIFY(report.isEmpty());
+        return;
+    }
+    QVERIFY2(report.startsWith(u"NYX5 INPUT WATCHDOG FOLLOW-UP\n"_s), qPrintable(report));
+    QVERIFY(report.contains(u"\nform           : f_order\n"_s));
+    QVERIFY(report.contains(u"\norig_stuck_ms  : 10000\n"_s));
+    QVERIFY(report.contains(u"\nansweredAfterMs: %1\n"_s.arg(after)));
+    QVERIFY(report.contains(u"\nverdict        : "_s + verdict + u'\n'));
+
+    // The window closes with the first event: a second one files nothing more.
+    m_form->b_getch_swin = true;
+    m_form->eventQueue.append(accept);
+    m_handler->processResponse();
+    QCOMPARE(incidentFiles(u"inputfreezefollowup"_s).size(), 1);
+}
+
+void TestTypeAhead::loadingBarShowsOnlyAfterAShortWaitAndGoesWhenArmed()
+{
+    LoadingBar &bar = m_handler->loadingBar();
+    bar.setClock([this] { return m_now; });
+    StatusBar *status = m_form->formStatusBar();
+    QVERIFY(status);
+    type({keyPress(Qt::Key_Tab)});
+    m_handler->checkLoadingBar();
+    advance(LoadingBar::showAfterMs - 1);
+    m_handler->checkLoadingBar();
+    QVERIFY(!bar.isShown());
+    QVERIFY(!status->isProgressVisible());
+    advance(1);
+    m_handler->checkLoadingBar();
+    QVERIFY(bar.isShown());
+    QVERIFY(status->isProgressVisible());
+
+    m_handler->waitForEvent();
+    m_handler->checkLoadingBar();
+    QVERIFY(!bar.isShown());
+    QVERIFY(!status->isProgressVisible());
+}
+
+QTEST_MAIN(TestTypeAhead)
+#include "tst_typeahead.moc"

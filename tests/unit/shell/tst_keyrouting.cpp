@@ -1,0 +1,359 @@
+// nyx-test: x11
+#include "core/incident/incidentreporter.h"
+#include "forms/fglform.h"
+#include "screen/screenhandler.h"
+#include "shell/keyrouting/applicationkeyfilter.h"
+#include "shell/keyrouting/inputstatereport.h"
+#include "shell/keyrouting/keyroutedecision.h"
+#include "widgets/context/context.h"
+#include "widgets/fields/lineedit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kProgramId = 4;
+constexpr int kProgramPid = 400;
+
+QString fixtureText(const QString &name)
+{
+    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR) + u"/screen/"_s + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The main window's filter on the application object, as the start-up installs it.
+class FilterHost : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override { return filter.filter(watched, event); }
+    ApplicationKeyFilter filter;
+};
+
+// A decision inside an INPUT field with the given changes.
+struct Case
+{
+    int key = Qt::Key_A;
+    int modifiers = 0;
+    int state = FglForm::InputState;
+    bool inside = true;
+    bool action = false;
+    bool ringButton = false;
+    bool popup = false;
+    bool pulldown = false;
+    bool search = false;
+    QString focusClass = u"LineEdit"_s;
+    bool editorAncestor = false;
+};
+
+KeyRouteDecision decisionOf(const Case &c)
+{
+    KeyRouteDecision d;
+    d.key = c.key;
+    d.modifiers = c.modifiers;
+    d.interactionState = c.state;
+    d.focusInsideForm = c.inside;
+    d.hasShortcutAction = c.action;
+    d.ringMenuButton = c.ringButton;
+    d.popupOpen = c.popup || c.pulldown;
+    d.popupIsFormPulldown = c.pulldown;
+    d.searchVisible = c.search;
+    d.focusClassName = c.focusClass;
+    d.editorAncestor = c.editorAncestor;
+    return d;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Case)
+
+class TestKeyRouting : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void routes_data();
+    void routes();
+    void editorClassesTakeKeysDirectly_data();
+    void editorClassesTakeKeysDirectly();
+
+    void initTestCase();
+    void init();
+    void cleanup();
+    void keysTypedIntoABusyInputAreBufferedInOrderAndEchoed();
+    void tabWhileBusyWaitsAndMovesAtTheNextWait();
+    void autoRepeatedLettersPassButRepeatedDownIsBuffered();
+    void menuStateKeysAreNeverBuffered();
+    void functionKeyWithAFormActionTriggersItOnce();
+    void keyStateDumpShowsEachProgram();
+    void selfTestWithoutProgramsSaysKeysAreDropped();
+
+private:
+    LineEdit *field(int index) const;
+    void startInput(FglForm::InteractionState state = FglForm::InputState);
+
+    FilterHost m_host;
+    std::unique_ptr<ScreenHandler> m_handler;
+    FglForm *m_form = nullptr;
+};
+
+void TestKeyRouting::routes_data()
+{
+    QTest::addColumn<Case>("input");
+    QTest::addColumn<int>("route");
+    QTest::addColumn<bool>("buffers");
+    QTest::addColumn<bool>("menuCommand");
+
+    const int ctrl = Qt::ControlModifier;
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("letter in input") << Case{} << 6 << true << false;
+    QTest::newRow("shifted letter") << Case{.modifiers = shift} << 6 << true << false;
+    QTest::newRow("ctrl letter") << Case{.modifiers = ctrl} << 6 << false << false;
+    QTest::newRow("alt letter") << Case{.modifiers = int(Qt::AltModifier)} << 6 << false << false;
+    QTest::newRow("letter in construct") << Case{.state = FglForm::ConstructState} << 6 << true << false;
+    QTest::newRow("letter in input array") << Case{.state = FglForm::InputArrayState} << 6 << true << false;
+    QTest::newRow("letter in display array")
+        << Case{.state = FglForm::DisplayArrayState} << 6 << false << false;
+    QTest::newRow("letter outside the form") << Case{.inside = false} << 6 << false << false;
+    QTest::newRow("tab is not printable") << Case{.key = Qt::Key_Tab} << 6 << false << false;
+    QTest::newRow("umlaut is latin-1") << Case{.key = Qt::Key_Udiaeresis} << 6 << true << false;
+    QTest::newRow("menu state") << Case{.state = FglForm::MenuState} << 5 << false << true;
+    QTest::newRow("menu key over the form's pulldown")
+        << Case{.state = FglForm::MenuState, .pulldown = true} << 0 << false << true;
+    QTest::newRow("escape over the form's pulldown")
+        << Case{.key = Qt::Key_Escape, .state = FglForm::MenuState, .pulldown = true} << 0 << false << false;
+    QTest::newRow("other popup in menu")
+        << Case{.state = FglForm::MenuState, .popup = true} << 0 << false << false;
+    QTest::newRow("search visible") << Case{.search = true} << 1 << false << false;
+    QTest::newRow("popup before search") << Case{.popup = true, .search = true} << 0 << false << false;
+    QTest::newRow("editor class") << Case{.focusClass = u"MarkdownEditor"_s} << 2 << false << false;
+    QTest::newRow("inside an editor window") << Case{.editorAncestor = true} << 2 << false << false;
+    QTest::newRow("f5 with action") << Case{.key = Qt::Key_F5, .action = true} << 3 << false << false;
+    QTest::newRow("f35 with action") << Case{.key = Qt::Key_F35, .action = true} << 3 << false << false;
+    QTest::newRow("escape with action") << Case{.key = Qt::Key_Escape, .action = true} << 3 << false << false;
+    QTest::newRow("f5 without action") << Case{.key = Qt::Key_F5} << 6 << false << false;
+    QTest::newRow("f5 with action outside")
+        << Case{.key = Qt::Key_F5, .inside = false, .action = true} << 6 << false << false;
+    QTest::newRow("f5 action in menu")
+        << Case{.key = Qt::Key_F5, .state = FglForm::MenuState, .action = true} << 3 << false << false;
+    QTest::newRow("return on ring button")
+        << Case{.key = Qt::Key_Return, .ringButton = true} << 4 << true << false;
+    QTest::newRow("enter on ring button in menu")
+        << Case{.key = Qt::Key_Enter, .state = FglForm::MenuState, .ringButton = true} << 4 << true << false;
+    QTest::newRow("shift return on ring button")
+        << Case{.key = Qt::Key_Return, .modifiers = shift, .ringButton = true} << 6 << false << false;
+    QTest::newRow("editor before shortcut")
+        << Case{.key = Qt::Key_F5, .action = true, .focusClass = u"HtmlEditor"_s} << 2 << false << false;
+}
+
+void TestKeyRouting::routes()
+{
+    QFETCH(Case, input);
+    QFETCH(int, route);
+    QFETCH(bool, buffers);
+    QFETCH(bool, menuCommand);
+    const KeyRouteDecision decision = decisionOf(input);
+    QCOMPARE(decision.classify(), route);
+    QCOMPARE(decision.isFormShortcut(), route == 3);
+    QCOMPARE(decision.wantsBuffering(), buffers);
+    QCOMPARE(decision.isMenuCommandKey(), menuCommand);
+}
+
+void TestKeyRouting::editorClassesTakeKeysDirectly_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<bool>("direct");
+    for (const char *name :
+         {"TextEditorWidget", "WebBrowser", "MarkdownEditor", "HtmlEditor", "AiAssistantPanel"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+    QTest::newRow("field") << u"LineEdit"_s << false;
+    QTest::newRow("case matters") << u"webbrowser"_s << false;
+    QTest::newRow("prefix only") << u"HtmlEditorDialog"_s << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestKeyRouting::editorClassesTakeKeysDirectly()
+{
+    QFETCH(QString, className);
+    QFETCH(bool, direct);
+    QCOMPARE(takesKeysDirectly(className), direct);
+}
+
+void TestKeyRouting::initTestCase()
+{
+    qApp->installEventFilter(&m_host);
+}
+
+void TestKeyRouting::init()
+{
+    m_handler = std::make_unique<ScreenHandler>();
+    m_handler->setIdentity(kProgramId, kProgramPid);
+    m_handler->createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0, 100, 100,
+                            QString(), QString::number(kProgramId));
+    m_handler->createWindow(u"w_order"_s, QString(), 0, 0, 0, 0, u"f_order"_s, u"1"_s);
+    m_handler->handleXMLForm(u"w_order"_s, fixtureText(u"typeahead_form.xml"_s), true);
+    m_form = m_handler->currentForm();
+    QVERIFY(m_form && field(0) && field(1));
+}
+
+void TestKeyRouting::cleanup()
+{
+    if (m_handler)
+        m_handler->closeAllWindows();
+    m_handler.reset();
+    m_form = nullptr;
+}
+
+LineEdit *TestKeyRouting::field(int index) const
+{
+    return m_form->formElements()->findChildren<LineEdit *>().value(index);
+}
+
+void TestKeyRouting::startInput(FglForm::InteractionState state)
+{
+    m_handler->setFormOpts(state == FglForm::ConstructState ? u"CONSTRUCT"_s : u"INPUT"_s, true, 0);
+    Context *context = m_handler->getCurrentContext();
+    QVERIFY(context);
+    context->addField(field(0));
+    context->addField(field(1));
+    // The program's INPUT enables its fields.
+    field(0)->setEnabled(true);
+    field(1)->setEnabled(true);
+    m_form->setCurrentFocus(field(0));
+    m_handler->waitForEvent();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    m_form->activateWindow();
+    field(0)->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field(0));
+}
+
+void TestKeyRouting::keysTypedIntoABusyInputAreBufferedInOrderAndEchoed()
+{
+    startInput();
+    m_form->b_getch_swin = false;
+    // Without a 4GL current field the replay keeps everything, so the buffer can be looked at.
+    m_form->clearFieldFocus();
+    // Keys through the window system, as the user's keyboard delivers them.
+    for (char letter : {'a', 'b', 'c'})
+        QTest::keyClick(m_form->windowHandle(), letter);
+    const TypeAheadBuffer &held = m_handler->typeAhead().buffer();
+    QCOMPARE(held.count(), 3);
+    QCOMPARE(held.at(0)->text() + held.at(1)->text() + held.at(2)->text(), u"abc"_s);
+    QVERIFY(!held.at(0)->spontaneous());
+    QVERIFY(m_form->userActionPending);
+    QCOMPARE(field(0)->text(), QString());
+
+    // The form drops keys while disarmed: only the echo of the replay puts them into the field.
+    m_form->setCurrentFocus(field(0));
+    m_handler->replayKeyboard();
+    QCOMPARE(field(0)->text(), u"abc"_s);
+    QCOMPARE(held.count(), 0);
+}
+
+void TestKeyRouting::tabWhileBusyWaitsAndMovesAtTheNextWait()
+{
+    startInput();
+    m_form->b_getch_swin = false;
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_A);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_B);
+    QTRY_COMPARE(field(0)->text(), u"a"_s);
+    QTest::qWait(0);
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 2);
+    QCOMPARE(field(1)->text(), QString());
+
+    m_handler->waitForEvent();
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+    QCOMPARE(field(0)->text(), u"a"_s);
+    QCOMPARE(field(1)->text(), u"b"_s);
+}
+
+void TestKeyRouting::autoRepeatedLettersPassButRepeatedDownIsBuffered()
+{
+    startInput();
+    m_form->b_getch_swin = false;
+    m_form->clearFieldFocus();
+    QTest::simulateEvent(m_form->windowHandle(), true, Qt::Key_X, Qt::NoModifier, u"x"_s, false);
+    QVERIFY(!m_host.filter.lastKeyWasAutoRepeat());
+    QTest::simulateEvent(m_form->windowHandle(), true, Qt::Key_X, Qt::NoModifier, u"x"_s, true);
+    QTest::simulateEvent(m_form->windowHandle(), true, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QVERIFY(m_host.filter.lastKeyWasAutoRepeat());
+    const TypeAheadBuffer &held = m_handler->typeAhead().buffer();
+    QCOMPARE(held.count(), 2);
+    QCOMPARE(held.at(0)->key(), int(Qt::Key_X));
+    QVERIFY(!held.at(0)->isAutoRepeat());
+    QCOMPARE(held.at(1)->key(), int(Qt::Key_Down));
+    QVERIFY(held.at(1)->isAutoRepeat());
+}
+
+void TestKeyRouting::menuStateKeysAreNeverBuffered()
+{
+    startInput();
+    m_handler->setFormOpts(u"MENU"_s, true, 0);
+    QCOMPARE(m_form->currentMode(), int(FglForm::MenuState));
+    m_form->b_getch_swin = false;
+    field(0)->setFocus();
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Q);
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+}
+
+void TestKeyRouting::functionKeyWithAFormActionTriggersItOnce()
+{
+    startInput();
+    auto *action = new QAction(u"f5"_s, m_form);
+    action->setShortcut(QKeySequence(Qt::Key_F5));
+    m_form->addAction(action);
+    int triggered = 0;
+    connect(action, &QAction::triggered, this, [&triggered] { ++triggered; });
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_F5);
+    QCOMPARE(triggered, 1);
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+}
+
+void TestKeyRouting::keyStateDumpShowsEachProgram()
+{
+    startInput();
+    m_form->b_getch_swin = false;
+    m_handler->typeAhead().buffer().append(QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    m_handler->checkInputWatchdog();
+    const QString text = NYX::InputStateReport::dumpInputState();
+    QVERIFY2(text.startsWith(u"----- input state -----\nfocusWidget : Edit name='ordref'"_s),
+             qPrintable(text));
+    QVERIFY(text.contains(u"\nfocus owner : handler "_s));
+    QVERIFY(!text.contains(u"(via active-window fallback)"_s));
+    QVERIFY(text.contains(u"\nhandlers    : 1\n"_s));
+    QVERIFY(text.contains(u"form='f_order' armed(b_getch_swin)=NO keybuffer=1 currentField=Edit 'ordref'"_s));
+    QVERIFY(text.contains(u"   <== focus here\n"_s));
+    QVERIFY(text.contains(u"        watchdog: "_s));
+}
+
+void TestKeyRouting::selfTestWithoutProgramsSaysKeysAreDropped()
+{
+    m_handler->closeAllWindows();
+    m_handler.reset();
+    m_form = nullptr;
+    NYX::InputStateReport::selfTestReport();
+    const QDir folder(NYX::pendingIncidentDir());
+    const QStringList files = folder.entryList({u"selftest_*.log"_s}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile file(folder.filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(
+        text.startsWith(u"MANUAL SELF-TEST: immediate error reporting check from the running NYX5 client.\n"
+                        "----- input state -----\n"_s),
+        qPrintable(text));
+    QVERIFY(text.contains(u"\nroutes to   : *** NO ScreenHandler — keystrokes are DROPPED ***\n"_s));
+    QVERIFY(text.contains(u"\nhandlers    : 0\n"_s));
+    QVERIFY(text.contains(u"----- recent protocol exchanges (newest last) -----\n"_s));
+}
+
+QTEST_MAIN(TestKeyRouting)
+#include "tst_keyrouting.moc"
