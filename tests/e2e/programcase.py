@@ -33,9 +33,11 @@ class ProgramTestCase(unittest.TestCase):
     """A test with NYX5 started (with the function trace, -D) and one fake program connected."""
 
     NYX_ARGS = ("-D",)
+    # Extra environment of the client, for example a trace switch.
+    NYX_ENV = {}
 
     def setUp(self):
-        self.nyx = NyxProcess(args=list(self.NYX_ARGS))
+        self.nyx = NyxProcess(args=list(self.NYX_ARGS), env=dict(self.NYX_ENV))
         self.addCleanup(self.nyx.cleanup)
         self.nyx.start()
         self.fgl = FakeFgl.connect(self.nyx.port)

@@ -5,8 +5,7 @@ The replies are compared as parsed XML."""
 import time
 import unittest
 
-from fakefgl import FakeFgl, base64_text, element, program_startup
-from nyxprocess import NyxProcess
+from fakefgl import base64_text, element, program_startup
 from programcase import ProgramTestCase, read_screen_fixture, open_window_with_form, xdotool
 
 PROGRAM_ID = 3
@@ -38,13 +37,8 @@ def input_command(actions):
 
 
 class ActionsTest(ProgramTestCase):
-    def setUp(self):
-        # With a trace switch on, the log is written line by line, so a wait can be seen as it happens.
-        self.nyx = NyxProcess(args=["-D"], env={"NYX_PROTOTRACE": "1"})
-        self.addCleanup(self.nyx.cleanup)
-        self.nyx.start()
-        self.fgl = FakeFgl.connect(self.nyx.port)
-        self.addCleanup(self.fgl.close)
+    # With a trace switch on, the log is written line by line, so a wait can be seen as it happens.
+    NYX_ENV = {"NYX_PROTOTRACE": "1"}
 
     def send_and_wait_for_input(self, *commands):
         waits = self.nyx.read_log().count(WAIT_LINE)
