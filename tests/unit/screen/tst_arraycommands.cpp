@@ -7,6 +7,8 @@
 #include "widgets/table/tablemodel.h"
 #include "widgets/table/tableview.h"
 
+#include "screenprogram.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,21 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString fixtureText(const QString &name)
-{
-    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR "/screen/") + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // A program showing the customer list: the table s_cust (nr, name, city; page size 5) and two fields.
 std::unique_ptr<ScreenHandler> programWithArray()
 {
-    auto handler = std::make_unique<ScreenHandler>();
-    handler->setIdentity(1, 100);
-    handler->createWindow(u"dummy_korvel"_s, QString(), 0, 0, 100, 100, QString(), u"1"_s);
-    handler->createWindow(u"w_arr"_s);
-    handler->handleXMLForm(u"f_arr"_s, fixtureText(u"array_form.xml"_s), false);
-    handler->displayForm(u"f_arr"_s);
+    auto handler = startedScreenProgram(1, 100);
+    openAndDisplayFixtureForm(*handler, u"w_arr"_s, u"f_arr"_s, u"array_form.xml"_s);
     return handler;
 }
 

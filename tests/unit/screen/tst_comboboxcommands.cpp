@@ -4,9 +4,10 @@
 #include "widgets/table/lineeditdelegate.h"
 #include "widgets/table/tableview.h"
 
+#include "screenprogram.h"
+
 #include <QApplication>
 #include <QDomDocument>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,20 +23,10 @@ constexpr int comboId = 3;
 constexpr int editId = 4;
 constexpr int nameColumnId = 1;
 
-QString fixtureText(const QString &name)
-{
-    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR "/screen/") + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 std::unique_ptr<ScreenHandler> programWithCombo(const QString &form = u"array_form.xml"_s)
 {
-    auto handler = std::make_unique<ScreenHandler>();
-    handler->setIdentity(1, 100);
-    handler->createWindow(u"dummy_korvel"_s, QString(), 0, 0, 100, 100, QString(), u"1"_s);
-    handler->createWindow(u"w_arr"_s);
-    handler->handleXMLForm(u"f_arr"_s, fixtureText(form), false);
-    handler->displayForm(u"f_arr"_s);
+    auto handler = startedScreenProgram(1, 100);
+    openAndDisplayFixtureForm(*handler, u"w_arr"_s, u"f_arr"_s, form);
     return handler;
 }
 

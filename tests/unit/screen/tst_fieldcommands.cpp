@@ -6,6 +6,8 @@
 #include "widgets/fields/lineedit.h"
 #include "widgets/fields/textedit.h"
 
+#include "screenprogram.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,21 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString fixtureText(const QString &name)
-{
-    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR "/screen/") + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // A program with one window showing the field form.
 std::unique_ptr<ScreenHandler> programWithForm()
 {
-    auto handler = std::make_unique<ScreenHandler>();
-    handler->setIdentity(1, 100);
-    handler->createWindow(u"dummy_korvel"_s, QString(), 0, 0, 100, 100, QString(), u"1"_s);
-    handler->createWindow(u"w_fields"_s);
-    handler->handleXMLForm(u"f_fields"_s, fixtureText(u"fieldcommands_form.xml"_s), false);
-    handler->displayForm(u"f_fields"_s);
+    auto handler = startedScreenProgram(1, 100);
+    openAndDisplayFixtureForm(*handler, u"w_fields"_s, u"f_fields"_s, u"fieldcommands_form.xml"_s);
     return handler;
 }
 

@@ -6,7 +6,9 @@
 #include "widgets/table/lineeditdelegate.h"
 #include "widgets/table/tableview.h"
 
-#include <QFile>
+#include "screenprogram.h"
+#include "support/fixturefiles.h"
+
 #include <QTest>
 
 #include <memory>
@@ -15,20 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString fixtureText(const QString &path)
-{
-    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR) + path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 std::unique_ptr<ScreenHandler> programWith(const QString &window, const QString &fixture)
 {
-    auto handler = std::make_unique<ScreenHandler>();
-    handler->setIdentity(3, 300);
-    handler->createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0, 100, 100,
-                          QString(), u"3"_s);
+    auto handler = startedScreenProgram(3, 300);
     handler->createWindow(window, QString(), 0, 0, 0, 0, window, u"1"_s);
-    handler->handleXMLForm(window, fixtureText(fixture), true);
+    handler->handleXMLForm(window, fixtureFileText(fixture), true);
     return handler;
 }
 
@@ -64,8 +57,8 @@ private:
 
 void TestFieldVisibility::init()
 {
-    m_list = programWith(u"kundenliste"_s, u"/forms/table_headers.xml"_s);
-    m_array = programWith(u"f_vis"_s, u"/screen/visibility_form.xml"_s);
+    m_list = programWith(u"kundenliste"_s, u"forms/table_headers.xml"_s);
+    m_array = programWith(u"f_vis"_s, u"screen/visibility_form.xml"_s);
     QVERIFY(table() && table()->getColumnLabel(1));
     QVERIFY(remark());
 }

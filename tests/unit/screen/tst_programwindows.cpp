@@ -11,9 +11,10 @@
 #include "widgets/menu/ringmenupulldown.h"
 #include "windows/placement/toplevelplacement.h"
 
+#include "screenprogram.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -30,12 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kPlaceholder = u"dummy_korvel"_s;
-
-QString fixtureText(const QString &name)
-{
-    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR "/screen/") + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // The top-level placement, with a record of what the controllers asked of it.
 class RecordingPlacement : public TopLevelPlacement
@@ -121,10 +116,7 @@ public Q_SLOTS:
 // A program as the protocol engine starts it: the placeholder window first.
 std::unique_ptr<ScreenHandler> startProgram(int id, int pid)
 {
-    auto handler = std::make_unique<ScreenHandler>();
-    handler->setIdentity(id, pid);
-    handler->createWindow(kPlaceholder, QString(), 0, 0, 100, 100, QString(), QString::number(id));
-    return handler;
+    return startedScreenProgram(id, pid);
 }
 
 QStringList windowNames(const ScreenHandler &handler)
@@ -390,7 +382,7 @@ void TestProgramWindows::stopReply()
 
 void TestProgramWindows::formOfAWindowCommandIsShownAtTheFirstWait()
 {
-    const QString formText = fixtureText(u"customer_form.xml"_s);
+    const QString formText = screenFixtureText(u"customer_form.xml"_s);
     QVERIFY(!formText.isEmpty());
     const auto handler = startProgram(1, 100);
     handler->createWindow(u"w_cust"_s, QString(), 0, 0, 0, 0, u"f_cust"_s, u"1"_s);
@@ -421,7 +413,7 @@ void TestProgramWindows::formOfAWindowCommandIsShownAtTheFirstWait()
 
 void TestProgramWindows::openFormIsLaidOutByDisplayForm()
 {
-    const QString formText = fixtureText(u"customer_form.xml"_s);
+    const QString formText = screenFixtureText(u"customer_form.xml"_s);
     const auto handler = startProgram(1, 100);
     handler->createWindow(u"w_cust"_s);
     handler->handleXMLForm(u"f_cust"_s, formText, false);
@@ -443,7 +435,7 @@ void TestProgramWindows::unknownFormEndsOnlyItsProgram()
     QPointer<ScreenHandler> failing = startProgram(5, 500).release();
     const auto other = startProgram(6, 600);
     other->createWindow(u"w_other"_s);
-    other->handleXMLForm(u"f_other"_s, fixtureText(u"customer_form.xml"_s), true);
+    other->handleXMLForm(u"f_other"_s, screenFixtureText(u"customer_form.xml"_s), true);
     other->waitForEvent();
     QPointer<FglForm> otherWindow = other->currentForm();
 
@@ -584,7 +576,7 @@ void TestProgramWindows::focusReturnsToTheFieldOnlyInInputStates()
     QFETCH(bool, focused);
     const auto handler = startProgram(1, 100);
     handler->createWindow(u"w_cust"_s);
-    handler->handleXMLForm(u"w_cust"_s, fixtureText(u"customer_form.xml"_s), true);
+    handler->handleXMLForm(u"w_cust"_s, screenFixtureText(u"customer_form.xml"_s), true);
     handler->waitForEvent();
     FglForm *form = handler->currentForm();
     const QList<QLineEdit *> edits = form->formElements()->findChildren<QLineEdit *>();

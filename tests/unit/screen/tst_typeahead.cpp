@@ -6,8 +6,9 @@
 #include "screen/typeahead/inputwatchdog.h"
 #include "screen/typeahead/typeaheadreplay.h"
 #include "support/stderrcapture.h"
-#include "widgets/context/context.h"
 #include "widgets/fields/lineedit.h"
+
+#include "screenprogram.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,12 +23,6 @@ namespace {
 
 constexpr int kProgramId = 9;
 constexpr int kProgramPid = 900;
-
-QString fixtureText(const QString &name)
-{
-    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR) + u"/screen/"_s + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // One key press as the key filter copies it into the buffer.
 struct Key
@@ -105,29 +100,12 @@ void TestTypeAhead::init()
 {
     QDir(NYX::pendingIncidentDir()).removeRecursively();
     m_toasts.clear();
-    m_handler = std::make_unique<ScreenHandler>();
-    m_handler->setIdentity(kProgramId, kProgramPid);
-    m_handler->createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0, 100, 100,
-                            QString(), QString::number(kProgramId));
-    m_handler->createWindow(u"w_order"_s, QString(), 0, 0, 0, 0, u"f_order"_s, u"1"_s);
-    m_handler->handleXMLForm(u"w_order"_s, fixtureText(u"typeahead_form.xml"_s), true);
+    m_handler = startedScreenProgram(kProgramId, kProgramPid);
+    openWindowWithFixtureForm(*m_handler, u"w_order"_s, u"f_order"_s, u"typeahead_form.xml"_s);
     m_form = m_handler->currentForm();
     QVERIFY(m_form);
-    m_handler->setFormOpts(u"INPUT"_s, true, 0);
-    Context *context = m_handler->getCurrentContext();
-    QVERIFY(context && field(0) && field(1));
-    context->addField(field(0));
-    context->addField(field(1));
-    // The program's INPUT enables its fields.
-    field(0)->setEnabled(true);
-    field(1)->setEnabled(true);
-    m_form->setCurrentFocus(field(0));
-    m_handler->waitForEvent();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    m_form->activateWindow();
-    field(0)->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), field(0));
+    QVERIFY(field(0) && field(1));
+    QVERIFY(armStatementOnFields(*m_handler, u"INPUT"_s, {field(0), field(1)}));
     QVERIFY(m_form->b_getch_swin);
 
     InputWatchdog &watchdog = m_handler->inputWatchdog();

@@ -5,8 +5,9 @@
 #include "shell/keyrouting/applicationkeyfilter.h"
 #include "shell/keyrouting/inputstatereport.h"
 #include "shell/keyrouting/keyroutedecision.h"
-#include "widgets/context/context.h"
 #include "widgets/fields/lineedit.h"
+
+#include "screenprogram.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,12 +22,6 @@ namespace {
 
 constexpr int kProgramId = 4;
 constexpr int kProgramPid = 400;
-
-QString fixtureText(const QString &name)
-{
-    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR) + u"/screen/"_s + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // The main window's filter on the application object, as the start-up installs it.
 class FilterHost : public QObject
@@ -192,12 +187,8 @@ void TestKeyRouting::initTestCase()
 
 void TestKeyRouting::init()
 {
-    m_handler = std::make_unique<ScreenHandler>();
-    m_handler->setIdentity(kProgramId, kProgramPid);
-    m_handler->createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0, 100, 100,
-                            QString(), QString::number(kProgramId));
-    m_handler->createWindow(u"w_order"_s, QString(), 0, 0, 0, 0, u"f_order"_s, u"1"_s);
-    m_handler->handleXMLForm(u"w_order"_s, fixtureText(u"typeahead_form.xml"_s), true);
+    m_handler = startedScreenProgram(kProgramId, kProgramPid);
+    openWindowWithFixtureForm(*m_handler, u"w_order"_s, u"f_order"_s, u"typeahead_form.xml"_s);
     m_form = m_handler->currentForm();
     QVERIFY(m_form && field(0) && field(1));
 }
@@ -217,21 +208,8 @@ LineEdit *TestKeyRouting::field(int index) const
 
 void TestKeyRouting::startInput(FglForm::InteractionState state)
 {
-    m_handler->setFormOpts(state == FglForm::ConstructState ? u"CONSTRUCT"_s : u"INPUT"_s, true, 0);
-    Context *context = m_handler->getCurrentContext();
-    QVERIFY(context);
-    context->addField(field(0));
-    context->addField(field(1));
-    // The program's INPUT enables its fields.
-    field(0)->setEnabled(true);
-    field(1)->setEnabled(true);
-    m_form->setCurrentFocus(field(0));
-    m_handler->waitForEvent();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    m_form->activateWindow();
-    field(0)->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), field(0));
+    QVERIFY(armStatementOnFields(*m_handler, state == FglForm::ConstructState ? u"CONSTRUCT"_s : u"INPUT"_s,
+                                 {field(0), field(1)}));
 }
 
 void TestKeyRouting::keysTypedIntoABusyInputAreBufferedInOrderAndEchoed()

@@ -1,0 +1,76 @@
+#include "screenprogram.h"
+
+#include "support/fixturefiles.h"
+
+#include "forms/fglform.h"
+#include "screen/screenhandler.h"
+#include "widgets/context/context.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int placeholderSize = 100;
+
+} // namespace
+
+QString screenFixtureText(const QString &name)
+{
+    return fixtureFileText(u"screen/"_s + name);
+}
+
+void startScreenProgram(ScreenHandler &handler, int id, int pid)
+{
+    handler.setIdentity(id, pid);
+    handler.createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0,
+                         placeholderSize, placeholderSize, QString(), QString::number(id));
+}
+
+std::unique_ptr<ScreenHandler> startedScreenProgram(int id, int pid)
+{
+    auto handler = std::make_unique<ScreenHandler>();
+    startScreenProgram(*handler, id, pid);
+    return handler;
+}
+
+void openWindowWithFixtureForm(ScreenHandler &handler, const QString &window, const QString &form,
+                               const QString &fixture)
+{
+    handler.createWindow(window, QString(), 0, 0, 0, 0, form, u"1"_s);
+    handler.handleXMLForm(window, screenFixtureText(fixture), true);
+}
+
+void openAndDisplayFixtureForm(ScreenHandler &handler, const QString &window, const QString &form,
+                               const QString &fixture)
+{
+    handler.createWindow(window);
+    handler.handleXMLForm(form, screenFixtureText(fixture), false);
+    handler.displayForm(form);
+}
+
+bool armStatementOnFields(ScreenHandler &handler, const QString &statement, const QList<QWidget *> &fields)
+{
+    FglForm *form = handler.currentForm();
+    if (!form || fields.isEmpty())
+        return false;
+    handler.setFormOpts(statement, true, 0);
+    Context *context = handler.getCurrentContext();
+    if (!context)
+        return false;
+    for (QWidget *field : fields) {
+        context->addField(field);
+        // The program's statement enables its fields.
+        field->setEnabled(true);
+    }
+    form->setCurrentFocus(fields.first());
+    handler.waitForEvent();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form))
+        return false;
+    form->activateWindow();
+    fields.first()->setFocus();
+    return QTest::qWaitFor([&] { return QApplication::focusWidget() == fields.first(); });
+}

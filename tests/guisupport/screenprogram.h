@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class ScreenHandler;
+class QWidget;
+
+// The text of a form fixture in tests/fixtures/screen.
+QString screenFixtureText(const QString &name);
+
+// A program's screen controller as the protocol engine starts it: its identity and the placeholder
+// window first.
+void startScreenProgram(ScreenHandler &handler, int id, int pid);
+std::unique_ptr<ScreenHandler> startedScreenProgram(int id, int pid);
+
+// OPEN WINDOW ... WITH FORM: the window (with the form's name as its id) is created and the fixture's form
+// opened and shown in it.
+void openWindowWithFixtureForm(ScreenHandler &handler, const QString &window, const QString &form,
+                               const QString &fixture);
+
+// OPEN WINDOW, OPEN FORM and DISPLAY FORM in three steps.
+void openAndDisplayFixtureForm(ScreenHandler &handler, const QString &window, const QString &form,
+                               const QString &fixture);
+
+// The program arms an INPUT or CONSTRUCT (statement "INPUT" / "CONSTRUCT") over the fields, which it
+// enables, with the cursor in the first; the form is shown and active and the first field has the keyboard
+// focus. False when the form could not be shown or the focus did not arrive.
+bool armStatementOnFields(ScreenHandler &handler, const QString &statement, const QList<QWidget *> &fields);
