@@ -25,6 +25,7 @@
 #include "widgets/actions/buttonofaction.h"
 #include "widgets/actions/toolbar.h"
 #include "widgets/context/context.h"
+#include "widgets/context/execreply.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/fields/button.h"
 #include "widgets/fields/combobox.h"
@@ -1268,6 +1269,28 @@ void FglForm::cancelTriggered()
     Fgl::Event event;
     event.id = interruptEventId;
     addToQueue(event);
+}
+
+void FglForm::sendOnAction(const QString &actionName)
+{
+    if (actionName.isEmpty())
+        return;
+    Fgl::Event event;
+    event.type = Fgl::OnAction;
+    event.attribute = actionName;
+    fieldEvent(event);
+}
+
+void FglForm::sendactivateinputevent()
+{
+    sendOnAction(QStringLiteral("activateinput"));
+}
+
+void FglForm::sendMenuCommand(const QString &cmd)
+{
+    NYX::traceFunction("FglForm", "sendMenuCommand", "QString cmd");
+    menuCommandSent = true;
+    Q_EMIT sendDirect(execReply(cmd));
 }
 
 void FglForm::setLastCursor(int oldPosition, int newPosition)

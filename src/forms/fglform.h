@@ -350,6 +350,11 @@ public Q_SLOTS:
     void accept();
     void acceptTriggered();
     void cancelTriggered();
+    // An ON ACTION of that name as if a button of the form raised it; nothing for an empty name.
+    void sendOnAction(const QString &actionName);
+    void sendactivateinputevent();
+    // A start-menu command goes to the program at once, outside the event queue.
+    void sendMenuCommand(const QString &cmd);
     void setBufferTouched() { m_bufferTouched = true; }
     void setLastCursor(int oldPosition, int newPosition);
     // A text field's cursor moved: the last cursor follows it.

@@ -24,6 +24,8 @@
 #include "screen/config/formdefinitiondocuments.h"
 #include "screen/config/programdocuments.h"
 #include "screen/dialog/armedformpresenter.h"
+#include "screen/dialog/freedfields.h"
+#include "screen/dialog/inputarrayend.h"
 #include "screen/dialog/arraybeforeevents.h"
 #include "screen/dialog/statementkind.h"
 #include "screen/dialogs/messageboxreply.h"
@@ -414,14 +416,7 @@ void ScreenHandler::endStatement(FglForm *form, const QString &type, int context
         if (form->isInInput())
             form->retireState(FglForm::InputState);
     } else if (kind == StatementKind::InputArray) {
-        if (form->isInInputArray()) {
-            const QList<QObject *> fields = form->context() ? form->context()->fieldList() : QList<QObject *>();
-            for (QObject *field : fields) {
-                if (auto *table = qobject_cast<TableView *>(field))
-                    table->setInputEnabled(false);
-            }
-            form->retireState(FglForm::InputArrayState);
-        }
+        endInputArray(form);
     } else if (kind) {
         form->retireState(interactionStateOf(*kind));
     }
@@ -1269,10 +1264,14 @@ void ScreenHandler::free(const QString &type)
         return;
     }
     if (*kind == StatementKind::Input) {
-        form->retireState(FglForm::InputState);
-        if (form->isInInputArray())
+        if (form->isInInput())
+            form->retireState(FglForm::InputState);
+        if (form->isInInputArray()) {
+            disableFreedFields(form, *kind);
             form->retireState(FglForm::InputArrayState);
+        }
     } else {
+        disableFreedFields(form, *kind);
         form->retireState(interactionStateOf(*kind));
     }
     form->clearQueueAndEvents();
@@ -1706,6 +1705,14 @@ void ScreenHandler::setArrayBuffer(int row, const QString &tabName, const QStrin
 void ScreenHandler::setArrayBuffer(int row, const QStringList &fieldValues)
 {
     ArrayCommands(currentForm(), getCurrentContext()).setRow(row, fieldValues);
+}
+void ScreenHandler::beginArrayRows()
+{
+    ArrayCommands(currentForm(), getCurrentContext()).beginRows();
+}
+void ScreenHandler::endArrayRows()
+{
+    ArrayCommands(currentForm(), getCurrentContext()).endRows();
 }
 void ScreenHandler::loadArrayValues(const QStringList &qsl_tabNames, const QStringList &qsl_arrayValues)
 {

@@ -344,6 +344,9 @@ public Q_SLOTS:
     // --- Screen arrays ---
     void setArrayBuffer(int row, const QString &tabName, const QStringList &fieldValues);
     void setArrayBuffer(int row, const QStringList &fieldValues);
+    // Around a batch of setArrayBuffer / setArrayColors calls: the tables announce one change at the end.
+    void beginArrayRows();
+    void endArrayRows();
     void loadArrayValues(const QStringList &qsl_tabNames, const QStringList &qsl_arrayValues);
     void loadArrayValues(const QStringList &qsl_arrayValues);
     void setArrLine(int line);

@@ -26,8 +26,8 @@ def setUpModule():
     subprocess.run(["setxkbmap", "de"], check=True)
 
 
-def input_command(fields=("custno", "custname"), without_defaults=0):
-    return element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": without_defaults, "WRAP": 0},
+def input_command(fields=("custno", "custname")):
+    return element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
                    element("EVENTS", None,
                            element("AFTER_FIELD_EVENT", {"ID": AFTER_FIELD_ID, "FIELD": "custno"}),
                            element("ON_ACTION_EVENT", {"ID": ZOOM_ID, "ACTION": "zoom"}),

@@ -2,6 +2,7 @@
 
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
+#include "screen/util/fieldnames.h"
 #include "widgets/context/context.h"
 #include "widgets/fields/buttonedit.h"
 #include "widgets/fields/checkbox.h"
@@ -56,17 +57,6 @@ bool takesInput(const QWidget *widget, const Context *context)
 
 } // namespace
 
-QString withoutSubscript(const QString &name)
-{
-    const qsizetype open = name.indexOf(u'[');
-    if (open <= 0)
-        return name;
-    const qsizetype close = name.indexOf(u']', open);
-    if (close < 0)
-        return name;
-    return name.left(open) + name.mid(close + 1);
-}
-
 QList<QObject *> formFieldWidgets(const FglForm *form)
 {
     QList<QObject *> entries;
@@ -101,7 +91,7 @@ QObject *findFieldByName(const FglForm *form, const QString &fieldName)
 {
     if (!form)
         return nullptr;
-    const QString name = withoutSubscript(fieldName);
+    const QString name = NYX::withoutSubscript(fieldName);
     const qsizetype dot = name.indexOf(u'.');
     if (dot >= 0) {
         const QString column = name.mid(dot + 1);
@@ -134,7 +124,7 @@ int findFieldIdByName(const FglForm *form, const QString &fieldName)
 {
     if (!form)
         return noField;
-    const QString name = withoutSubscript(fieldName);
+    const QString name = NYX::withoutSubscript(fieldName);
     const qsizetype dot = name.indexOf(u'.');
     const QString column = dot >= 0 ? name.mid(dot + 1) : name;
     for (auto record = form->recordViews.cbegin(); record != form->recordViews.cend(); ++record) {
@@ -153,7 +143,7 @@ QList<QObject *> findFieldsByName(const FglForm *form, const QString &fieldName)
     QList<QObject *> fields;
     if (!form)
         return fields;
-    QString record = withoutSubscript(fieldName);
+    QString record = NYX::withoutSubscript(fieldName);
     if (const qsizetype suffix = record.indexOf(recordSuffix); suffix >= 0)
         record.truncate(suffix);
     for (const RecordViewLink &link : form->recordViews.value(record)) {

@@ -14,9 +14,6 @@ class QWidget;
 // delegates, so the results are objects, not always widgets. GUI thread.
 namespace FormFieldLookup {
 
-// The name with its subscript cut out: the text from "[" (when it is not first) to the first "]".
-QString withoutSubscript(const QString &name);
-
 // Every entry of the form's field list, null where the object no longer exists.
 QList<QObject *> formFieldWidgets(const FglForm *form);
 // The entry with that id; -1 gives null silently, any other id outside the list warns "Invalid FieldId".

@@ -4,6 +4,7 @@
 #include "core/log/functiontrace.h"
 #include "core/settings/settingsini.h"
 #include "core/text/serverlocale.h"
+#include "protocol/commands/arrayrowbatch.h"
 #include "protocol/commands/controllercall.h"
 #include "protocol/commands/elementhandlerhost.h"
 
@@ -195,32 +196,37 @@ void DialogElementHandlers::handleDisplayArrayElement(const QDomNode &domNode, c
             if (isDisplayArray || number(child, "FULL") != 0) {
                 post(controller(), "clearArrayColors", recordName);
             }
-            for (QDomElement row = child.firstChildElement(QStringLiteral("ROW")); !row.isNull();
-                 row = row.nextSiblingElement(QStringLiteral("ROW"))) {
-                const int rowIndex = number(row, "SUBSCRIPT") - 1;
-                const QString rowBg = text(row, "BGCOLOR");
-                const QString rowFg = text(row, "FGCOLOR");
-                bool coloured = !rowBg.isEmpty() || !rowFg.isEmpty();
-                QStringList values;
-                QStringList cellBg;
-                QStringList cellFg;
-                const QDomElement cells = row.firstChildElement();
-                for (QDomElement v = cells.firstChildElement(QStringLiteral("V")); !v.isNull();
-                     v = v.nextSiblingElement(QStringLiteral("V"))) {
-                    values.append(v.text());
-                    cellBg.append(text(v, "BGCOLOR"));
-                    cellFg.append(text(v, "FGCOLOR"));
-                    coloured = coloured || !cellBg.constLast().isEmpty() || !cellFg.constLast().isEmpty();
-                }
-                if (recordName.isEmpty()) {
-                    post(controller(), "setArrayBuffer", rowIndex, values);
-                } else {
-                    post(controller(), "setArrayBuffer", rowIndex, recordName, values);
-                }
-                if (coloured) {
-                    post(controller(), "setArrayColors", rowIndex, recordName, cellBg, cellFg, rowBg, rowFg);
-                }
+            // The rows go out in one queued call; the controller sees the same calls, row by row.
+            ArrayRowBatch batch(recordName);
+            const QString rowTag = QStringLiteral("ROW");
+            const QString valueTag = QStringLiteral("V");
+            const QString subscriptName = QStringLiteral("SUBSCRIPT");
+            const QString backgroundName = QStringLiteral("BGCOLOR");
+            const QString foregroundName = QStringLiteral("FGCOLOR");
+            QList<ArrayRowBatch::Row> extracted;
+            if (m_host.extractedRows(child, extracted)) {
+                batch.append(extracted);
             }
+            for (QDomElement row = child.firstChildElement(rowTag); !row.isNull();
+                 row = row.nextSiblingElement(rowTag)) {
+                ArrayRowBatch::Row call;
+                call.row = row.attribute(subscriptName).toInt() - 1;
+                call.rowBackground = row.attribute(backgroundName);
+                call.rowForeground = row.attribute(foregroundName);
+                bool coloured = !call.rowBackground.isEmpty() || !call.rowForeground.isEmpty();
+                const QDomElement cells = row.firstChildElement();
+                for (QDomElement v = cells.firstChildElement(valueTag); !v.isNull();
+                     v = v.nextSiblingElement(valueTag)) {
+                    call.values.append(v.text());
+                    call.cellBackgrounds.append(v.attribute(backgroundName));
+                    call.cellForegrounds.append(v.attribute(foregroundName));
+                    coloured = coloured || !call.cellBackgrounds.constLast().isEmpty() ||
+                               !call.cellForegrounds.constLast().isEmpty();
+                }
+                call.coloured = coloured;
+                batch.append(std::move(call));
+            }
+            batch.post(controller());
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "core/text/codeset.h"
 #include "protocol/background/backgroundclient.h"
 #include "protocol/dispatch/receiveddocument.h"
+#include "protocol/engine/arrayrowsextractor.h"
 #include "protocol/engine/envelopeframer.h"
 #include "protocol/engine/handshake.h"
 #include "protocol/engine/replyline.h"
@@ -255,6 +256,7 @@ void ProtocolHandler::processBatch()
     m_currentController = nullptr;
     m_envelopeId = 0;
     m_currentPid = 0;
+    m_extractedRows.clear();
 }
 
 bool ProtocolHandler::handleHandshake(const QByteArray &batch)
@@ -344,7 +346,7 @@ bool ProtocolHandler::handleFrame(QByteArrayView rawFrame)
     QString errorMessage;
     int errorLine = 0;
     int errorColumn = 0;
-    if (!document.setContent(repaired.text, &errorMessage, &errorLine, &errorColumn)) {
+    if (!parseFrame(repaired.text, document, &errorMessage, &errorLine, &errorColumn)) {
         fprintf(stderr,
                 "ProtocolHandler: XML parse error '%s' at line %d col %d \xE2\x80\x94 frame skipped:\n%.*s\n",
                 errorMessage.toUtf8().constData(), errorLine, errorColumn, parseErrorFrameBytes,
@@ -399,7 +401,38 @@ bool ProtocolHandler::handleFrame(QByteArrayView rawFrame)
     m_adapter.setCurrentController(nullptr);
     m_envelopeId = 0;
     m_currentPid = 0;
+    m_extractedRows.clear();
     return true;
+}
+
+bool ProtocolHandler::parseFrame(const QString &text, QDomDocument &document, QString *errorMessage,
+                                 int *errorLine, int *errorColumn)
+{
+    m_extractedRows.clear();
+    ArrayRowsExtractor::Result extract = ArrayRowsExtractor::extract(text);
+    if (!extract.extracted) {
+        return document.setContent(text, errorMessage, errorLine, errorColumn);
+    }
+    if (document.setContent(extract.text, errorMessage, errorLine, errorColumn)) {
+        if (ArrayRowsExtractor::assign(document, extract, m_extractedRows)) {
+            return true;
+        }
+        qWarning("ProtocolHandler: the rows taken out of the envelope do not match its DOM; read whole");
+    }
+    m_extractedRows.clear();
+    document = QDomDocument();
+    return document.setContent(text, errorMessage, errorLine, errorColumn);
+}
+
+bool ProtocolHandler::extractedRows(const QDomElement &rowsElement, QList<ArrayRowBatch::Row> &rows) const
+{
+    for (const auto &entry : m_extractedRows) {
+        if (entry.first == rowsElement) {
+            rows = entry.second;
+            return true;
+        }
+    }
+    return false;
 }
 
 QObject *ProtocolHandler::selectController(int id, int pid)

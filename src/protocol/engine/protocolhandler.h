@@ -7,10 +7,14 @@
 #include "protocol/commands/protocolparser.h"
 #include "protocol/dispatch/dispatchhost.h"
 #include "protocol/dispatch/protocoldispatcher.h"
+#include "protocol/engine/arrayrowsextractor.h"
 #include "protocol/engine/sessiondebugfiles.h"
 #include "protocol/trace/passwordfieldmask.h"
 
 #include <QByteArray>
+#include <QDomElement>
+#include <QList>
+#include <QPair>
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
@@ -19,7 +23,7 @@
 
 #include <atomic>
 
-class QDomElement;
+class QDomDocument;
 
 // The protocol worker of one connection. Each run of its thread handles one batch of received bytes and
 // ends: it answers a handshake line, or cuts the bytes into envelopes, repairs and parses each one,
@@ -92,6 +96,7 @@ public:
     void setStartupEnvironmentValue(const QString &name, const QString &value) override;
     void refreshPicsSearchPaths() override;
     void abandonCurrentProgram() override;
+    bool extractedRows(const QDomElement &rowsElement, QList<ArrayRowBatch::Row> &rows) const override;
 
 signals:
     // One reply or handshake answer for the owner to write.
@@ -123,6 +128,10 @@ private:
     // False ends the run (no screen controller for the envelope).
     bool handleFrame(QByteArrayView frame);
     void copyEnvelope(const QString &frame);
+    // Reads the repaired frame into the document; the rows of array statements are taken out first
+    // (ArrayRowsExtractor) and kept in m_extractedRows for the element handlers.
+    bool parseFrame(const QString &text, QDomDocument &document, QString *errorMessage, int *errorLine,
+                    int *errorColumn);
     QObject *selectController(int id, int pid);
     void handleCommands(const QDomElement &commands, int id, int pid);
     void consumeInput(qsizetype bytes);
@@ -155,6 +164,8 @@ private:
     int m_currentPid = 0;
     int m_lastExecuteStatus = 0;
     bool m_abandonEnvelope = false;
+    // The ROWS elements of the current envelope whose rows were taken out before the DOM was built.
+    QList<ArrayRowsExtractor::ElementRows> m_extractedRows;
 
     PasswordFieldMask m_passwordMask;
     ProtocolParser m_parser;

@@ -96,6 +96,22 @@ void ArrayCommands::setRow(int row, const QString &tabName, const QStringList &v
         table->setText(value, row, delegate->column());
 }
 
+void ArrayCommands::beginRows()
+{
+    for (TableView *table : ArrayFieldLookup::formTables(m_form)) {
+        if (TableModel *model = table->tableModel())
+            model->beginBatchUpdate();
+    }
+}
+
+void ArrayCommands::endRows()
+{
+    for (TableView *table : ArrayFieldLookup::formTables(m_form)) {
+        if (TableModel *model = table->tableModel())
+            model->endBatchUpdate();
+    }
+}
+
 void ArrayCommands::loadNamed(const QStringList &tabNames, const QStringList &values)
 {
     if (!m_form)

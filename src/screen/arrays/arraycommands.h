@@ -24,6 +24,10 @@ public:
     // One row by name: a record "name.*" takes the values by position, a column name takes them all into
     // its column (the last one stays).
     void setRow(int row, const QString &tabName, const QStringList &values);
+    // Around a batch of rows (setRow calls in one go): the form's tables collect their changes and
+    // announce them once at the end instead of once per cell.
+    void beginRows();
+    void endRows();
     // A whole array into the first table whose record the names name (with "*").
     void loadNamed(const QStringList &tabNames, const QStringList &values);
     // A whole array into the first enabled table of the form, at most MAXARRSIZE rows; values past it

@@ -20,7 +20,7 @@ constexpr QLatin1StringView recordSuffix(".*");
 
 QString recordPart(const QString &name)
 {
-    QString record = FieldLookup::withoutSubscript(name).trimmed();
+    QString record = NYX::withoutSubscript(name).trimmed();
     const qsizetype star = record.indexOf(recordSuffix);
     if (star >= 0)
         record.truncate(star);
@@ -87,7 +87,7 @@ QObject *findField(const FglForm *form, const QString &name)
 {
     if (!form)
         return nullptr;
-    const QString wanted = NYX::normalizeFieldName(FieldLookup::withoutSubscript(name));
+    const QString wanted = NYX::normalizeFieldName(NYX::withoutSubscript(name));
     if (wanted.isEmpty())
         return nullptr;
     if (QObject *linked = FormFieldLookup::findFieldByName(form, wanted))

@@ -24,17 +24,6 @@ QStringList aliases(const FormField *field)
 
 } // namespace
 
-QString withoutSubscript(const QString &name)
-{
-    const qsizetype open = name.indexOf(u'[');
-    if (open <= 0)
-        return name;
-    const qsizetype close = name.indexOf(u']', open);
-    if (close < 0)
-        return name;
-    return name.left(open) + name.mid(close + 1);
-}
-
 int subscriptRow(const QString &name)
 {
     const qsizetype open = name.indexOf(u'[');
@@ -52,7 +41,7 @@ QWidget *findField(const FglForm *form, const QString &name)
 {
     if (!form)
         return nullptr;
-    const QString wanted = NYX::normalizeFieldName(withoutSubscript(name));
+    const QString wanted = NYX::normalizeFieldName(NYX::withoutSubscript(name));
     if (wanted.isEmpty())
         return nullptr;
     for (const FormField *field : form->formFields) {
@@ -67,7 +56,7 @@ QList<QWidget *> findRecordFields(const FglForm *form, const QString &name)
     QList<QWidget *> widgets;
     if (!form)
         return widgets;
-    QString record = withoutSubscript(name).trimmed();
+    QString record = NYX::withoutSubscript(name).trimmed();
     if (record.endsWith(recordSuffix))
         record.chop(recordSuffix.size());
     record = record.trimmed().toLower();

@@ -10,8 +10,6 @@ class QWidget;
 // whole screen record "record.*", any of them with an optional row subscript "[n]".
 namespace FieldLookup {
 
-// The name without its row subscript (the text from "[" to the first "]", when "[" is not first).
-QString withoutSubscript(const QString &name);
 // The 0-based row of a subscript "[n]" (n - 1), 0 without one.
 int subscriptRow(const QString &name);
 

@@ -21,4 +21,15 @@ void appendFieldNameOnce(QStringList &names, const QString &name)
         names.append(normalized);
 }
 
+QString withoutSubscript(const QString &name)
+{
+    const qsizetype open = name.indexOf(u'[');
+    if (open <= 0)
+        return name;
+    const qsizetype close = name.indexOf(u']', open);
+    if (close < 0)
+        return name;
+    return name.left(open) + name.mid(close + 1);
+}
+
 } // namespace NYX

@@ -12,4 +12,8 @@ QString normalizeFieldName(const QString &name);
 // Appends the normalised name to the list unless it is empty or already there (case-sensitive).
 void appendFieldNameOnce(QStringList &names, const QString &name);
 
+// The name with its row subscript cut out: the text from "[" (when it is not first) to the first "]"
+// ("arr[3].col" is "arr.col").
+QString withoutSubscript(const QString &name);
+
 } // namespace NYX

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class AcceptGate;
-class QObject;
 class QWidget;
 
 // What the value check of a line-edit field (checkFieldValue) needs of its form. The form window

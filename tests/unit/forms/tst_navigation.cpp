@@ -2,8 +2,11 @@
 #include "forms/navigation/fieldwalk.h"
 
 #include "forms/statusbar/statusbar.h"
+#include "widgets/fields/combobox.h"
 #include "widgets/table/tableview.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -81,6 +84,7 @@ private Q_SLOTS:
     void setCurrentFieldOfAnUnknownNameStays();
     void replayedMovesAreSentTogetherByTheFlush();
     void flushSendsNothingWhenAPassedFieldIsGone();
+    void emptyComboBoxOpensItsListOnceOnEntry();
     void nextFieldInTheLastRowGrowsTheArrayUpToItsMaximum();
     void nextFieldWithNoEnterableCellAheadKeepsTheCursor();
 };
@@ -257,6 +261,29 @@ void TestNavigation::flushSendsNothingWhenAPassedFieldIsGone()
     delete fixture.fields.at(1);
     fixture.form.flushLocalFieldChanges();
     QCOMPARE(fixture.takeQueuedIds(), QStringList());
+}
+
+void TestNavigation::emptyComboBoxOpensItsListOnceOnEntry()
+{
+    FieldSpec combo;
+    combo.kind = u"ComboBox"_s;
+    DialogFormFixture fixture({FieldSpec(), combo}, FglForm::InputState);
+    auto *box = qobject_cast<ComboBox *>(fixture.fields.at(1));
+    QVERIFY(box);
+    box->addItems({u"red"_s, u"green"_s});
+    box->setCurrentIndex(-1);
+    QApplication::setActiveWindow(&fixture.form);
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.form));
+
+    QTest::keyClick(fixture.fields.at(0), Qt::Key_Tab);
+    QTRY_VERIFY(box->view()->isVisible());
+    QCOMPARE(fixture.form.pendingFocus(), box);
+    box->hidePopup();
+
+    // Entered again while it is still the one opened: the list stays closed.
+    fixture.form.setFocusOnWidget(box);
+    QCoreApplication::processEvents();
+    QVERIFY(!box->view()->isVisible());
 }
 
 void TestNavigation::nextFieldInTheLastRowGrowsTheArrayUpToItsMaximum()

@@ -10,6 +10,8 @@
 #include "windows/placement/toplevelplacement.h"
 #include "windows/placement/windowplacement.h"
 
+#include "screenprogram.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -53,11 +55,7 @@ public Q_SLOTS:
 
 std::unique_ptr<ScreenHandler> startProgram()
 {
-    auto handler = std::make_unique<ScreenHandler>();
-    handler->setIdentity(kProgramId, kProgramPid);
-    handler->createWindow(u"dummy_korvel"_s, QString(), 0, 0, 100, 100, QString(),
-                          QString::number(kProgramId));
-    return handler;
+    return startedScreenProgram(kProgramId, kProgramPid);
 }
 
 QuestionBox *openQuestionBox()

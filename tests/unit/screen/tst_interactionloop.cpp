@@ -4,6 +4,7 @@
 #include "widgets/actions/action.h"
 #include "widgets/context/context.h"
 #include "widgets/fields/lineedit.h"
+#include "widgets/menu/actionmenu.h"
 #include "widgets/table/tablemodel.h"
 #include "widgets/table/tableview.h"
 
@@ -68,11 +69,14 @@ private Q_SLOTS:
     void nestedStatementsKeepTheirContextsAndStates();
     void endingAFreedStatementStillFreesItsContext_data();
     void endingAFreedStatementStillFreesItsContext();
+    void endingAnInputArrayTakesItsActionsOffThePanel();
     void inputReplyCarriesValuesAndEnvelopeId_data();
     void inputReplyCarriesValuesAndEnvelopeId();
     void unknownEventSendsNothingAndKeepsTheFormArmed();
     void acceptLeavesTheFieldBeforeItIsSent();
     void directRepliesWaitForTheNextWait();
+    void formActionsAndMenuCommandsReachTheProgram_data();
+    void formActionsAndMenuCommandsReachTheProgram();
     void waitingMessageShowsAfterTheTimeoutAndCloses();
     void keyReleaseInAnArraySendsTheDueBeforeEventsAsOneBatch();
     void keyReleaseOutsideAnArrayQueuesNothing();
@@ -217,10 +221,11 @@ void TestInteractionLoop::endingAFreedStatementStillFreesItsContext_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("freed");
     QTest::addColumn<QString>("end");
-    QTest::newRow("input") << u"INPUT"_s << u"INPUT"_s << u"INPUT"_s;
-    QTest::newRow("input array") << u"INPUTARRAY"_s << u"INPUT"_s << u"INPUTARRAY"_s;
-    QTest::newRow("construct") << u"CONSTRUCT"_s << u"CONSTRUCT"_s << u"CONSTRUCT"_s;
-    QTest::newRow("display array") << u"DISPLAYARRAY"_s << u"DISPLAY"_s << u"DISPLAY"_s;
+    QTest::addColumn<bool>("editsStayEnabled");
+    QTest::newRow("input") << u"INPUT"_s << u"INPUT"_s << u"INPUT"_s << true;
+    QTest::newRow("input array") << u"INPUTARRAY"_s << u"INPUT"_s << u"INPUTARRAY"_s << true;
+    QTest::newRow("construct") << u"CONSTRUCT"_s << u"CONSTRUCT"_s << u"CONSTRUCT"_s << false;
+    QTest::newRow("display array") << u"DISPLAYARRAY"_s << u"DISPLAY"_s << u"DISPLAY"_s << true;
 }
 
 void TestInteractionLoop::endingAFreedStatementStillFreesItsContext()
@@ -228,12 +233,37 @@ void TestInteractionLoop::endingAFreedStatementStillFreesItsContext()
     QFETCH(QString, start);
     QFETCH(QString, freed);
     QFETCH(QString, end);
+    QFETCH(bool, editsStayEnabled);
     m_handler->setFormOpts(start, true, 0);
+    m_form->show();
+    m_handler->getCurrentContext()->addField(field(0));
+    QVERIFY(field(0)->isEnabled());
     m_handler->free(freed);
     QCOMPARE(m_form->interactionStates(), (QList<int>{0}));
+    QCOMPARE(field(0)->isEnabled(), editsStayEnabled);
     QCOMPARE(m_handler->contextCount(), 1);
     m_handler->setFormOpts(end, false, 0);
     QCOMPARE(m_handler->contextCount(), 0);
+    QCOMPARE(m_form->interactionStates(), (QList<int>{0}));
+}
+
+void TestInteractionLoop::endingAnInputArrayTakesItsActionsOffThePanel()
+{
+    m_handler->setFormOpts(u"INPUTARRAY"_s, true, 0);
+    m_handler->createActionMenu();
+    m_handler->setEvent(u"ON_ACTION_EVENT"_s, u"zoom"_s, u"12"_s);
+    ActionMenu *panel = m_form->actionPanel();
+    QVERIFY(panel);
+    for (const QString &name : {u"zoom"_s, u"accept"_s}) {
+        if (!panel->buttonForAction(name))
+            m_form->addActionPanelButton(m_form->formActions().findAction(name));
+        QVERIFY(panel->buttonForAction(name));
+    }
+
+    m_handler->setFormOpts(u"INPUTARRAY"_s, false, 0);
+    QVERIFY(!panel->buttonForAction(u"zoom"_s));
+    QCOMPARE(m_form->formActions().findAction(u"zoom"_s)->defaultView(), u"no"_s);
+    QVERIFY(panel->buttonForAction(u"accept"_s));
     QCOMPARE(m_form->interactionStates(), (QList<int>{0}));
 }
 
@@ -342,6 +372,42 @@ void TestInteractionLoop::directRepliesWaitForTheNextWait()
     m_handler->waitForEvent();
     QCOMPARE(replies.size(), 2);
     QVERIFY(m_form->b_getch_swin);
+}
+
+void TestInteractionLoop::formActionsAndMenuCommandsReachTheProgram_data()
+{
+    QTest::addColumn<QString>("send");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("on action") << u"action"_s << u"zoom"_s << u"<TRIGGERED ID=\"12\""_s;
+    QTest::newRow("activate input") << u"activateinput"_s << QString() << u"<TRIGGERED ID=\"14\""_s;
+    QTest::newRow("start menu, escaped")
+        << u"menu"_s << u"p_x \"a&b\""_s
+        << u"<TRIGGERED ID=\"EXEC\" PROGRAMNAME=\"p_x &quot;a&amp;b&quot;\"/>"_s;
+}
+
+void TestInteractionLoop::formActionsAndMenuCommandsReachTheProgram()
+{
+    QFETCH(QString, send);
+    QFETCH(QString, argument);
+    QFETCH(QString, reply);
+    startInput();
+    m_handler->setEvent(u"ON_ACTION_EVENT"_s, u"zoom"_s, u"12"_s);
+    m_handler->setEvent(u"ON_ACTION_EVENT"_s, u"activateinput"_s, u"14"_s);
+    m_handler->waitForEvent();
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+    if (send == u"action"_s)
+        m_form->sendOnAction(argument);
+    else if (send == u"activateinput"_s)
+        m_form->sendactivateinputevent();
+    else
+        m_form->sendMenuCommand(argument);
+    QCOMPARE(replies.size(), 1);
+    const QString text = replies.first().first().toString();
+    QVERIFY2(text.startsWith(reply), qPrintable(text));
+    QVERIFY(!text.contains(u'\n'));
+    QVERIFY(!m_form->b_getch_swin);
+    QCOMPARE(m_form->menuCommandSent, send == u"menu"_s);
 }
 
 void TestInteractionLoop::waitingMessageShowsAfterTheTimeoutAndCloses()

@@ -9,6 +9,8 @@
 #include "windows/placement/toplevelplacement.h"
 #include "windows/placement/windowplacement.h"
 
+#include "screenprogram.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,11 +28,7 @@ constexpr int kProgramId = 42;
 
 std::unique_ptr<ScreenHandler> startProgram()
 {
-    auto handler = std::make_unique<ScreenHandler>();
-    handler->setIdentity(kProgramId, 4200);
-    handler->createWindow(u"dummy_korvel"_s, QString(), 0, 0, 100, 100, QString(),
-                          QString::number(kProgramId));
-    return handler;
+    return startedScreenProgram(kProgramId, 4200);
 }
 
 QStringList eventsOf(const QList<Fgl::Event> &events)
