@@ -11,6 +11,7 @@
 #include "widgets/menu/ringmenupulldown.h"
 #include "windows/placement/toplevelplacement.h"
 
+#include "replyrecorder.h"
 #include "screenprogram.h"
 
 #include <QApplication>
@@ -99,18 +100,6 @@ public Q_SLOTS:
         handler->closeAllWindows();
         handler->deleteLater();
     }
-};
-
-// The connection's protocol handler as a direct reply target.
-class ReplyTarget : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList replies;
-
-public Q_SLOTS:
-    void fglFormResponse(const QString &reply) { replies.append(reply); }
 };
 
 // A program as the protocol engine starts it: the placeholder window first.
@@ -367,7 +356,7 @@ void TestProgramWindows::stopReply()
     QCOMPARE(replies.at(0).at(0).toString(), u"<TRIGGERED ID=\"-999\" ENVELOPEID=\"42\"/>"_s);
 
     // On an SSH tunnel the reply goes to the protocol handler directly.
-    ReplyTarget target;
+    ReplyRecorder target;
     handler->setDirectReplyTarget(&target);
     handler->closeProgramm();
     QCOMPARE(replies.size(), 1);

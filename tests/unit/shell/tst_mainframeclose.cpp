@@ -7,6 +7,8 @@
 #include "shell/mainframe/mainframe.h"
 #include "widgets/menu/ringmenu.h"
 
+#include "replyrecorder.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -21,21 +23,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The connection of one program: what the client sent it.
-class ReplyTarget : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList replies;
-
-public Q_SLOTS:
-    void fglFormResponse(const QString &reply) { replies.append(reply); }
-};
-
 // A program as the protocol engine starts it, registered with the main window: the placeholder window,
 // then the windows named, each shown.
-ScreenHandler *startProgram(MainFrame &frame, int id, ReplyTarget *target, const QStringList &windows)
+ScreenHandler *startProgram(MainFrame &frame, int id, ReplyRecorder *target, const QStringList &windows)
 {
     frame.requestScreenHandler(id, id * 100);
     auto *handler = qobject_cast<ScreenHandler *>(ScreenHandlerList::find(id, id * 100));
@@ -109,8 +99,8 @@ void TestMainFrameClose::quitStopsEveryProgramOnce()
     MainFrame frame;
     frame.setProcessEnd([&endedWith](int code) { endedWith = code; });
 
-    ReplyTarget first;
-    ReplyTarget second;
+    ReplyRecorder first;
+    ReplyRecorder second;
     ScreenHandler *inInput =
         startProgram(frame, 1, &first, withWindows ? QStringList{u"w_auftrag"_s} : QStringList{});
     ScreenHandler *inMenu =
