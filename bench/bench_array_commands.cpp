@@ -1,8 +1,9 @@
 // nyx-bench: gui
 //
 // The screen controller's side of a DISPLAY ARRAY of 20,000 rows x 8 columns: the statement's options,
-// the screen record, one setArrayBuffer per row (as the protocol engine queues them) and the wait for
-// input, on a shown window, until the table has painted. The protocol side (framing, parsing, queueing)
+// the screen record, one setArrayBuffer per row between beginArrayRows and endArrayRows (as the protocol
+// engine hands a ROWS element over in one queued call) and the wait for input, on a shown window, until
+// the table has painted. The protocol side (framing, parsing, queueing)
 // is measured end to end by bench_display_array.py.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_array_commands
 
@@ -87,8 +88,10 @@ int main(int argc, char **argv)
         handler->setFormOpts(type, QStringLiteral("MAXARRSIZE"), kRows);
         handler->setScreenRecordEnabled(QStringLiteral("s_auftrag.*"), true, false);
         handler->clearArrayColors(QStringLiteral("s_auftrag.*"));
+        handler->beginArrayRows();
         for (int row = 0; row < kRows; ++row)
             handler->setArrayBuffer(row, QStringLiteral("s_auftrag.*"), rows.at(row));
+        handler->endArrayRows();
         handler->waitForEvent();
         QCoreApplication::processEvents();
         times.append(timer.nsecsElapsed() / 1e6);

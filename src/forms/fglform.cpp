@@ -1225,7 +1225,7 @@ void FglForm::fieldEvent(Fgl::Event event, QWidget *widget)
 bool FglForm::addToQueue(Fgl::Event event)
 {
     NYX::traceFunction("FglForm", "addToQueue", "Fgl::Event id");
-    if (!b_getch_swin && event.id != acceptEventId && event.id != interruptEventId)
+    if (!b_getch_swin && !keepActionEvents && event.id != acceptEventId && event.id != interruptEventId)
         return false;
     eventQueue.append(event);
     if (eventQueue.size() == 1 && b_getch_swin)

@@ -305,6 +305,7 @@ public:
     bool isDestroying = false;           // set first thing in the destructor
     bool b_allowClose = false;           // the program closes the window: its close is not put to the user
     bool b_getch_swin = false;           // the form waits for the user's input
+    bool keepActionEvents = false;       // a row action runs that began in the input wait (keeps its events)
     bool menuCommandSent = false;        // a command went to the server directly
     bool firstArming = true;             // cleared the first time the controller arms the form
     bool localReplay = false;            // the controller replays type-ahead navigation keys

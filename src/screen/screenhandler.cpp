@@ -1700,7 +1700,8 @@ void ScreenHandler::setAttributes(const QString &fieldName, const QString &attri
 }
 void ScreenHandler::setArrayBuffer(int row, const QString &tabName, const QStringList &fieldValues)
 {
-    ArrayCommands(currentForm(), getCurrentContext()).setRow(row, tabName, fieldValues);
+    ArrayCommands(currentForm(), getCurrentContext(), &m_recordDelegateCache)
+        .setRow(row, tabName, fieldValues);
 }
 void ScreenHandler::setArrayBuffer(int row, const QStringList &fieldValues)
 {
@@ -1708,11 +1709,13 @@ void ScreenHandler::setArrayBuffer(int row, const QStringList &fieldValues)
 }
 void ScreenHandler::beginArrayRows()
 {
+    m_recordDelegateCache.open();
     ArrayCommands(currentForm(), getCurrentContext()).beginRows();
 }
 void ScreenHandler::endArrayRows()
 {
     ArrayCommands(currentForm(), getCurrentContext()).endRows();
+    m_recordDelegateCache.close();
 }
 void ScreenHandler::loadArrayValues(const QStringList &qsl_tabNames, const QStringList &qsl_arrayValues)
 {

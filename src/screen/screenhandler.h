@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screen/arrays/recorddelegatecache.h"
 #include "screen/config/configdocumenthost.h"
 #include "screen/dialog/launchanimation.h"
 #include "screen/fields/nextfieldloopbreaker.h"
@@ -489,4 +490,6 @@ private:
 
     // Set once the program is being ended over an error: later commands are dropped.
     bool m_programEnding = false;
+    // Record lookups of the rows between beginArrayRows and endArrayRows.
+    RecordDelegateCache m_recordDelegateCache;
 };

@@ -185,7 +185,9 @@ class ArrayTest(ProgramTestCase):
         self.open_array_window(
             element("INPUTARRAY", {"CONTEXT": 0, "ARRCOUNT": 2, "MAXARRSIZE": 5, "ARRVARIABLES": 3},
                     element("EVENTS", None, element("BEFORE_INSERT_EVENT", {"ID": 17}),
-                            element("BEFORE_DELETE_EVENT", {"ID": 19})),
+                            element("AFTER_INSERT_EVENT", {"ID": 18}),
+                            element("BEFORE_DELETE_EVENT", {"ID": 19}),
+                            element("AFTER_DELETE_EVENT", {"ID": 20})),
                     element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"})),
                     rows(CUSTOMERS[:2], full=1)))
         xdotool("key", "Down")
@@ -196,13 +198,25 @@ class ArrayTest(ProgramTestCase):
         root, _ = self.read_triggered()
         self.assert_array_reply(root, "17", 3, 2)
         self.assertEqual(self.sync_rows(root), {"2": ["", "", ""], "3": ["2", "Huber", "Basel"]})
-
-        # Delete the new row again: BEFORE DELETE still sees it, afterwards the array is as before.
+        # AFTER INSERT follows with the program's next WAITFOREVENT, nothing before it.
         self.wait_for_event()
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "18", 3, 2)
+        self.assertEqual(self.sync_rows(root), {"2": ["", "", ""]})
+
+        # Delete the new row again: BEFORE DELETE still sees it, AFTER DELETE the array as before.
+        self.wait_for_event()
+        self.fgl.expect_no_reply(wait=0.3)
         xdotool("key", "F4")
-        root = self.read_until("19")
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "19", 3, 2)
         self.assertEqual(self.sync_rows(root), {"2": ["", "", ""]})
         self.wait_for_event()
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "20", 2, 1)
+        self.assertEqual(self.sync_rows(root), {"1": CUSTOMERS[0], "2": CUSTOMERS[1]})
+        self.wait_for_event()
+        self.fgl.expect_no_reply(wait=0.3)
         xdotool("key", "F12")
         root = self.read_until("ACCEPT")
         self.assertEqual(root.get("ARRCOUNT"), "2")

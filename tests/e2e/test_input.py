@@ -59,8 +59,6 @@ class InputTestCase(ProgramTestCase):
 
 
 class InputTest(InputTestCase):
-    # Leaving a field by Tab needs the form's own field navigation; drop the mark once it raises AFTER FIELD.
-    @unittest.expectedFailure
     def test_leaving_the_first_field_reports_after_field_with_both_values(self):
         self.start_input()
         xdotool("type", "--delay", "50", "42")

@@ -289,10 +289,33 @@ bool formRegistersKey(const FglForm *form, QLatin1StringView code)
                        [code](const Fgl::Event &event) { return event.attribute == code; });
 }
 
+// Keeps the events of one row action that began in the input wait. Its first event goes out at once
+// and disarms the form; the later ones (AFTER INSERT, AFTER DELETE) would then be refused, so they
+// stay queued and go out, one per reply, with the program's next input waits.
+class RowActionEvents
+{
+public:
+    explicit RowActionEvents(FglForm *form)
+        : m_form(form)
+        , m_previous(form->keepActionEvents)
+    {
+        if (form->b_getch_swin)
+            form->keepActionEvents = true;
+    }
+    ~RowActionEvents() { m_form->keepActionEvents = m_previous; }
+    RowActionEvents(const RowActionEvents &) = delete;
+    RowActionEvents &operator=(const RowActionEvents &) = delete;
+
+private:
+    FglForm *m_form;
+    bool m_previous;
+};
+
 } // namespace
 
 void ArrayNavigator::insertRowAction()
 {
+    const RowActionEvents keep(m_form);
     if (formRegistersKey(m_form, insertKeyCode)) {
         m_form->fieldEvent(rowEvent(Fgl::BeforeInsert));
         m_form->fieldEvent(rowEvent(Fgl::InputArrayRowAction, insertKeyCode));
@@ -306,6 +329,7 @@ void ArrayNavigator::insertRowAction()
 
 void ArrayNavigator::deleteRowAction()
 {
+    const RowActionEvents keep(m_form);
     m_form->fieldEvent(rowEvent(Fgl::BeforeDelete));
     if (formRegistersKey(m_form, deleteKeyCode)) {
         m_form->fieldEvent(rowEvent(Fgl::InputArrayRowAction, deleteKeyCode));

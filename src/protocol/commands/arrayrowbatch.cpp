@@ -68,8 +68,9 @@ struct PostedRows
             }
             if (colors.isValid()) {
                 colors.invoke(target, Qt::DirectConnection, Q_ARG(int, row.row), Q_ARG(QString, recordName),
-                              Q_ARG(QStringList, row.cellBackgrounds), Q_ARG(QStringList, row.cellForegrounds),
-                              Q_ARG(QString, row.rowBackground), Q_ARG(QString, row.rowForeground));
+                              Q_ARG(QStringList, row.cellBackgrounds),
+                              Q_ARG(QStringList, row.cellForegrounds), Q_ARG(QString, row.rowBackground),
+                              Q_ARG(QString, row.rowForeground));
             } else if (!colorsReported) {
                 colorsReported = true;
                 reportMissingSlot(target, colorsSlot);

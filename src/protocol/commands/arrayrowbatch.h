@@ -29,7 +29,15 @@ public:
     explicit ArrayRowBatch(const QString &recordName);
 
     void append(Row &&row) { m_rows.append(std::move(row)); }
-    void append(const QList<Row> &rows) { m_rows.append(rows); }
+    // Shares the rows (implicitly shared) when the batch is still empty.
+    void append(const QList<Row> &rows)
+    {
+        if (m_rows.isEmpty()) {
+            m_rows = rows;
+        } else {
+            m_rows.append(rows);
+        }
+    }
     qsizetype size() const { return m_rows.size(); }
 
     // Posts the collected rows (moved, not copied) as one queued call on the target; afterwards the batch

@@ -71,7 +71,7 @@ public:
                     }
                     // The reader stands on the end tag of ROWS.
                     const qsizetype after = m_reader.characterOffset();
-                    const qsizetype end = m_text.lastIndexOf(u"</", after);
+                    const qsizetype end = after > 0 ? m_text.lastIndexOf(u"</", after - 1) : -1;
                     if (end >= start && (!QStringView(m_text).sliced(end).startsWith(u"</ROWS") ||
                                          after > m_text.size() || m_text.at(after - 1) != u'>')) {
                         return false;
@@ -109,6 +109,7 @@ private:
         bool inCells = false;
         bool inValue = false;
         QString value;
+        qsizetype columns = 0;
         while (!m_reader.atEnd()) {
             switch (m_reader.readNext()) {
             case QXmlStreamReader::DTD:
@@ -126,6 +127,7 @@ private:
                         next.rowBackground = attributes.value(backgroundAttribute).toString();
                         next.rowForeground = attributes.value(foregroundAttribute).toString();
                         next.coloured = !next.rowBackground.isEmpty() || !next.rowForeground.isEmpty();
+                        next.values.reserve(columns);
                         rows.append(std::move(next));
                         row = &rows.last();
                         cellsSeen = false;
@@ -135,10 +137,8 @@ private:
                     cellsSeen = true;
                 } else if (depth == valueDepth && inCells && name == valueTag) {
                     const QXmlStreamAttributes attributes = m_reader.attributes();
-                    row->cellBackgrounds.append(attributes.value(backgroundAttribute).toString());
-                    row->cellForegrounds.append(attributes.value(foregroundAttribute).toString());
-                    row->coloured = row->coloured || !row->cellBackgrounds.constLast().isEmpty() ||
-                                    !row->cellForegrounds.constLast().isEmpty();
+                    addCellColors(*row, attributes.value(backgroundAttribute),
+                                  attributes.value(foregroundAttribute));
                     inValue = true;
                     value.clear();
                 }
@@ -158,7 +158,9 @@ private:
                     inValue = false;
                 } else if (depth == cellsDepth) {
                     inCells = false;
-                } else if (depth == rowDepth) {
+                } else if (depth == rowDepth && row) {
+                    finishRow(*row);
+                    columns = row->values.size();
                     row = nullptr;
                 }
                 --depth;
@@ -168,6 +170,35 @@ private:
             }
         }
         return false;
+    }
+
+    // The cell colour lists stay empty until a cell has a colour; then they hold one entry per V so far.
+    static void addCellColors(ArrayRowBatch::Row &row, QStringView background, QStringView foreground)
+    {
+        if (background.isEmpty() && foreground.isEmpty() && row.cellBackgrounds.isEmpty()) {
+            return;
+        }
+        padCellColors(row);
+        row.cellBackgrounds.append(background.toString());
+        row.cellForegrounds.append(foreground.toString());
+        row.coloured = row.coloured || !background.isEmpty() || !foreground.isEmpty();
+    }
+
+    static void padCellColors(ArrayRowBatch::Row &row)
+    {
+        const qsizetype cells = row.values.size();
+        if (row.cellBackgrounds.size() < cells) {
+            row.cellBackgrounds.resize(cells);
+            row.cellForegrounds.resize(cells);
+        }
+    }
+
+    // The colour lists of a coloured row hold one entry per value, as the DOM walk fills them.
+    static void finishRow(ArrayRowBatch::Row &row)
+    {
+        if (row.coloured) {
+            padCellColors(row);
+        }
     }
 
     const QString &m_text;

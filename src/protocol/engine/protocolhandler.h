@@ -13,10 +13,10 @@
 
 #include <QByteArray>
 #include <QDomElement>
-#include <QList>
-#include <QPair>
 #include <QHash>
+#include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QThread>

@@ -7,6 +7,7 @@
 #include "forms/fglform.h"
 #include "screen/arrays/arraydriftreport.h"
 #include "screen/arrays/arrayfieldlookup.h"
+#include "screen/arrays/recorddelegatecache.h"
 #include "widgets/context/context.h"
 #include "widgets/table/lineeditdelegate.h"
 #include "widgets/table/tablemodel.h"
@@ -49,9 +50,10 @@ int fillRows(TableView *table, const QStringList &values, int rowLimit)
 
 } // namespace
 
-ArrayCommands::ArrayCommands(FglForm *form, Context *context)
+ArrayCommands::ArrayCommands(FglForm *form, Context *context, RecordDelegateCache *cache)
     : m_form(form)
     , m_context(context)
+    , m_cache(cache)
 {
 }
 
@@ -78,7 +80,9 @@ void ArrayCommands::setRow(int row, const QString &tabName, const QStringList &v
     if (!m_form)
         return;
     if (tabName.contains(QLatin1StringView(".*"))) {
-        const QList<LineEditDelegate *> delegates = ArrayFieldLookup::recordDelegates(m_form, tabName);
+        const QList<LineEditDelegate *> delegates = m_cache
+                                                        ? m_cache->recordDelegates(m_form, tabName)
+                                                        : ArrayFieldLookup::recordDelegates(m_form, tabName);
         for (qsizetype i = 0; i < delegates.size() && i < values.size(); ++i) {
             TableView *table = ArrayFieldLookup::tableOfDelegate(delegates.at(i));
             const int columns = table->model() ? table->model()->columnCount() : 0;

@@ -5,6 +5,7 @@
 
 class Context;
 class FglForm;
+class RecordDelegateCache;
 class QWidget;
 class TableView;
 
@@ -16,7 +17,8 @@ class TableView;
 class ArrayCommands
 {
 public:
-    ArrayCommands(FglForm *form, Context *context);
+    // With a cache, the record lookups of setRow by name go through it (see RecordDelegateCache).
+    ArrayCommands(FglForm *form, Context *context, RecordDelegateCache *cache = nullptr);
 
     // One row into every table of the statement, value c into column c. A row whose number of values is
     // not its table's column count is skipped and reported as array drift, and the command ends there.
@@ -61,4 +63,5 @@ private:
 
     FglForm *m_form;
     Context *m_context;
+    RecordDelegateCache *m_cache;
 };

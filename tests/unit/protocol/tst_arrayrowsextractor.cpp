@@ -84,7 +84,10 @@ void TestArrayRowsExtractor::sameCallsAsTheWholeDom_data()
                "<DISPLAYARRAY CONTEXT=\"1\" ARRCOUNT=\"3\"><FIELDLIST><FIELD NAME=\"sa.*\"/></FIELDLIST>"
                "<ROWS><ROW SUBSCRIPT=\"1\"><VS><V>1</V><V BGCOLOR=\"red\">A &amp; B</V></VS></ROW>"
                "<ROW SUBSCRIPT=\"2\" FGCOLOR=\"blue\"><VS><V>2</V><V FGCOLOR=\"\">C</V></VS></ROW>"
-               "<ROW><VS><V>3</V><V> x </V></VS></ROW></ROWS></DISPLAYARRAY>"))
+               "<ROW><VS><V>3</V><V> x </V></VS></ROW>"
+               "<ROW SUBSCRIPT=\"8\" BGCOLOR=\"gray\"><VS><V>a</V><V>b</V></VS></ROW>"
+               "<ROW SUBSCRIPT=\"9\"><VS><V FGCOLOR=\"navy\">a</V><V>b</V><V BGCOLOR=\" \">c</V></VS></ROW>"
+               "</ROWS></DISPLAYARRAY>"))
         << 1;
     QTest::newRow("texts as the DOM reads them")
         << envelope(QString::fromUtf8(
@@ -97,8 +100,10 @@ void TestArrayRowsExtractor::sameCallsAsTheWholeDom_data()
         << envelope(QStringLiteral(
                "<DISPLAYARRAY><FIELDLIST><FIELD NAME=\"sa.a\"/><FIELD NAME=\"sa.b\"/></FIELDLIST><ROWS>"
                "<X SUBSCRIPT=\"9\"><VS><V>no</V></VS></X>text"
-               "<ROW SUBSCRIPT=\"5\"><VS><V>a</V><W>no</W><V BGCOLOR=\"Green\">b</V></VS><VS><V>no</V></VS></ROW>"
-               "<ROW SUBSCRIPT=\"6\"/><ROW SUBSCRIPT=\"x\"><OTHER><V>c</V></OTHER></ROW></ROWS></DISPLAYARRAY>"))
+               "<ROW SUBSCRIPT=\"5\"><VS><V>a</V><W>no</W><V "
+               "BGCOLOR=\"Green\">b</V></VS><VS><V>no</V></VS></ROW>"
+               "<ROW SUBSCRIPT=\"6\"/><ROW "
+               "SUBSCRIPT=\"x\"><OTHER><V>c</V></OTHER></ROW></ROWS></DISPLAYARRAY>"))
         << 1;
     QTest::newRow("input array with FULL, wait with rows, lower-case tag, two ROWS")
         << envelope(QString::fromUtf8(
@@ -109,7 +114,7 @@ void TestArrayRowsExtractor::sameCallsAsTheWholeDom_data()
                "<displayarray><ROWS/><ROWS></ROWS></displayarray>"
                "<WAITFOREVENT CACHED=\"1\"><ROWS FULL=\"2\"><ROW SUBSCRIPT=\"4\" BGCOLOR=\"yellow\">"
                "<VS><V>w</V></VS></ROW></ROWS></WAITFOREVENT>"))
-        << 6;
+        << 5;
 }
 
 void TestArrayRowsExtractor::sameCallsAsTheWholeDom()
@@ -140,11 +145,12 @@ void TestArrayRowsExtractor::envelopeStaysWhole_data()
     QTest::newRow("no rows") << envelope(QStringLiteral("<DISPLAYARRAY><FIELDLIST/></DISPLAYARRAY>"));
     QTest::newRow("ROWS of another command")
         << envelope(QStringLiteral("<CALL><ROWS><ROW><VS><V>a</V></VS></ROW></ROWS></CALL>"));
-    QTest::newRow("not well-formed")
-        << envelope(QStringLiteral("<DISPLAYARRAY><ROWS><ROW><VS><V>a</VS></ROW></ROWS></DISPLAYARRAY>"));
+    QTest::newRow("not well-formed") << envelope(
+        QStringLiteral("<DISPLAYARRAY><ROWS><ROW><VS><V>a</VS></ROW></ROWS></DISPLAYARRAY>"));
     QTest::newRow("document type")
         << QStringLiteral("<!DOCTYPE ENVELOPE [<!ENTITY e \"x\">]>") +
-               envelope(QStringLiteral("<DISPLAYARRAY><ROWS><ROW><VS><V>&e;</V></VS></ROW></ROWS></DISPLAYARRAY>"));
+               envelope(QStringLiteral(
+                   "<DISPLAYARRAY><ROWS><ROW><VS><V>&e;</V></VS></ROW></ROWS></DISPLAYARRAY>"));
 }
 
 void TestArrayRowsExtractor::envelopeStaysWhole()

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void rowIntoTheStatementsTables();
     void rowByName_data();
     void rowByName();
+    void batchOfRowsAnnouncesOneChange();
     void loadNamed_data();
     void loadNamed();
     void loadFirstAppendsUpToMaxArrSize_data();
@@ -194,6 +195,29 @@ void TestArrayCommands::rowByName()
 
     QFETCH(QString, row0);
     QCOMPARE(rowsOf(customerTable(handler.get())).value(0), row0);
+}
+
+void TestArrayCommands::batchOfRowsAnnouncesOneChange()
+{
+    auto handler = programWithArray();
+    startArray(handler.get(), false, 3, 10);
+    TableModel *model = customerTable(handler.get())->tableModel();
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+
+    handler->beginArrayRows();
+    handler->setArrayBuffer(0, u"s_cust.*"_s, {u"1"_s, u"Meier"_s, u"Bern"_s});
+    handler->setArrayBuffer(2, {u"3"_s, u"Huber"_s, u"Chur"_s});
+    QCOMPARE(changes.count(), 0);
+    handler->endArrayRows();
+
+    QCOMPARE(rowsOf(customerTable(handler.get())),
+             (QStringList{u"1|Meier|Bern"_s, u"||"_s, u"3|Huber|Chur"_s}));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.first().at(0).value<QModelIndex>(), model->index(0, 0));
+    QCOMPARE(changes.first().at(1).value<QModelIndex>(), model->index(2, 2));
+    // Outside a batch every cell is announced at once again.
+    handler->setArrayBuffer(1, u"s_cust.*"_s, {u"2"_s, u"b"_s, u"Basel"_s});
+    QCOMPARE(changes.count(), 4);
 }
 
 void TestArrayCommands::loadNamed_data()
