@@ -1,28 +1,17 @@
 #include "core/settings/localsettings.h"
 #include "forms/styles/defaultstylesheet.h"
 #include "forms/styles/xml2style.h"
+#include "support/fixturefiles.h"
 #include "windows/theme/themeflag.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTest>
 
 namespace {
 
-QDomDocument documentFromText(const QString &text)
-{
-    QDomDocument document;
-    if (!document.setContent(text))
-        qFatal("test document does not parse");
-    return document;
-}
-
 QDomDocument fixture(const char *name)
 {
-    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR "/styles/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return documentFromText(QString::fromUtf8(file.readAll()));
+    return fixtureDocument(QStringLiteral("styles/") + QLatin1String(name));
 }
 
 QString styleSheetOf(const QString &styles)

@@ -6,6 +6,7 @@
 #include "forms/actions/toolbartrigger.h"
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
+#include "support/fixturefiles.h"
 #include "widgets/actions/action.h"
 #include "widgets/actions/actions.h"
 #include "widgets/actions/toolbar.h"
@@ -14,7 +15,6 @@
 
 #include <QButtonGroup>
 #include <QDomDocument>
-#include <QFile>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -26,20 +26,9 @@ namespace {
 
 using Shortcuts = QList<QKeySequence>;
 
-QDomDocument documentFromText(const QString &text)
-{
-    QDomDocument document;
-    if (!document.setContent(text))
-        qFatal("test document does not parse");
-    return document;
-}
-
 QDomDocument fixture(const char *name)
 {
-    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR "/styles/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return documentFromText(QString::fromUtf8(file.readAll()));
+    return fixtureDocument(QStringLiteral("styles/") + QLatin1String(name));
 }
 
 Fgl::Event registered(Fgl::EventType type, const QString &attribute, const QString &id = QStringLiteral("7"))

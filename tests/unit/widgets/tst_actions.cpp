@@ -1,10 +1,10 @@
+#include "support/fixturefiles.h"
 #include "widgets/actions/action.h"
 #include "widgets/actions/actions.h"
 #include "widgets/actions/buttonofaction.h"
 #include "widgets/actions/toolbar.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -14,20 +14,9 @@ namespace {
 
 using Shortcuts = QList<QKeySequence>;
 
-QDomDocument documentFromText(const QString &text)
-{
-    QDomDocument document;
-    if (!document.setContent(text))
-        qFatal("test document does not parse");
-    return document;
-}
-
 QDomDocument fixture(const char *name)
 {
-    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR "/styles/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return documentFromText(QString::fromUtf8(file.readAll()));
+    return fixtureDocument(QStringLiteral("styles/") + QLatin1String(name));
 }
 
 Shortcuts keys(std::initializer_list<const char *> texts)
