@@ -64,6 +64,14 @@ QStringList logLines(const QStringList &prefixes)
     return picked;
 }
 
+// The WebSocket method without TLS, to a gateway on the loopback address.
+void chooseLoopbackWebSocket(LoginForm &form)
+{
+    child<QRadioButton>(form, "websocket")->setChecked(true);
+    child<QCheckBox>(form, "ssl")->setChecked(false);
+    child<QLineEdit>(form, "server")->setText(QStringLiteral("127.0.0.1"));
+}
+
 class GatewayStandIn : public QObject
 {
 public:
@@ -356,9 +364,7 @@ void TestLoginForm::webSocketLoginAndTraffic()
     ManualUpdateChecks checks;
     MainWindowStandIn window;
     LoginForm form(&window);
-    child<QRadioButton>(form, "websocket")->setChecked(true);
-    child<QCheckBox>(form, "ssl")->setChecked(false);
-    child<QLineEdit>(form, "server")->setText(QStringLiteral("127.0.0.1"));
+    chooseLoopbackWebSocket(form);
     child<QLineEdit>(form, "user")->setText(QStringLiteral("anna"));
     child<QLineEdit>(form, "password")->setText(secret);
     form.okPressed();
@@ -444,9 +450,7 @@ void TestLoginForm::webSocketFailures()
     NYX::writeLocalSetting(QString(), QStringLiteral("sshport"), QString::number(port));
     MainWindowStandIn window;
     LoginForm form(&window);
-    child<QRadioButton>(form, "websocket")->setChecked(true);
-    child<QCheckBox>(form, "ssl")->setChecked(false);
-    child<QLineEdit>(form, "server")->setText(QStringLiteral("127.0.0.1"));
+    chooseLoopbackWebSocket(form);
     child<QLineEdit>(form, "user")->setText(QStringLiteral("anna"));
     child<QLineEdit>(form, "password")->setText(secret);
     form.okPressed();
@@ -469,9 +473,7 @@ void TestLoginForm::webSocketErrorDuringCheckDropsHeldMessages()
     ManualUpdateChecks checks;
     MainWindowStandIn window;
     LoginForm form(&window);
-    child<QRadioButton>(form, "websocket")->setChecked(true);
-    child<QCheckBox>(form, "ssl")->setChecked(false);
-    child<QLineEdit>(form, "server")->setText(QStringLiteral("127.0.0.1"));
+    chooseLoopbackWebSocket(form);
     child<QLineEdit>(form, "password")->setText(secret);
     form.okPressed();
     QTRY_COMPARE_WITH_TIMEOUT(gateway.received.size(), 1, waitMs);
