@@ -1642,7 +1642,8 @@ void ScreenHandler::breakNextFieldLoop(FglForm *form, const QString &name, qint6
     report.heldKeyCount = m_typeAhead.buffer().count();
     report.protocolExchanges = ProtocolTrace::dump();
     NYX::reportIncident(QStringLiteral("nextfieldloop"), report.text());
-    fputs(qPrintable(report.stderrLine()), stderr);
+    std::fputs(qPrintable(report.stderrLine()), stderr);
+    std::fflush(stderr);
     m_nextFieldLoop.reset();
     form->b_getch_swin = true;
 }

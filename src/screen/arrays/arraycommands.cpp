@@ -345,4 +345,5 @@ void ArrayCommands::reportDrift(const TableView *table, int row, int expected,
     report.values = values;
     NYX::reportIncident(kDriftIncident, report.text());
     std::fputs(report.stderrLine().toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
 }
