@@ -689,7 +689,7 @@ void FglForm::placeFormElements(bool withTable)
     }
 
     if (withTable) {
-        m_contentRow->addWidget(m_formElements);
+        m_contentRow->insertWidget(formAreaIndex(), m_formElements);
         return;
     }
     m_formElements->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding);
@@ -699,11 +699,22 @@ void FglForm::placeFormElements(bool withTable)
     m_scrollArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
-    m_contentRow->addWidget(m_scrollArea);
+    m_contentRow->insertWidget(formAreaIndex(), m_scrollArea);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea { background-color: transparent; }"));
     m_formElements->setObjectName(QStringLiteral("viewport"));
     m_formElements->setStyleSheet(QStringLiteral("#viewport { background-color: transparent; }"));
+}
+
+int FglForm::formAreaIndex() const
+{
+    // A layout displayed after a MENU still stands left of the ring menu and the action panel.
+    for (int index = 0; index < m_contentRow->count(); ++index) {
+        QWidget *widget = m_contentRow->itemAt(index)->widget();
+        if (qobject_cast<RingMenu *>(widget) || qobject_cast<ActionMenu *>(widget))
+            return index;
+    }
+    return -1;
 }
 
 void FglForm::wireLayoutWidgets()

@@ -461,6 +461,8 @@ private:
     void wireLayoutWidgets();
     // Puts the form elements into the content row: directly with a table, else in a scroll area.
     void placeFormElements(bool withTable);
+    // Where the form area goes in the content row: before the first menu widget, else at the end.
+    int formAreaIndex() const;
 
     QString m_formName;
     QPointer<ScreenHandler> m_screenHandler;

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void setCurrentFocusSelectsFolderPage();
     void setCurrentFocusNullAndPendingFocus();
     void layoutPlacement();
+    void layoutAfterMenuStandsLeftOfIt();
     void layoutWidgetsReachStatusBar();
     void settingsKey_data();
     void settingsKey();
@@ -345,6 +346,26 @@ void TestFglForm::layoutPlacement()
     QVERIFY(form.formScrollArea());
     QCOMPARE(form.formScrollArea()->widget(), form.formElements());
     QCOMPARE(form.fieldWidgets.size(), 1);
+}
+
+void TestFglForm::layoutAfterMenuStandsLeftOfIt()
+{
+    // DISPLAY FORM after a MENU: the layout goes before the ring menu and the action panel in the
+    // content row, with a scroll area and with a table alike.
+    FglForm form(QStringLiteral("w"));
+    form.setMenu(new RingMenu);
+    form.setActionMenu(new ActionMenu(QString(), QString()));
+    const auto rowIndexOf = [&form](QWidget *widget) {
+        QLayout *row = widget->parentWidget()->layout()->itemAt(0)->layout();
+        return row->indexOf(widget);
+    };
+    form.setFormLayout(documentFrom(QStringLiteral("<Form><Grid>%1</Grid></Form>").arg(editField("a", 0))));
+    QVERIFY(rowIndexOf(form.formScrollArea()) < rowIndexOf(form.currentRingMenu()));
+    QVERIFY(rowIndexOf(form.formScrollArea()) < rowIndexOf(form.actionPanel()));
+
+    form.setFormLayout(documentFrom(
+        R"(<Form><Grid><Table tabName="s_t" pageSize="2"><TableColumn colName="x" fieldId="0"><Edit width="4"/></TableColumn></Table></Grid></Form>)"));
+    QVERIFY(rowIndexOf(form.formElements()) < rowIndexOf(form.currentRingMenu()));
 }
 
 void TestFglForm::layoutWidgetsReachStatusBar()
