@@ -1,5 +1,6 @@
 #include "forms/fglform.h"
 
+#include "assist/autocomplete/autocompletemanager.h"
 #include "core/log/functiontrace.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsgroupname.h"
@@ -13,6 +14,7 @@
 #include "forms/lookup/formfieldlookup.h"
 #include "forms/navigation/arraynavigator.h"
 #include "forms/navigation/fieldnavigator.h"
+#include "forms/queue/fieldchangereport.h"
 #include "forms/valuecheck/formfieldcheck.h"
 #include "forms/statusbar/statusbar.h"
 #include "forms/styles/formcolorstrip.h"
@@ -42,6 +44,7 @@
 #include "widgets/menu/ringmenupulldown.h"
 #include "widgets/table/tableview.h"
 #include "widgets/validators/acceptgate.h"
+#include "windows/hosting/hostingwindow.h"
 #include "windows/lifecycle/formlifecyclemanager.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
@@ -137,6 +140,9 @@ FglForm::FglForm(const QString &name, QWidget *parent)
     , m_formActions(this, this, SLOT(actionTriggered()))
 {
     creationClock.start();
+    fieldChangeTimer = new QTimer(this);
+    fieldChangeTimer->setSingleShot(true);
+    connect(fieldChangeTimer, &QTimer::timeout, this, &FglForm::sendFieldChange);
 
     setAttribute(Qt::WA_KeyCompression);
     setWindowModality(Qt::NonModal);
@@ -733,6 +739,9 @@ void FglForm::wireLayoutWidgets()
             connectIfPresent(lineEdit, SIGNAL(editingFinished()), this, SLOT(checkField()));
             connectIfPresent(lineEdit, SIGNAL(cursorPositionChanged(int, int)), this,
                              SLOT(setLastCursor(int, int)));
+            const QString autocomplete = lineEdit->property("autocomplete").toString();
+            if (!autocomplete.isEmpty() && m_screenHandler)
+                AutocompleteManager::instance()->enableAutocomplete(lineEdit, autocomplete, m_screenHandler);
         }
         if (auto *button = qobject_cast<Button *>(widget)) {
             connectIfPresent(button, SIGNAL(fieldEvent(Fgl::Event)), this, SLOT(fieldEvent(Fgl::Event)));
@@ -806,6 +815,9 @@ void FglForm::setHeaderLogo(const QString &path)
         return;
     m_customerLogoPath = path;
     m_customerLogoLabel->setPixmap(logo);
+    // The header of a tab-hosted form is hidden: the hosting window shows the logo its tabs agree on.
+    if (HostingWindow *host = HostingWindow::hostOf(this))
+        host->updateLogo();
 }
 
 StatusBar *FglForm::formStatusBar() const
@@ -1297,6 +1309,14 @@ void FglForm::sendactivateinputevent()
     sendOnAction(QStringLiteral("activateinput"));
 }
 
+void FglForm::sendFieldChange()
+{
+    if (fieldChangeSent || !FieldChangeReport::tellCurrentTable(*this))
+        return;
+    fieldChangeSent = true;
+    fieldChangeTimer->stop();
+}
+
 void FglForm::sendMenuCommand(const QString &cmd)
 {
     NYX::traceFunction("FglForm", "sendMenuCommand", "QString cmd");
@@ -1445,6 +1465,11 @@ int FglForm::localMoveCount() const
 void FglForm::replayPendingClick()
 {
     m_fieldNavigator->replayPendingClick();
+}
+
+void FglForm::dropPendingClick()
+{
+    m_fieldNavigator->setPendingClick(nullptr);
 }
 
 void FglForm::offerEvent(const Fgl::Event &event, QWidget *widget)

@@ -327,6 +327,8 @@ public:
     QList<QWidget *> constrainList; // listed field widgets that are not labels
     QList<FormField *> formFields;  // field descriptors of the layout
     QElapsedTimer creationClock;    // restarted at every Up or Down key in DISPLAY ARRAY
+    QTimer *fieldChangeTimer = nullptr; // single shot: a run of fast Up or Down keys ended (sendFieldChange)
+    bool fieldChangeSent = false;       // sendFieldChange ran for the current arming of the timer
 
 Q_SIGNALS:
     void processResponse();
@@ -354,6 +356,8 @@ public Q_SLOTS:
     // An ON ACTION of that name as if a button of the form raised it; nothing for an empty name.
     void sendOnAction(const QString &actionName);
     void sendactivateinputevent();
+    // The field-change timer ran out: the current table is told once of the change of its cursor.
+    void sendFieldChange();
     // A start-menu command goes to the program at once, outside the event queue.
     void sendMenuCommand(const QString &cmd);
     void setBufferTouched() { m_bufferTouched = true; }
@@ -433,6 +437,8 @@ public:
     // The common step of every field move: queues the BEFORE/AFTER FIELD blocks passed on the way.
     void jumpToField(QWidget *field, bool sendEvents);
     void replayPendingClick();
+    // Forgets a click kept for replay (the program moved the cursor elsewhere).
+    void dropPendingClick();
     void offerEvent(const Fgl::Event &event, QWidget *widget);
     // Field-list entries: widgets, and cell delegates for screen-array columns.
     QList<QObject *> formFieldWidgets() const;
@@ -441,6 +447,8 @@ public:
     QList<QObject *> findFieldsByName(const QString &fieldName) const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The logic behind eventFilter.
+    FormEventFilter &formEventFilter() const { return *m_eventFilter; }
 
 protected:
     void actionEvent(QActionEvent *event) override;

@@ -25,6 +25,7 @@
 #include "screen/config/programdocuments.h"
 #include "screen/dialog/armedformpresenter.h"
 #include "screen/dialog/freedfields.h"
+#include "screen/dialog/forminputswitch.h"
 #include "screen/dialog/inputarrayend.h"
 #include "screen/dialog/arraybeforeevents.h"
 #include "screen/dialog/statementkind.h"
@@ -1071,6 +1072,8 @@ void ScreenHandler::waitForEvent()
             resumed->show();
     }
     TableView *table = ArmedFormPresenter::statementTable(current);
+    if (table)
+        table->resetEventCells();
     if (current->eventQueue.isEmpty()) {
         if (current->currentFieldWidget() || table)
             ArmedFormPresenter::focusForStatement(current, table);
@@ -1216,12 +1219,8 @@ void ScreenHandler::setEvent(const QString &event, const QString &attribute, con
 void ScreenHandler::setFormOpts(const QString &type, bool value, int context)
 {
     NYX::traceFunction(traceClass, "setFormOpts", "QString type, bool value, int i_context");
-    if (!value && type == QLatin1String("PROMPT") && m_prompt) {
-        m_prompt->hide();
-        m_prompt->close();
-        m_prompt->deleteLater();
-        m_prompt = nullptr;
-    }
+    if (!value && type == QLatin1String("PROMPT"))
+        closePrompt();
     FglForm *form = currentForm();
     if (!form || (m_windowCount == 0 && !form->dialog() && !form->pulldown()))
         return;
@@ -1240,40 +1239,52 @@ void ScreenHandler::setFormOpts(const QString &type, const QString &attribute, i
     if (Context *context = getCurrentContext())
         context->setOption(attribute, value);
 }
+void ScreenHandler::closePrompt()
+{
+    if (!m_prompt)
+        return;
+    m_prompt->hide();
+    m_prompt->close();
+    m_prompt->deleteLater();
+    m_prompt = nullptr;
+}
 void ScreenHandler::free(const QString &type)
 {
     NYX::traceFunction(traceClass, "free", "QString type");
+    if (type == QLatin1String("PROMPT"))
+        closePrompt();
     FglForm *form = currentForm();
     if (!form)
         return;
     m_dialogStateApplied = false;
     const std::optional<StatementKind> kind = statementKindFromFree(type);
-    if (!kind)
-        return;
-    if (*kind == StatementKind::Menu) {
+    if (kind == StatementKind::Menu) {
         if (Dialog *dialog = form->dialog()) {
             dialog->closedByServer = true;
             dialog->close();
             form->setDialog(nullptr);
-        } else if (form->pulldown()) {
-            form->setPulldown(nullptr);
+            form->retireState(FglForm::MenuState);
+            return;
         }
-        else
-            form->removeMenu();
+        if (form->pulldown()) {
+            form->setPulldown(nullptr);
+            form->retireState(FglForm::MenuState);
+            return;
+        }
+        form->removeMenu();
         form->retireState(FglForm::MenuState);
-        return;
-    }
-    if (*kind == StatementKind::Input) {
+    } else if (kind == StatementKind::Input) {
         if (form->isInInput())
             form->retireState(FglForm::InputState);
         if (form->isInInputArray()) {
             disableFreedFields(form, *kind);
             form->retireState(FglForm::InputArrayState);
         }
-    } else {
+    } else if (kind) {
         disableFreedFields(form, *kind);
         form->retireState(interactionStateOf(*kind));
     }
+    // Whatever was freed (a name outside the table too), what the form queued and registered goes.
     form->clearQueueAndEvents();
 }
 void ScreenHandler::clearEvents()
@@ -1297,8 +1308,11 @@ void ScreenHandler::setOptions(const QString &name, const QString &value)
 }
 void ScreenHandler::setUpdatesEnabled(bool en)
 {
-    if (FglForm *form = currentForm())
-        form->setEnabled(en);
+    FglForm *form = currentForm();
+    FormInputSwitch::setInputEnabled(form, en);
+    // The window the program waits in takes input, even when an earlier window change left it disabled.
+    if (form && en)
+        form->setEnabled(true);
 }
 void ScreenHandler::setWaitCursor()
 {
@@ -1593,11 +1607,15 @@ void ScreenHandler::setFieldBuffer(const QStringList &fieldNames, const QStringL
 {
     FglForm *form = currentForm();
     if (form)
-        FieldStatus::reportMissingDisplayFields(form, FieldBufferWriter(form).writeByNames(fieldNames, fieldValues, attr));
+        FieldStatus::reportMissingDisplayFields(form, FieldBufferWriter(form, arrayBufferWriter()).writeByNames(fieldNames, fieldValues, attr));
 }
 void ScreenHandler::clearFieldBuffer(const QString &fieldName)
 {
-    FieldBufferWriter(currentForm()).clear(fieldName);
+    FieldBufferWriter(currentForm(), arrayBufferWriter()).clear(fieldName);
+}
+FieldBufferWriter::ArrayWriter ScreenHandler::arrayBufferWriter()
+{
+    return [this](int row, const QString &name, const QStringList &values) { setArrayBuffer(row, name, values); };
 }
 void ScreenHandler::displayAt(int row, int column, bool clearLine, const QString &text)
 {
@@ -1620,9 +1638,10 @@ void ScreenHandler::setFieldFocus(const QString &fieldName)
         breakNextFieldLoop(form, name, now);
         return;
     }
-    if (QWidget *target = FieldLookup::findField(form, name); target && target->isHidden())
+    if (FieldFocus::isHiddenField(form, name))
         FieldStatus::showError(form, QStringLiteral("Next Field %1 is required field!").arg(name));
     clearEvents();
+    form->dropPendingClick();
     if (form->focusWidget() && !form->isInDisplayArray() && !form->isInInputArray())
         clearEvents();
     FieldFocus::moveTo(form, name);
@@ -1818,8 +1837,13 @@ void ScreenHandler::createMenu(const QString &title, const QString &comment, con
     if (menuStyle == QLatin1String("dialog")) {
         NYX::traceFunction(traceClass, "createDialog",
                            "QString title, QString comment, QString style, QString image");
+        // Before the first window the start of the MENU (which arrives first) found no dialog and was
+        // skipped: without its state a close of the dialog would not choose the menu's exit option.
+        const bool statementSkipped = m_windowCount == 0 && !form->dialog() && !form->pulldown();
         const bool embedded = mdiModeEnabled() && !form->isPlaceholder && form->isInContainer();
         DialogMenu::create(form, title, comment, menuStyle, image, embedded, this);
+        if (statementSkipped && form->currentMode() != FglForm::MenuState)
+            startStatement(form, QStringLiteral("MENU"));
         m_dialogStateApplied = false;
         return;
     }

@@ -3,6 +3,7 @@
 #include "screen/arrays/recorddelegatecache.h"
 #include "screen/config/configdocumenthost.h"
 #include "screen/dialog/launchanimation.h"
+#include "screen/fields/fieldbufferwriter.h"
 #include "screen/fields/nextfieldloopbreaker.h"
 #include "screen/forms/registeredforms.h"
 #include "screen/screencontrollerinfo.h"
@@ -426,11 +427,15 @@ private:
     void sendReply(const QString &text);
     void startStatement(FglForm *form, const QString &type);
     void endStatement(FglForm *form, const QString &type, int context);
+    // Ends an open PROMPT of the program (its end or FREE).
+    void closePrompt();
     void showEndReport(const QString &title, const QString &text);
     void placeCurrentForm();
     void restoreCurrentFieldFocus();
     // Files the incident of a NEXT FIELD loop and gives the user the keyboard back.
     void breakNextFieldLoop(FglForm *form, const QString &name, qint64 now);
+    // DISPLAY TO and CLEAR hand screen-array cells to setArrayBuffer.
+    FieldBufferWriter::ArrayWriter arrayBufferWriter();
     FglForm *newestForm() const;
     bool isProgramEnding(const char *slot) const;
     void startLaunchAnimationAfterMenuCommand(FglForm *form);

@@ -124,6 +124,46 @@ class ArrayTest(ProgramTestCase):
         root, _ = self.read_triggered()
         self.assert_array_reply(root, "ACCEPT", 3, 2)
 
+    def test_program_places_the_array_cursor(self):
+        customers = CUSTOMERS + [["4", "Frei", "Thun"]]
+        self.open_array_window(
+            element("DISPLAYARRAY", {"CONTEXT": 0, "ARRCOUNT": 4, "MAXARRSIZE": 4, "ARRVARIABLES": 3},
+                    element("EVENTS", None, element("BEFORE_ROW_EVENT", {"ID": 21})),
+                    element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"})),
+                    rows(customers)),
+            element("SETARRLINE", {"LINE": 3}))
+
+        # The program moved the cursor before it waited: the row it entered owes its BEFORE ROW.
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "21", 4, 3)
+
+        # The user goes on from there: the third row is the selected one on the screen.
+        self.wait_for_event()
+        shot = os.path.join(os.environ.get("NYX_SCREENSHOT_DIR", self.nyx.root.path), "test_arrays_arrline.png")
+        width, height, pixels = screenshot(self.window, shot)
+        selection = row_bands(width, height, pixels, selected)
+        self.assertEqual(len(selection), 1, selection)
+        xdotool("key", "Down")
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "21", 4, 4)
+
+        self.wait_for_event()
+        shot_row4 = screenshot(self.window, shot)
+        row4 = row_bands(*shot_row4, selected)
+        self.assertEqual(len(row4), 1, row4)
+        # The selection moved one row down.
+        row_height = selection[0][1] - selection[0][0] + 1
+        self.assertLessEqual(abs((row4[0][0] - selection[0][0]) - row_height), 3, (selection, row4))
+
+        # Back to the first row by the program, between two waits.
+        self.send(PROGRAM_ID, PROGRAM_PID, element("SETARRLINE", {"LINE": 1}), element("WAITFOREVENT"))
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "21", 4, 1)
+        self.wait_for_event()
+        xdotool("key", "F12")
+        root = self.read_until("ACCEPT")
+        self.assert_array_reply(root, "ACCEPT", 4, 1)
+
     def test_input_array_sends_the_row_left(self):
         self.open_array_window(
             element("INPUTARRAY", {"CONTEXT": 0, "ARRCOUNT": 2, "MAXARRSIZE": 5, "ARRVARIABLES": 3},
@@ -233,3 +273,84 @@ class ArrayTest(ProgramTestCase):
         root = self.read_until("ACCEPT")
         self.assertEqual(root.get("ARRCOUNT"), "2")
         self.assertEqual(self.sync_rows(root), {"1": CUSTOMERS[0], "2": CUSTOMERS[1]})
+
+    def test_click_while_the_program_is_busy_is_answered_when_it_waits(self):
+        customers = CUSTOMERS + [["4", "Frei", "Thun"], ["5", "Roth", "Genf"]]
+        self.open_array_window(
+            element("DISPLAYARRAY", {"CONTEXT": 0, "ARRCOUNT": 5, "MAXARRSIZE": 5, "ARRVARIABLES": 3},
+                    element("EVENTS", None, element("BEFORE_ROW_EVENT", {"ID": 21})),
+                    element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"})),
+                    rows(customers)))
+        shot = os.path.join(os.environ.get("NYX_SCREENSHOT_DIR", self.nyx.root.path), "test_arrays_click.png")
+        width, height, pixels = screenshot(self.window, shot)
+        selection = row_bands(width, height, pixels, selected)
+        self.assertEqual(len(selection), 1, selection)
+        top, bottom = selection[0]
+        row_height = bottom - top + 1
+
+        xdotool("key", "Down")
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "21", 5, 2)
+
+        # The program is still busy with that row when the user clicks into the fourth one.
+        xdotool("mousemove", "--window", self.window, str(width // 2), str(top + 3 * row_height + row_height // 2))
+        xdotool("click", "1")
+        self.fgl.expect_no_reply(wait=0.5)
+
+        # Once it waits, the click is answered with the row it entered.
+        self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+        root, _ = self.read_triggered()
+        self.assert_array_reply(root, "21", 5, 4)
+        self.wait_for_event()
+        self.fgl.expect_no_reply(wait=0.3)
+        xdotool("key", "F12")
+        root = self.read_until("ACCEPT")
+        self.assert_array_reply(root, "ACCEPT", 5, 4)
+
+    def test_held_down_leaves_the_program_on_the_row_reached(self):
+        customers = [[str(n), "Kunde %d" % n, "Ort"] for n in range(1, 31)]
+        self.open_array_window(
+            element("DISPLAYARRAY", {"CONTEXT": 0, "ARRCOUNT": 30, "MAXARRSIZE": 30, "ARRVARIABLES": 3},
+                    element("EVENTS", None, element("BEFORE_ROW_EVENT", {"ID": 21}),
+                            element("ONKEY_EVENT", {"ID": 30, "KEY": 3004})),
+                    element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"})),
+                    rows(customers)))
+
+        # The first press moves at once and reports its row; the program answers before the key repeats.
+        xdotool("keydown", "Down")
+        try:
+            root, _ = self.read_triggered()
+            self.assert_array_reply(root, "21", 30, 2)
+            self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+            time.sleep(1.5)
+        finally:
+            xdotool("keyup", "Down")
+
+        # The program answers every reply by waiting again. Repeats move the cursor without a reply; a
+        # press the window system does not mark as a repeat reports its row as any press does.
+        replies = []
+
+        def answer_all(timeout):
+            try:
+                while True:
+                    root, _ = self.read_triggered(timeout=timeout)
+                    replies.append(root)
+                    self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+            except TimeoutError:
+                pass
+
+        answer_all(1.2)
+        xdotool("key", "F5")
+        answer_all(1.5)
+
+        ids = [reply.get("ID") for reply in replies]
+        self.assertEqual(ids.count("30"), 1, ids)
+        line = int(replies[ids.index("30")].get("ARRLINE"))
+        self.assertGreater(line, 4, "the held key moved only to row %d" % line)
+        for reply in replies:
+            self.assert_array_reply(reply, reply.get("ID"), 30, int(reply.get("ARRLINE")))
+        # The program ends on the row the cursor reached; it never hears of a row behind one it knows.
+        rows_told = [int(reply.get("ARRLINE")) for reply in replies if reply.get("ID") == "21"]
+        self.assertTrue(rows_told, ids)
+        self.assertEqual(rows_told[-1], line, rows_told)
+        self.assertEqual(rows_told, sorted(rows_told), rows_told)

@@ -154,6 +154,38 @@ class RunFamilyTest(HostingTestCase):
         self.assertEqual(nyx.find_windows("^w_a2$"), [])
 
 
+class TabTitleTest(HostingTestCase):
+    # Two titles far wider than any screen; their parts before " - " fit side by side in any window.
+    CUSTOMERS = ("Kunden - Stammdatenpflege der Musterfirma Gesellschaft mit beschraenkter Haftung und Compagnie "
+                 "Kommanditgesellschaft in der Niederlassung Nord mit allen Filialen und Aussenlagern - Benutzer meier")
+    ORDERS = ("Auftragsliste anzeigen - Auftragsbearbeitung der Musterfirma Gesellschaft mit beschraenkter Haftung "
+              "und Compagnie Kommanditgesellschaft in der Niederlassung Nord mit allen Filialen - Benutzer meier")
+    FAMILY = "^(Kunden|Auftragsliste anzeigen) - "
+    # Inside the second tab once the first one reads "Kunden"; inside the first tab while it shows its
+    # whole title. Relative to the window: the tab strip is its top 32 pixels.
+    SECOND_TAB_SPOT = (165, 20)
+
+    def test_titles_wider_than_the_strip_are_shortened_to_their_first_part(self):
+        nyx = self.start_nyx()
+        program = self.program(nyx, PARENT_ID, PARENT_PID)
+        program.send(program_startup("p_titel.42r", envelope_id=PARENT_ID),
+                     open_window_with_form("w_t1", "f_t1", read_screen_fixture("customer_form.xml"), 2),
+                     element("SETWINDOWTITLE", {"WINDOW": "w_t1", "TEXT": self.CUSTOMERS}), element("WAITFOREVENT"))
+        self.wait_for_title(nyx, self.CUSTOMERS, family=self.FAMILY)
+        program.send(open_window_with_form("w_t2", "f_t2", read_screen_fixture("customer_form.xml"), 3),
+                     element("SETWINDOWTITLE", {"WINDOW": "w_t2", "TEXT": self.ORDERS}), element("WAITFOREVENT"))
+        window = self.wait_for_title(nyx, self.ORDERS, family=self.FAMILY)
+        self.press(window, "ctrl+Tab")
+        self.wait_for_title(nyx, self.CUSTOMERS, family=self.FAMILY)
+
+        # The window's title stays whole; the tabs are short enough that the second one sits where the
+        # first one's whole title would reach.
+        self.activate(window)
+        xdotool("mousemove", "--window", window, *[str(value) for value in self.SECOND_TAB_SPOT])
+        xdotool("click", "1")
+        self.wait_for_title(nyx, self.ORDERS, family=self.FAMILY)
+
+
 class GeometryTest(HostingTestCase):
     def open_window(self, nyx):
         program = self.program(nyx, PARENT_ID, PARENT_PID)

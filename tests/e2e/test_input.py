@@ -107,6 +107,31 @@ class InputTest(InputTestCase):
         self.assert_typed_text_arrives("de_DE.8859-1", "latin-1")
 
 
+class NextFieldTest(InputTestCase):
+    BEFORE_NAME_ID = "14"
+
+    def test_program_moves_the_cursor_and_the_field_entered_runs_its_before_field(self):
+        command = element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                          element("EVENTS", None,
+                                  element("BEFORE_FIELD_EVENT", {"ID": self.BEFORE_NAME_ID, "FIELD": "custname"})),
+                          element("FIELDLIST", None, *[element("FIELD", {"NAME": name})
+                                                       for name in ("custno", "custname")]))
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_cust.42r", envelope_id=PROGRAM_ID),
+                  open_customer_window(), command, element("NEXTFIELD", {"FIELD": "custname"}),
+                  element("WAITFOREVENT"))
+        root, _ = self.read_triggered()
+        self.assertEqual((root.get("ID"), root.get("INFIELD")), (self.BEFORE_NAME_ID, "custname"))
+        self.fgl.expect_no_reply(wait=0.5)
+        self.window = self.nyx.wait_for_window("^w_cust$")
+        self.wait_again()
+        xdotool("windowactivate", "--sync", self.window)
+        time.sleep(SETTLE_SECONDS)
+        # What the user types goes where the program put the cursor.
+        xdotool("type", "--delay", "50", "Bob")
+        self.assert_reply("F12", "ACCEPT", {"custno": "", "custname": "Bob"})
+        self.fgl.expect_no_reply(wait=0.5)
+
+
 class WaitingForServerTest(InputTestCase):
     """The status text itself is checked in-process (the status bar cannot be read from outside); here the
     protocol trace shows that the reply starts the timer and the next envelope stops it."""

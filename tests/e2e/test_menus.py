@@ -106,6 +106,12 @@ class RingMenuTest(MenuTestCase):
         xdotool("key", "--clearmodifiers", "s")
         self.assert_menu_reply("2")
 
+    def test_the_built_in_shortcut_of_an_option_chooses_it(self):
+        # The built-in shortcut list gives "Suchen" Ctrl+F (its tooltip names it).
+        self.start_menu()
+        xdotool("key", "--clearmodifiers", "ctrl+f")
+        self.assert_menu_reply("2")
+
     def test_hidden_options_cannot_be_chosen_and_next_option_takes_the_focus(self):
         self.start_menu()
         self.wait_again(element("HIDEOPTION", {"NAME": "_ALL_"}), element("SHOWOPTION", {"NAME": "Ende"}),
@@ -126,6 +132,95 @@ class RingMenuTest(MenuTestCase):
         self.assert_menu_reply("1")
 
 
+def input_command():
+    return element("INPUT", {"CONTEXT": 1, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                   element("EVENTS", None, element("ON_ACTION_EVENT", {"ID": 21, "ACTION": "druck"})),
+                   element("FIELDLIST", None, element("FIELD", {"NAME": "custno"}),
+                           element("FIELD", {"NAME": "custname"})))
+
+
+class MenuAndInputTest(MenuTestCase):
+    """The everyday round: an option of the ring menu starts an INPUT on the same window; the menu gives
+    way to the action panel and the fields, and once the program ends the INPUT the ring menu takes the
+    keyboard again."""
+
+    def test_the_ring_menu_comes_back_after_an_input(self):
+        self.start_menu()
+        xdotool("key", "--clearmodifiers", "n")
+        self.assert_menu_reply("1")
+        self.wait_again(input_command())
+        self.assertTrue(wait_until(lambda: (self.focused_widget() or "").startswith("Edit"), WINDOW_TIMEOUT),
+                        self.focused_widget())
+        time.sleep(SETTLE_SECONDS)
+        # The menu's letters now type into the field; F12 accepts the INPUT with what was typed.
+        xdotool("type", "--delay", "50", "s7")
+        xdotool("key", "--clearmodifiers", "F12")
+        root, values = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+        self.assertEqual(values.get("custno"), "7")
+        self.fgl.expect_no_reply(wait=0.5)
+
+        self.wait_again(element("FREE", {"TYPE": "INPUT", "CONTEXT": 1}))
+        self.assertTrue(wait_until(lambda: self.focused_widget() == "QPushButton['&Neu']", WINDOW_TIMEOUT),
+                        self.focused_widget())
+        time.sleep(SETTLE_SECONDS)
+        xdotool("key", "--clearmodifiers", "s")
+        root, values = self.read_triggered()
+        self.assertEqual((root.get("ID"), root.get("ENVELOPEID")), ("2", str(PROGRAM_ID)))
+        self.assertNotIn("INFIELD", root.attrib)
+        self.assertEqual(values, {})
+        self.fgl.expect_no_reply(wait=0.5)
+
+
+def pulldown_command():
+    return element("MENU", {"TITLE": "Suchen nach", "STYLE": "pulldown", "CONTEXT": 1},
+                   element("MENUCOMMAND", {"ID": 11, "TEXT": "Nummer", "DESCRIPTION": "Nach Nummer"}),
+                   element("MENUCOMMAND", {"ID": 12, "TEXT": "Name", "DESCRIPTION": "Nach Name"}),
+                   element("MENUCOMMAND", {"ID": 13, "TEXT": "Ende", "DESCRIPTION": "Zur\u00fcck"}))
+
+
+class PulldownTest(MenuTestCase):
+    """The program answers the ring-menu choice "Suchen" with a pulldown MENU: a popup of numbered options
+    beside the chosen option, chosen by its number; closing it without a choice takes its exit option."""
+
+    def open_pulldown(self):
+        self.start_menu()
+        xdotool("key", "--clearmodifiers", "s")
+        self.assert_menu_reply("2")
+        self.wait_again(pulldown_command())
+        self.assertTrue(wait_until(lambda: self.focused_widget() == "QPushButton['Nummer']", WINDOW_TIMEOUT),
+                        self.focused_widget())
+        time.sleep(SETTLE_SECONDS)
+
+    def assert_pulldown_reply(self, expected_id):
+        root, _ = self.read_triggered()
+        self.assertEqual((root.get("ID"), root.get("ENVELOPEID")), (expected_id, str(PROGRAM_ID)))
+        self.assertNotIn("INFIELD", root.attrib)
+        self.fgl.expect_no_reply(wait=0.5)
+
+    def test_the_number_key_chooses_and_the_ring_menu_works_again_after_the_pulldown(self):
+        self.open_pulldown()
+        # A key that names no option does nothing; the digit of the second option chooses it.
+        xdotool("key", "--clearmodifiers", "0")
+        xdotool("key", "--clearmodifiers", "space")
+        self.fgl.expect_no_reply(wait=0.5)
+        xdotool("key", "--clearmodifiers", "2")
+        self.assert_pulldown_reply("12")
+        # The program ends the pulldown MENU and waits in its ring menu again: the popup no longer holds
+        # the keyboard, the ring menu's keys reach their options.
+        self.wait_again(element("FREE", {"TYPE": "MENU", "CONTEXT": 1}))
+        self.assertTrue(wait_until(lambda: (self.focused_widget() or "").startswith("QPushButton['&"),
+                                   WINDOW_TIMEOUT), self.focused_widget())
+        time.sleep(SETTLE_SECONDS)
+        xdotool("key", "--clearmodifiers", "F6")
+        self.assert_menu_reply("1")
+
+    def test_escape_takes_the_exit_option(self):
+        self.open_pulldown()
+        xdotool("key", "--clearmodifiers", "Escape")
+        self.assert_pulldown_reply("13")
+
+
 class DialogMenuTest(MenuTestCase):
     def test_menu_before_any_window_comes_up_as_a_dialog(self):
         self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_cust.42r", envelope_id=PROGRAM_ID),
@@ -142,6 +237,35 @@ class DialogMenuTest(MenuTestCase):
         # The program ends the MENU: the dialog goes.
         self.send(PROGRAM_ID, PROGRAM_PID, element("FREE", {"TYPE": "MENU"}))
         self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^Kunden$"), WINDOW_TIMEOUT))
+
+
+    def test_arrow_keys_return_and_escape_in_the_dialog(self):
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_cust.42r", envelope_id=PROGRAM_ID),
+                  menu_command(style=""), element("WAITFOREVENT"))
+        dialog = self.nyx.wait_for_window("^Kunden$")
+        xdotool("windowactivate", "--sync", dialog)
+        self.assertTrue(wait_until(lambda: self.focused_widget() == "QPushButton['&Neu']", WINDOW_TIMEOUT),
+                        self.focused_widget())
+        time.sleep(1.2)
+        # Left from the first button wraps round to the last; Right comes back; Return clicks the focused one.
+        xdotool("key", "--clearmodifiers", "Left")
+        self.assertTrue(wait_until(lambda: self.focused_widget() == "QPushButton['&Ende']", WINDOW_TIMEOUT),
+                        self.focused_widget())
+        xdotool("key", "--clearmodifiers", "Right", "Right")
+        self.assertTrue(wait_until(lambda: self.focused_widget() == "QPushButton['&Suchen']", WINDOW_TIMEOUT),
+                        self.focused_widget())
+        xdotool("key", "--clearmodifiers", "Return")
+        root, _ = self.read_triggered()
+        self.assertEqual((root.get("ID"), root.get("ENVELOPEID")), ("2", str(PROGRAM_ID)))
+        self.fgl.expect_no_reply(wait=0.5)
+        # Escape does not just close a MENU's dialog: it chooses the dialog's "Ende" option.
+        self.wait_again()
+        time.sleep(SETTLE_SECONDS)
+        xdotool("key", "--clearmodifiers", "Escape")
+        root, _ = self.read_triggered()
+        self.assertEqual(root.get("ID"), "3")
+        self.assertTrue(self.nyx.find_windows("^Kunden$"))
+        self.fgl.expect_no_reply(wait=0.5)
 
 
 if __name__ == "__main__":

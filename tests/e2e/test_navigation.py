@@ -4,11 +4,14 @@ the blocks it passed, in the order they run. Field values are checked as the fie
 INTEGER criterion holds ACCEPT back until it is valid, an invalid date is removed with a toast. Replies
 are compared as parsed XML."""
 
+import os
 import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
 
+import test_arrays as arrays
 from fakefgl import element, program_startup
+from nyxprocess import wait_until
 from programcase import ProgramTestCase, open_window_with_form, xdotool
 
 PROGRAM_ID = 1
@@ -117,6 +120,14 @@ class NavigationTestCase(ProgramTestCase):
     def wait_again(self):
         self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
 
+    def expect_first_field_entered(self, index):
+        """The field the cursor enters first runs its BEFORE FIELD block, and nothing else runs."""
+        elements = self.read_answer()
+        self.assertEqual([(element_.get("ID"), element_.get("INFIELD")) for element_ in elements],
+                         [(before_id(index), "f%d" % index)])
+        self.fgl.expect_no_reply(wait=0.3)
+        self.wait_again()
+
     def read_answer(self):
         """The elements of one answer line: one TRIGGERED, or the elements of a batch (CNT of MAXCNT)."""
         line = self.fgl.read_line(timeout=10.0)
@@ -136,13 +147,14 @@ class NavigationTestCase(ProgramTestCase):
 
 
 class NavigationTest(NavigationTestCase):
-    def start_input(self, wrap, *before_wait):
+    def start_input(self, wrap, *before_wait, first=0):
         self.start("w_nav", "f_nav", form_with_fields("f_nav", ten_fields()), input_with_blocks(wrap),
                    *before_wait)
+        self.expect_first_field_entered(first)
 
     def click_from_third_to_last_field(self, wrap):
-        # The program puts the cursor on f2 (no blocks run); the user clicks f9.
-        self.start_input(wrap, element("NEXTFIELD", {"FIELD": "f2"}))
+        # The program puts the cursor on f2 (only its BEFORE FIELD runs); the user clicks f9.
+        self.start_input(wrap, element("NEXTFIELD", {"FIELD": "f2"}), first=2)
         x, y = unfocused_field_centres(self.window, FIELD_COUNT - 1)[-1]
         xdotool("mousemove", str(x), str(y), "click", "1")
         elements = self.read_answer()
@@ -225,3 +237,142 @@ class ValueCheckTest(NavigationTestCase):
         self.assertEqual((root.get("ID"), root.get("INFIELD")), (after_date, "f_name"))
         self.assertEqual(values, {"f_int": "", "f_date": "", "f_name": ""})
         self.nyx.wait_for_log(INVALID_DATE_TOAST)
+
+
+def form_with_attributes(name, fields):
+    """A form layout with one widget per (column name, SQL type, widget kind, extra widget attributes)."""
+    rows = []
+    for index, (column, sql_type, kind, attributes) in enumerate(fields):
+        rows.append('<FormField name="formonly.%s" colName="%s" sqlTabName="formonly" sqlType="%s" fieldId="%d" '
+                    'tabIndex="%d"><%s width="12" posX="0" posY="%d" gridWidth="12" %s/></FormField>'
+                    % (column, column, sql_type, index, index + 1, kind, index, attributes))
+    return ('<?xml version="1.0" encoding="UTF-8"?><Form name="%s" width="20" height="%d"><Grid width="20" '
+            'height="%d">%s</Grid></Form>' % (name, len(fields), len(fields), "".join(rows)))
+
+
+class FastTypingTest(NavigationTestCase):
+    """What a fast typist types reaches the fields as the field attributes say, nothing lost or reordered."""
+
+    def start_input(self, fields):
+        names = [field[0] for field in fields]
+        self.start("w_typ", "f_typ", form_with_attributes("f_typ", fields),
+                   element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                           field_list(names)))
+
+    def accepted_values(self):
+        xdotool("key", "--clearmodifiers", "F12")
+        root, values = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+        self.fgl.expect_no_reply(wait=0.5)
+        return values
+
+    def test_autonext_moves_on_when_the_field_is_full_and_keeps_every_key(self):
+        self.start_input([("f_code", "CHAR(3)", "Edit", 'autoNext="1"'), ("f_name", "CHAR(10)", "Edit", "")])
+        xdotool("type", "--delay", "20", "abcxyz")
+        self.assertEqual(self.accepted_values(), {"f_code": "abc", "f_name": "xyz"})
+
+    def test_overwrite_mode_replaces_and_upshift_shows_capitals(self):
+        self.start_input([("f_text", "CHAR(10)", "Edit", ""), ("f_upper", "CHAR(10)", "Edit", 'shift="up"')])
+        xdotool("type", "--delay", "20", "abc")
+        # Insert switches to overwrite mode: "x" replaces the first letter instead of going before it.
+        xdotool("key", "--delay", "50", "Home", "Insert")
+        xdotool("type", "--delay", "20", "x")
+        xdotool("key", "--delay", "50", "Insert", "Tab")
+        xdotool("type", "--delay", "20", "a1b")
+        self.assertEqual(self.accepted_values(), {"f_text": "xbc", "f_upper": "A1B"})
+
+
+class CalendarKeyTest(NavigationTestCase):
+    """F9 opens the calendar of the date field that holds the cursor, one calendar for the key's press and
+    release; on another field it opens none."""
+
+    def new_windows(self, before):
+        return [window for window in self.nyx.find_windows(".*") if window not in before]
+
+    def test_f9_opens_one_calendar_only_in_a_date_field(self):
+        self.start("w_cal", "f_cal", form_with_fields("f_cal", [("f_name", "CHAR(10)", "Edit"),
+                                                                  ("f_date", "DATE", "DateEdit")]),
+                   element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                           field_list(("f_name", "f_date"))))
+        before = self.nyx.find_windows(".*")
+        xdotool("key", "--clearmodifiers", "F9")
+        time.sleep(1.0)
+        self.assertEqual(self.new_windows(before), [], "F9 outside a date field opened a window")
+
+        xdotool("key", "--clearmodifiers", "Tab")
+        time.sleep(SETTLE_SECONDS)
+        xdotool("key", "--clearmodifiers", "F9")
+        self.assertTrue(wait_until(lambda: self.new_windows(before), 10.0), "F9 opened no calendar")
+        # The key went up through the field's parents: give any further calendar time to come up.
+        time.sleep(1.0)
+        self.assertEqual(len(self.new_windows(before)), 1, "F9 opened more than one calendar")
+        self.fgl.expect_no_reply(wait=0.3)
+
+
+class ActivateInputTest(NavigationTestCase):
+    """A click on a screen array that a DISPLAY ARRAY shows asks the program to activate input: the
+    program hears of its ON ACTION "activateinput" at once, and the statement goes on."""
+
+    def test_click_on_a_display_array_sends_activateinput(self):
+        activate = "40"
+        self.start("w_arr", "f_arr", arrays.read_screen_fixture("array_form.xml"),
+                   element("DISPLAYARRAY", {"CONTEXT": 0, "ARRCOUNT": 3, "MAXARRSIZE": 3, "ARRVARIABLES": 3},
+                           element("EVENTS", None, element("BEFORE_ROW_EVENT", {"ID": 21}),
+                                   element("ON_ACTION_EVENT", {"ID": activate, "ACTION": "activateinput"})),
+                           element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"})),
+                           arrays.rows(arrays.CUSTOMERS)))
+        shot = os.path.join(self.nyx.root.path, "activateinput.png")
+        width, height, pixels = arrays.screenshot(self.window, shot)
+        selection = arrays.row_bands(width, height, pixels, arrays.selected)
+        self.assertEqual(len(selection), 1, selection)
+        # On the row the cursor stands on: the click moves nothing.
+        xdotool("mousemove", "--window", self.window, str(width // 2), str(sum(selection[0]) // 2), "click", "1")
+        root, _ = self.read_triggered()
+        self.assertEqual((root.get("ID"), root.get("ARRLINE")), (activate, "1"))
+        self.fgl.expect_no_reply(wait=0.5)
+
+        self.wait_again()
+        self.fgl.expect_no_reply(wait=0.5)
+        xdotool("key", "--clearmodifiers", "F12")
+        root, _ = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+
+
+
+def folder_form():
+    """Fields f0 and f1 on the folder page "Kopf", f2 and f3 on the page "Details"."""
+    def field(index):
+        return ('<FormField name="formonly.f%d" colName="f%d" sqlTabName="formonly" sqlType="CHAR(10)" fieldId="%d" '
+                'tabIndex="%d"><Edit width="12" posX="0" posY="%d" gridWidth="12"/></FormField>'
+                % (index, index, index, index + 1, index % 2))
+    return ('<?xml version="1.0" encoding="UTF-8"?><Form name="f_fold" width="20" height="4"><Folder>'
+            '<Page text="Kopf"><Grid width="20" height="2">%s%s</Grid></Page>'
+            '<Page text="Details"><Grid width="20" height="2">%s%s</Grid></Page></Folder></Form>'
+            % (field(0), field(1), field(2), field(3)))
+
+
+class FolderNavigationTest(NavigationTestCase):
+    """Tab and Backtab cross folder pages: the page of the field entered comes up and takes the typing."""
+
+    def test_tab_and_backtab_cross_the_folder_pages(self):
+        blocks = []
+        for index in range(4):
+            blocks.append(element("BEFORE_FIELD_EVENT", {"ID": before_id(index), "FIELD": "f%d" % index}))
+            blocks.append(element("AFTER_FIELD_EVENT", {"ID": after_id(index), "FIELD": "f%d" % index}))
+        self.start("w_fold", "f_fold", folder_form(),
+                   element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                           element("EVENTS", None, *blocks), field_list(["f0", "f1", "f2", "f3"])))
+        self.expect_first_field_entered(0)
+        self.move("Tab", [after_id(0), before_id(1)], "f1")
+        self.move("Tab", [after_id(1), before_id(2)], "f2")
+        xdotool("type", "--delay", "50", "two")
+        # Back to the first page, where the typing goes on.
+        self.move("shift+Tab", [after_id(2), before_id(1)], "f1")
+        xdotool("type", "--delay", "50", "one")
+        # Accepting leaves the field first (its AFTER FIELD), then ACCEPT carries the values.
+        xdotool("key", "--clearmodifiers", "F12")
+        self.assertEqual([element_.get("ID") for element_ in self.read_answer()], [after_id(1)])
+        self.wait_again()
+        root, values = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+        self.assertEqual(values, {"f0": "", "f1": "one", "f2": "two", "f3": ""})

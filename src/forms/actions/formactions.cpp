@@ -93,9 +93,12 @@ bool hasCommandEvent(const QList<Fgl::Event> *events, const QString &name)
     return false;
 }
 
-bool toolBarShowsItem(ToolBar *toolBar, const QString &name)
+// Whether the form shows a tool-bar item of that name. The tool bar counts as shown when it is shown
+// within the form, also while the form itself is not on the screen yet: the first statement of a new
+// window is armed before its window is shown.
+bool toolBarShowsItem(const QWidget *form, ToolBar *toolBar, const QString &name)
 {
-    if (!toolBar || !toolBar->isVisible())
+    if (!toolBar || !form || !toolBar->isVisibleTo(form))
         return false;
     for (Action *item : toolBar->items()) {
         if (item->name() == name && item->isVisible())
@@ -336,7 +339,7 @@ void FormActions::checkRegisteredCommands(FormActionHost &host)
         if (action->defaultView() == defaultViewYes)
             wantsButton = true;
         else if (action->defaultView() == defaultViewAuto)
-            wantsButton = !toolBarShowsItem(host.formToolBar(), action->name());
+            wantsButton = !toolBarShowsItem(m_form, host.formToolBar(), action->name());
         if (wantsButton && host.hasActionPanel() && host.actionPanelAction(action->name()) != action)
             host.addActionPanelButton(action);
     }

@@ -1,5 +1,6 @@
 #include "forms/eventfilter/formeventfilter.h"
 
+#include "assist/autocomplete/autocompletepopup.h"
 #include "forms/eventfilter/fieldcontextmenu.h"
 #include "forms/fglform.h"
 #include "forms/navigation/fieldnavigator.h"
@@ -63,6 +64,36 @@ QComboBox *owningCombo(QObject *object)
     return nullptr;
 }
 
+// The field of the watched object: the object itself, or the scroll area (text field, table) whose
+// viewport it is, where the mouse lands.
+template<typename Field>
+Field *fieldOrViewportOwner(QObject *watched)
+{
+    if (auto *field = qobject_cast<Field *>(watched))
+        return field;
+    auto *owner = qobject_cast<Field *>(watched ? watched->parent() : nullptr);
+    return owner && owner->viewport() == watched ? owner : nullptr;
+}
+
+// A line edit or text field that takes no input: disabled, or also read-only when that counts.
+bool isIdleTextField(QObject *watched, bool readOnlyCounts)
+{
+    if (auto *edit = qobject_cast<LineEdit *>(watched))
+        return !edit->isEnabled() || (readOnlyCounts && edit->isReadOnly());
+    if (auto *text = fieldOrViewportOwner<TextEdit>(watched))
+        return !text->isEnabled() || (readOnlyCounts && text->isReadOnly());
+    return false;
+}
+
+// Runs the action of a field's embedded button (a button edit's or a date field's calendar).
+void clickFieldButton(QWidget *field)
+{
+    if (auto *buttonEdit = qobject_cast<ButtonEdit *>(field))
+        buttonEdit->buttonClicked();
+    else if (auto *date = qobject_cast<DateEdit *>(field))
+        date->buttonClicked();
+}
+
 // A table inside the object that does not take input (DISPLAY ARRAY), or null.
 TableView *displayTableIn(QObject *object)
 {
@@ -91,20 +122,23 @@ bool FormEventFilter::filter(QObject *watched, QEvent *event)
 
     auto *mouse = dynamic_cast<QMouseEvent *>(event);
     const bool left = mouse && mouse->button() == Qt::LeftButton;
-    if (type == QEvent::MouseButtonRelease && left && qobject_cast<TableView *>(watched))
-        tableRelease(watched);
+    if (type == QEvent::MouseButtonRelease && left) {
+        if (auto *table = fieldOrViewportOwner<TableView>(watched))
+            tableRelease(table);
+    }
 
     if (type == QEvent::KeyPress) {
         if (qobject_cast<LineEdit *>(watched) || qobject_cast<TextEdit *>(watched))
             static_cast<QWidget *>(watched)->setFocus(Qt::OtherFocusReason);
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F9) {
-            if (auto *date = qobject_cast<DateEdit *>(m_form->currentFocus()))
-                date->buttonClicked();
-        }
+        if (m_form->isInDisplayArray())
+            verticalRun(static_cast<QKeyEvent *>(event)->key());
     }
+    calendarKey(event);
 
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && left)
         m_comboListPress = watched->parent() && watched->parent()->inherits(comboListClass);
+    if (type == QEvent::MouseButtonPress && left)
+        leftPress(watched);
 
     if (type == QEvent::MouseButtonRelease && left)
         return leftRelease(watched, mouse);
@@ -118,9 +152,55 @@ bool FormEventFilter::filter(QObject *watched, QEvent *event)
     return keyPress(watched, static_cast<QKeyEvent *>(event));
 }
 
-void FormEventFilter::tableRelease(QObject *watched)
+void FormEventFilter::verticalRun(int key)
 {
-    auto *table = static_cast<TableView *>(watched);
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        const qint64 sinceLast = m_repeatClock ? m_repeatClock() : m_form->creationClock.elapsed();
+        auto *table = qobject_cast<TableView *>(m_form->currentFocus());
+        const bool repeating = sinceLast <= verticalRepeatMs && key == m_lastKey;
+        if (table)
+            table->setDeferredRowChange(repeating);
+        if (repeating)
+            m_form->fieldChangeTimer->start(fieldChangeDelayMs);
+        else
+            m_form->fieldChangeSent = false;
+        m_form->creationClock.restart();
+    }
+    m_lastKey = key;
+}
+
+void FormEventFilter::calendarKey(QEvent *event)
+{
+    const int type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != customKeyPressType &&
+        type != customKeyReleaseType)
+        return;
+    const auto *key = dynamic_cast<const QKeyEvent *>(event);
+    if (!key || key->key() != Qt::Key_F9)
+        return;
+    // The press, its release and the copies the form's widgets see on the way up all come here: the
+    // date field opens one calendar at a time.
+    if (auto *date = qobject_cast<DateEdit *>(m_form->currentFocus()))
+        date->buttonClicked();
+}
+
+void FormEventFilter::leftPress(QObject *watched)
+{
+    if (!isInputOrConstruct(m_form) && !isArrayState(m_form))
+        return;
+    if (isIdleTextField(watched, true) ||
+        (fieldOrViewportOwner<TableView>(watched) && !m_form->isInInputArray()))
+        m_form->sendactivateinputevent();
+}
+
+void FormEventFilter::activateInputOnIdleField(QObject *watched)
+{
+    if (isIdleTextField(watched, false) || fieldOrViewportOwner<TableView>(watched))
+        m_form->sendactivateinputevent();
+}
+
+void FormEventFilter::tableRelease(TableView *table)
+{
     const QModelIndex mouse = table->getMousePos();
     if (!mouse.isValid() || !table->isReadOnlyColumn(mouse.column()))
         return;
@@ -144,25 +224,14 @@ bool FormEventFilter::leftRelease(QObject *watched, QMouseEvent *event)
     event->ignore();
     QWidget *current = m_form->currentFocus();
 
-    if (auto *button = qobject_cast<QPushButton *>(watched)) {
-        if (!m_form->context())
-            return false;
-        QWidget *field = button->parentWidget();
-        if (inFieldList(m_form, field) && isInputOrConstruct(m_form)) {
-            if (field == current) {
-                if (auto *buttonEdit = qobject_cast<ButtonEdit *>(field))
-                    buttonEdit->buttonClicked();
-                else if (auto *date = qobject_cast<DateEdit *>(field))
-                    date->buttonClicked();
-            } else {
-                m_navigator->setPendingClick(button);
-                m_navigator->jumpToField(field, true);
-            }
-        }
-    }
-
-    if (!isInputOrConstruct(m_form))
+    if (auto *button = qobject_cast<QPushButton *>(watched); button && !fieldButtonRelease(button))
         return false;
+
+    if (!isInputOrConstruct(m_form)) {
+        if (!isArrayState(m_form))
+            activateInputOnIdleField(watched);
+        return false;
+    }
 
     if (watched->inherits(comboListClass) && m_comboListPress) {
         QPointer<QComboBox> combo = owningCombo(watched);
@@ -191,6 +260,28 @@ bool FormEventFilter::leftRelease(QObject *watched, QMouseEvent *event)
         return true;
     }
     return false;
+}
+
+bool FormEventFilter::fieldButtonRelease(QPushButton *button)
+{
+    if (!m_form->context())
+        return false;
+    QWidget *field = button->parentWidget();
+    QWidget *current = m_form->currentFocus();
+    if (inFieldList(m_form, field) && isInputOrConstruct(m_form)) {
+        if (field == current) {
+            clickFieldButton(field);
+        } else {
+            m_navigator->setPendingClick(button);
+            m_navigator->jumpToField(field, true);
+        }
+    } else if (m_form->isInInputArray()) {
+        // The button of the open cell editor of the current table.
+        auto *table = qobject_cast<TableView *>(current);
+        if (table && field && table->cellEditor() == field)
+            clickFieldButton(field);
+    }
+    return true;
 }
 
 void FormEventFilter::queueNextField()
@@ -259,9 +350,17 @@ bool FormEventFilter::returnKey(QObject *watched, QKeyEvent *key)
 
 bool FormEventFilter::keyPress(QObject *watched, QKeyEvent *key)
 {
+    const int code = key->key();
+    if (AutocompletePopup::choosesInList(code)) {
+        if (AutocompletePopup *popup = AutocompletePopup::visiblePopup()) {
+            QCoreApplication::sendEvent(popup, key);
+            // Taken: the key goes no further up the form's widgets.
+            key->accept();
+            return true;
+        }
+    }
     if (!m_form->b_getch_swin)
         return true;
-    const int code = key->key();
     // Tab with Control or Alt belongs to the window (tab switching), not to the fields.
     const bool plainTab = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if ((code == Qt::Key_Tab || code == Qt::Key_Backtab) && !plainTab)

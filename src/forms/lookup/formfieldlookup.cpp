@@ -1,6 +1,7 @@
 #include "forms/lookup/formfieldlookup.h"
 
 #include "forms/fglform.h"
+#include "forms/lookup/fieldshown.h"
 #include "screen/screenhandler.h"
 #include "screen/util/fieldnames.h"
 #include "widgets/context/context.h"
@@ -159,7 +160,7 @@ QList<QWidget *> constrainList(const FglForm *form)
     if (!form)
         return fields;
     for (QWidget *widget : form->constrainList) {
-        if (widget && !widget->isHidden() && widget->isEnabled() && widget->isVisible() &&
+        if (widget && !widget->isHidden() && widget->isEnabled() && isShownOnItsPage(widget) &&
             takesInput(widget, form->context()))
             fields.append(widget);
     }

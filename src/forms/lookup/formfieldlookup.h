@@ -28,9 +28,9 @@ int findFieldIdByName(const FglForm *form, const QString &fieldName);
 // destroyed field, nothing for a link outside the field list or a record that does not exist.
 QList<QObject *> findFieldsByName(const FglForm *form, const QString &fieldName);
 
-// The listed fields that take input now, in order: shown, enabled, visible, and an entry field (Edit,
-// DateEdit, ButtonEdit, TextEdit) without noEntry, or a combo box or check box of the current dialog
-// whose "noEntry" property is 0.
+// The listed fields that take input now, in order: shown, enabled, visible (a field on a folder page
+// that is not up counts as visible), and an entry field (Edit, DateEdit, ButtonEdit, TextEdit) without
+// noEntry, or a combo box or check box of the current dialog whose "noEntry" property is 0.
 QList<QWidget *> constrainList(const FglForm *form);
 // In DISPLAY ARRAY or INPUT ARRAY on a table: its name, the 1-based source row and the column name of
 // its current cell; otherwise "", "0", "".

@@ -2,6 +2,7 @@
 
 #include "core/log/traceswitches.h"
 #include "forms/fglform.h"
+#include "forms/lookup/fieldshown.h"
 #include "forms/lookup/formfieldlookup.h"
 #include "forms/navigation/fieldwalk.h"
 #include "widgets/context/context.h"
@@ -139,9 +140,10 @@ void FieldNavigator::nextField(bool change)
             QWidget *entry = asWidget(list.at(i));
             if (!entry)
                 continue;
-            const bool qualifies = i == at + 1
-                                       ? entry->isEnabled() && !entry->isHidden() && noEntryOf(entry) != 1
-                                       : entry->isEnabled() && entry->isVisible() && noEntryOf(entry) == 0;
+            const bool qualifies =
+                i == at + 1
+                    ? entry->isEnabled() && !entry->isHidden() && noEntryOf(entry) != 1
+                    : entry->isEnabled() && FormFieldLookup::isShownOnItsPage(entry) && noEntryOf(entry) == 0;
             if (qualifies)
                 target = entry;
         }
@@ -170,7 +172,7 @@ void FieldNavigator::prevField(bool sendEvent)
     const qsizetype at = current ? list.indexOf(current) : -1;
     for (qsizetype i = at - 1; i >= 0; --i) {
         QWidget *entry = asWidget(list.at(i));
-        if (entry && entry->isEnabled() && entry->isVisible()) {
+        if (entry && entry->isEnabled() && FormFieldLookup::isShownOnItsPage(entry)) {
             jumpToField(entry, sendEvent);
             return;
         }
@@ -178,7 +180,8 @@ void FieldNavigator::prevField(bool sendEvent)
     // Back past the first field: round to the last enterable one, whatever WRAP says.
     for (qsizetype i = list.size() - 1; i >= 1; --i) {
         QWidget *entry = asWidget(list.at(i));
-        if (entry && entry->isEnabled() && entry->isVisible() && noEntryOf(entry) == 0) {
+        if (entry && entry->isEnabled() && FormFieldLookup::isShownOnItsPage(entry) &&
+            noEntryOf(entry) == 0) {
             jumpToField(entry, sendEvent);
             return;
         }

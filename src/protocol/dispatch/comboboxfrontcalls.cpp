@@ -69,11 +69,22 @@ int ask(QObject *controller, const QString &fieldName)
     return pending->fieldId;
 }
 
+// How a function reads a number the program left out: the item functions start their numbers at -1 (no
+// field, no item), the others read only their first parameter, which is 0 when missing.
+enum class Missing { Zero, MinusOne };
+
+int numberAt(const FrontcallCall &call, int position, Missing missing)
+{
+    if (missing == Missing::MinusOne && position >= call.parameterCount())
+        return notFound;
+    return call.intParameter(position);
+}
+
 // A list change: the field id and the texts that follow it go to the slot as they are.
-void postChange(FrontcallCall &call, const char *slot, int textCount)
+void postChange(FrontcallCall &call, const char *slot, int textCount, Missing missing)
 {
     QObject *controller = call.controller();
-    const int fieldId = call.intParameter(0);
+    const int fieldId = numberAt(call, 0, missing);
     if (textCount == 0)
         post(controller, slot, fieldId);
     else if (textCount == 1)
@@ -88,13 +99,15 @@ enum class QueryArgument { None, Position, Text };
 void postQuery(FrontcallCall &call, const char *slot, QueryArgument argument)
 {
     QObject *controller = call.controller();
-    const int fieldId = call.intParameter(0);
+    // Only the functions with a second parameter count from -1.
+    const Missing missing = argument == QueryArgument::None ? Missing::Zero : Missing::MinusOne;
+    const int fieldId = numberAt(call, 0, missing);
     switch (argument) {
     case QueryArgument::None:
         post(controller, slot, fieldId);
         break;
     case QueryArgument::Position:
-        post(controller, slot, fieldId, call.intParameter(1));
+        post(controller, slot, fieldId, numberAt(call, 1, missing));
         break;
     case QueryArgument::Text:
         post(controller, slot, fieldId, call.parameter(1));
@@ -125,11 +138,11 @@ int ComboBoxFrontcalls::fieldIdForName(QObject *controller, const QString &field
 void ComboBoxFrontcalls::registerFunctions(FrontcallRegistry &registry)
 {
     registry.add(QStringLiteral("ui.combobox.additem"),
-                 [](FrontcallCall &call) { postChange(call, "addComboBoxItem", 2); });
+                 [](FrontcallCall &call) { postChange(call, "addComboBoxItem", 2, Missing::MinusOne); });
     registry.add(QStringLiteral("ui.combobox.removeitem"),
-                 [](FrontcallCall &call) { postChange(call, "removeComboBoxItem", 1); });
+                 [](FrontcallCall &call) { postChange(call, "removeComboBoxItem", 1, Missing::MinusOne); });
     registry.add(QStringLiteral("ui.combobox.clear"),
-                 [](FrontcallCall &call) { postChange(call, "clearComboBox", 0); });
+                 [](FrontcallCall &call) { postChange(call, "clearComboBox", 0, Missing::Zero); });
     registry.add(QStringLiteral("ui.combobox.getcolumnname"),
                  [](FrontcallCall &call) { postQuery(call, "getColumnNameComboBox", QueryArgument::None); });
     registry.add(QStringLiteral("ui.combobox.getitemcount"),

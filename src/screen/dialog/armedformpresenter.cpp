@@ -1,6 +1,7 @@
 #include "screen/dialog/armedformpresenter.h"
 
 #include "forms/fglform.h"
+#include "screen/dialog/arraybeforeevents.h"
 #include "screen/screenhandler.h"
 #include "screen/util/windowcentring.h"
 #include "widgets/context/context.h"
@@ -109,6 +110,14 @@ void focusForStatement(FglForm *form, TableView *table)
         return;
     }
     if (table && form->isInDisplayArray()) {
+        if (table->rowChangedMark() && table->currentIndex().isValid()) {
+            const QList<Fgl::Event> events = rowChangeEvents(form, table);
+            if (!events.isEmpty()) {
+                table->clearRowChangedMark();
+                table->setDeferredRowChange(false);
+                form->queueEvents(events);
+            }
+        }
         table->setFocus(Qt::OtherFocusReason);
         return;
     }

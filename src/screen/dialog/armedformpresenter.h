@@ -25,6 +25,7 @@ TableView *statementTable(FglForm *form);
 
 // Puts the focus where the statement expects it: in INPUT ARRAY on the table's cell editor unless the
 // user's focus rests on another field, in DISPLAY ARRAY on the table, otherwise on the current field.
+// In DISPLAY ARRAY the row events of a row the cursor reached quietly (held keys) are queued first.
 void focusForStatement(FglForm *form, TableView *table);
 
 // In INPUT ARRAY: the table's cursor stands in a column that takes no input or is hidden, so the cursor

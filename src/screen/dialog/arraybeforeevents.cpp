@@ -25,6 +25,10 @@ std::optional<Fgl::Event> arrayBeforeEvent(FglForm *form)
         if (event.type == Fgl::BeforeRow) {
             qDebug() << "sende before row" << event.id;
             ids.append(event.id);
+            // An armed form keeps the event: the program hears of the row here, its next wait owes it
+            // nothing more.
+            if (form->b_getch_swin)
+                table->clearRowChangedMark();
             break;
         }
     }
@@ -43,4 +47,34 @@ std::optional<Fgl::Event> arrayBeforeEvent(FglForm *form)
     event.type = Fgl::BeforeField;
     event.id = ids.join(QLatin1Char(','));
     return event;
+}
+
+QList<Fgl::Event> rowChangeEvents(FglForm *form, TableView *table)
+{
+    Context *context = form ? form->context() : nullptr;
+    if (!context || !table || !table->filter() || !table->tableModel())
+        return {};
+    const QModelIndex current = table->currentIndex();
+    if (!current.isValid())
+        return {};
+    const int screenLine = current.row() + 1;
+    const int arrayLine =
+        form->isSortAllowed() ? table->filter()->mapToSource(current).row() + 1 : current.row() + 1;
+    context->refreshScreenRecordRow();
+    context->setOption(ContextOption::ScrLine, screenLine);
+    context->setOption(ContextOption::ArrLine, arrayLine);
+
+    QList<Fgl::Event> events;
+    Fgl::Event beforeRow;
+    beforeRow.type = Fgl::BeforeRow;
+    beforeRow = form->getFormEvent(beforeRow);
+    if (!beforeRow.id.isEmpty())
+        events.append(beforeRow);
+    Fgl::Event beforeField;
+    beforeField.type = Fgl::BeforeField;
+    beforeField.attribute = table->getColumnName(current.column());
+    beforeField = form->getFormEvent(beforeField);
+    if (!beforeField.id.isEmpty())
+        events.append(beforeField);
+    return events;
 }

@@ -15,7 +15,7 @@ public:
     // ERROR: the status bar of the visible form, else a warning toast; nothing for an empty text or
     // without a form.
     static void displayError(FglForm *currentForm, const QString &text);
-    // MESSAGE: the status bar of the form; for the placeholder form that of the active form window,
-    // nothing when the active window is no form window.
+    // MESSAGE: the status bar of the form; for the placeholder form that of the form window the user
+    // works in (also a tab or sub-window of the active window), nothing when there is none.
     static void displayMessage(FglForm *currentForm, const QString &text);
 };

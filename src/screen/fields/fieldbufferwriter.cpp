@@ -1,7 +1,10 @@
 #include "screen/fields/fieldbufferwriter.h"
 
 #include "forms/fglform.h"
+#include "screen/arrays/arrayfieldlookup.h"
 #include "screen/fields/fieldlookup.h"
+#include "screen/util/fieldnames.h"
+#include "widgets/context/arraycolumndelegate.h"
 #include "widgets/context/context.h"
 #include "widgets/fields/displayattributes.h"
 #include "widgets/fields/fieldvalues.h"
@@ -15,11 +18,24 @@ bool isRecordName(const QString &name)
     return name.contains(QLatin1StringView(".*"));
 }
 
+// The screen-array column a name refers to when no plain field has that name.
+bool namesArrayColumn(const FglForm *form, const QString &name)
+{
+    return arrayColumnDelegate(ArrayFieldLookup::findField(form, name)) != nullptr;
+}
+
 } // namespace
 
-FieldBufferWriter::FieldBufferWriter(FglForm *form)
+FieldBufferWriter::FieldBufferWriter(FglForm *form, ArrayWriter arrayWriter)
     : m_form(form)
+    , m_arrayWriter(std::move(arrayWriter))
 {
+}
+
+void FieldBufferWriter::writeArray(const QString &name, const QStringList &values) const
+{
+    if (m_arrayWriter)
+        m_arrayWriter(FieldLookup::subscriptRow(name), NYX::withoutSubscript(name), values);
 }
 
 QStringList FieldBufferWriter::writeByNames(const QStringList &fieldNames, const QStringList &fieldValues,
@@ -32,6 +48,13 @@ QStringList FieldBufferWriter::writeByNames(const QStringList &fieldNames, const
     for (qsizetype a = 0; a < fieldNames.size(); ++a) {
         const QString &name = fieldNames.at(a);
         if (isRecordName(name)) {
+            const qsizetype cells = ArrayFieldLookup::recordDelegates(m_form, name).size();
+            if (cells > 0) {
+                // A table's record takes as many values as it has columns, as one row.
+                writeArray(name, fieldValues.mid(running, cells));
+                running += cells;
+                continue;
+            }
             for (QWidget *widget : FieldLookup::findRecordFields(m_form, name)) {
                 if (running < fieldValues.size())
                     setFieldText(widget, fieldValues.at(running));
@@ -40,6 +63,11 @@ QStringList FieldBufferWriter::writeByNames(const QStringList &fieldNames, const
             continue;
         }
         QWidget *widget = FieldLookup::findField(m_form, name);
+        if (!widget && namesArrayColumn(m_form, name)) {
+            if (a < fieldValues.size())
+                writeArray(name, {fieldValues.at(a)});
+            continue;
+        }
         if (!widget) {
             missing.append(name);
             continue;
@@ -55,10 +83,10 @@ QStringList FieldBufferWriter::writeByNames(const QStringList &fieldNames, const
 bool FieldBufferWriter::writeByPosition(const Context *context, int fieldNo, const QString &fieldValue,
                                         int attr)
 {
-    if (!context)
-        return false;
+    if (!context || fieldNo < 0)
+        return true;
     const QList<QObject *> fields = context->fieldList();
-    if (fieldNo < 0 || fieldNo >= fields.size())
+    if (fieldNo >= fields.size())
         return false;
     auto *widget = qobject_cast<QWidget *>(fields.at(fieldNo));
     if (!widget)
@@ -79,4 +107,6 @@ void FieldBufferWriter::clear(const QString &fieldName)
     }
     if (QWidget *widget = FieldLookup::findField(m_form, fieldName))
         setFieldText(widget, QString());
+    else if (namesArrayColumn(m_form, fieldName))
+        writeArray(fieldName, {QString()});
 }

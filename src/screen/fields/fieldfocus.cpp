@@ -1,40 +1,23 @@
 #include "screen/fields/fieldfocus.h"
 
+#include "core/startup/fatalerror.h"
 #include "forms/fglform.h"
+#include "forms/lookup/formfieldlookup.h"
+#include "screen/arrays/arrayfieldlookup.h"
 #include "screen/fields/fieldlookup.h"
+#include "screen/util/fieldnames.h"
 #include "widgets/context/context.h"
 #include "widgets/fields/displayattributes.h"
 #include "widgets/fields/lineedit.h"
 #include "widgets/fields/textedit.h"
+#include "widgets/table/lineeditdelegate.h"
+#include "widgets/table/tableview.h"
 
 #include <QWidget>
 
 namespace FieldFocus {
 
 namespace {
-
-QList<QWidget *> focusableFields(const FglForm *form)
-{
-    QList<QWidget *> fields;
-    for (const QPointer<QObject> &object : form->fieldWidgets) {
-        auto *widget = qobject_cast<QWidget *>(object.data());
-        if (widget && !widget->isHidden() && widget->focusPolicy() != Qt::NoFocus)
-            fields.append(widget);
-    }
-    return fields;
-}
-
-void step(FglForm *form, int direction)
-{
-    const QList<QWidget *> fields = focusableFields(form);
-    if (fields.isEmpty())
-        return;
-    const qsizetype at = fields.indexOf(form->currentFocus());
-    qsizetype next = 0;
-    if (at >= 0)
-        next = (at + direction + fields.size()) % fields.size();
-    focusField(form, fields.at(next));
-}
 
 QString fieldNameOf(const QWidget *widget)
 {
@@ -54,15 +37,30 @@ QString columnNameOf(const QWidget *widget)
     return QString();
 }
 
-} // namespace
-
-void focusField(FglForm *form, QWidget *field)
+// The fields of a screen record: its record links where the layout has them (a destroyed field there
+// is a broken form and ends the program), else the fields of that table name.
+QList<QObject *> recordFields(const FglForm *form, const QString &name)
 {
-    if (!form || !field)
-        return;
-    form->setCurrentFocus(field);
-    field->setFocus(Qt::OtherFocusReason);
+    QString record = NYX::withoutSubscript(name).trimmed();
+    record.truncate(record.indexOf(QLatin1StringView(".*")));
+    if (!form->recordViews.contains(record.trimmed())) {
+        const QList<QWidget *> widgets = FieldLookup::findRecordFields(form, name);
+        return QList<QObject *>(widgets.cbegin(), widgets.cend());
+    }
+    const QList<QObject *> fields = FormFieldLookup::findFieldsByName(form, name);
+    for (QObject *field : fields) {
+        if (field)
+            continue;
+        NYX::fatalError(QStringLiteral("Field not found"),
+                        QStringLiteral("Form: %1\nField: %2\n\nfindFieldsByName matched a NULL entry. Likely "
+                                       "cause: the form XML or the 4GL references a field that was not "
+                                       "created on the current form.")
+                            .arg(form->formName().isEmpty() ? QStringLiteral("?") : form->formName(), name));
+    }
+    return fields;
 }
+
+} // namespace
 
 void moveTo(FglForm *form, const QString &fieldName)
 {
@@ -70,28 +68,40 @@ void moveTo(FglForm *form, const QString &fieldName)
         return;
     const QString word = fieldName.toUpper();
     if (word == QLatin1StringView("NEXT")) {
-        step(form, 1);
+        form->nextfield(false);
         return;
     }
     if (word == QLatin1StringView("PREVIOUS")) {
-        step(form, -1);
+        form->prevfield(true);
         return;
     }
     if (word == QLatin1StringView("CURRENT")) {
-        if (form->currentFocus())
-            focusField(form, form->currentFocus());
+        if (QWidget *current = form->currentFocus())
+            form->setCurrentField(current->objectName(), false);
         return;
     }
     if (form->isInInput() || form->isInConstruct()) {
         for (const QPointer<QObject> &object : form->fieldWidgets) {
             auto *widget = qobject_cast<QWidget *>(object.data());
             if (widget && widget->objectName() == fieldName) {
-                focusField(form, widget);
+                form->jumpToField(widget, false);
                 return;
             }
         }
     }
-    focusField(form, FieldLookup::findField(form, fieldName));
+    form->setCurrentField(fieldName, true);
+}
+
+bool isHiddenField(const FglForm *form, const QString &fieldName)
+{
+    QObject *field = ArrayFieldLookup::findField(form, fieldName);
+    if (auto *widget = qobject_cast<QWidget *>(field))
+        return widget->isHidden();
+    if (auto *delegate = qobject_cast<LineEditDelegate *>(field)) {
+        const TableView *table = ArrayFieldLookup::tableOfDelegate(delegate);
+        return table && table->isColumnHidden(delegate->column());
+    }
+    return false;
 }
 
 void focusFirstVisible(FglForm *form, const Context *context)
@@ -101,7 +111,7 @@ void focusFirstVisible(FglForm *form, const Context *context)
     for (QObject *object : context->fieldList()) {
         auto *widget = qobject_cast<QWidget *>(object);
         if (widget && !widget->isHidden()) {
-            focusField(form, widget);
+            form->jumpToField(widget, false);
             return;
         }
     }
@@ -113,23 +123,24 @@ QStringList enable(FglForm *form, Context *context, const QString &fieldName, bo
     if (!form || !context)
         return missing;
     const QString name = fieldName.trimmed();
-    QList<QWidget *> widgets;
+    QList<QObject *> fields;
     if (name.contains(QLatin1StringView(".*"))) {
-        widgets = FieldLookup::findRecordFields(form, name);
-    } else if (QWidget *widget = FieldLookup::findField(form, name)) {
-        widgets.append(widget);
+        fields = recordFields(form, name);
+    } else if (QObject *field = ArrayFieldLookup::findField(form, name)) {
+        fields.append(field);
     } else {
         missing.append(name);
     }
     if (enable) {
-        for (QWidget *widget : std::as_const(widgets)) {
-            context->addField(widget);
-            setDisplayAttributes(attr, widget);
+        for (QObject *field : std::as_const(fields)) {
+            context->addField(field);
+            if (auto *widget = qobject_cast<QWidget *>(field))
+                setDisplayAttributes(attr, widget);
         }
     }
-    const QList<QObject *> fields = context->fieldList();
-    if (fields.size() == 1)
-        form->setCurrentFocus(qobject_cast<QWidget *>(fields.first()));
+    const QList<QObject *> current = context->fieldList();
+    if (current.size() == 1)
+        form->setCurrentFocus(qobject_cast<QWidget *>(current.first()));
     return missing;
 }
 

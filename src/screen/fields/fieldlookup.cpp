@@ -1,6 +1,7 @@
 #include "screen/fields/fieldlookup.h"
 
 #include "forms/fglform.h"
+#include "forms/lookup/formfieldlookup.h"
 #include "screen/util/fieldnames.h"
 #include "widgets/fields/formfield.h"
 
@@ -59,7 +60,16 @@ QList<QWidget *> findRecordFields(const FglForm *form, const QString &name)
     QString record = NYX::withoutSubscript(name).trimmed();
     if (record.endsWith(recordSuffix))
         record.chop(recordSuffix.size());
-    record = record.trimmed().toLower();
+    record = record.trimmed();
+    if (form->recordViews.contains(record)) {
+        // A screen record of the layout: its linked fields, in link order.
+        for (QObject *field : FormFieldLookup::findFieldsByName(form, record + recordSuffix)) {
+            if (auto *widget = qobject_cast<QWidget *>(field))
+                widgets.append(widget);
+        }
+        return widgets;
+    }
+    record = record.toLower();
     for (const FormField *field : form->formFields) {
         if (field && field->widget() && field->sqlTabName().trimmed().toLower() == record)
             widgets.append(field->widget());

@@ -15,7 +15,8 @@ int subscriptRow(const QString &name);
 
 // The live widget of the first field whose name, column name or "table.column" matches; null for none.
 QWidget *findField(const FglForm *form, const QString &name);
-// The live widgets of the screen record named before ".*", in the form's field order.
+// The live widgets of the screen record named before ".*": the fields its record links name, in link
+// order, or without links the fields of that table name, in the form's field order.
 QList<QWidget *> findRecordFields(const FglForm *form, const QString &name);
 
 } // namespace FieldLookup

@@ -192,6 +192,13 @@ bool TypeAheadReplay::replayArmed(FglForm *form, const QKeyEvent &key)
     auto *textEdit = qobject_cast<TextEdit *>(field);
     auto *combo = qobject_cast<ComboBox *>(field);
     const bool inArray = isArrayState(form);
+    // An auto-repeated key moves an array's cursor without raising events; the flags hold for this key
+    // only, so that the next move (a click, a key let go) reports again.
+    QPointer<TableView> table = inArray ? focusedTable(form) : nullptr;
+    if (table) {
+        table->setIgnoreFocus(key.isAutoRepeat());
+        table->setSuppressEvents(key.isAutoRepeat());
+    }
 
     switch (key.key()) {
     case Qt::Key_Tab:
@@ -245,6 +252,10 @@ bool TypeAheadReplay::replayArmed(FglForm *form, const QKeyEvent &key)
     default:
         NYX::FormNavigation::deliverKey(keyTarget(form), key);
         break;
+    }
+    if (table) {
+        table->setIgnoreFocus(false);
+        table->setSuppressEvents(false);
     }
     form->localReplay = false;
     return true;

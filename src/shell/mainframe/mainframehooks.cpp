@@ -2,6 +2,7 @@
 
 #include "shell/keyrouting/inputstatereport.h"
 #include "shell/login/loginform.h"
+#include "widgets/menu/ringmenu.h"
 #include "windows/hosting/hostingwindow.h"
 
 #include <QDebug>
@@ -26,6 +27,7 @@ QString loginPanelUser(QWidget *loginPanel)
 
 void installRingMenuFocusTracer()
 {
+    RingMenu::installFocusTracer();
 }
 
 void runSelfTestReport()

@@ -9,6 +9,10 @@ Calendar::Calendar(QWidget *parent, QLineEdit *edit)
     , m_edit(edit)
 {
     setFocusPolicy(Qt::NoFocus);
+    // Qt hands a focus policy on to the focus proxy, the day grid; the grid must keep taking keys, or
+    // the popup could not move through the days nor pick one with Enter.
+    if (QWidget *days = focusProxy())
+        days->setFocusPolicy(Qt::StrongFocus);
     setWindowFlags(Qt::FramelessWindowHint);
     connect(this, &QCalendarWidget::activated, this, &Calendar::setDay);
     connect(this, &QCalendarWidget::activated, this, &QWidget::close);

@@ -220,7 +220,20 @@ QPushButton *Dialog::createAction(int id, const QString &text)
     auto *action = new Action(text.toLower(), text, button);
     action->setImage(QStringLiteral("blank.png"));
     button->addAction(action);
+    m_acceleratorOnly.append(button);
     return button;
+}
+
+void Dialog::chooseOnClose(QPushButton *button)
+{
+    // An option of createAction has no click of its own: its action is what the user's close chooses,
+    // after the close event, as the animated click of a visible option would.
+    if (m_acceleratorOnly.contains(button)) {
+        if (Action *action = firstActionOf(button))
+            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+        return;
+    }
+    button->animateClick();
 }
 
 void Dialog::onButtonClicked(Action *action)
@@ -377,7 +390,7 @@ void Dialog::closeEvent(QCloseEvent *event)
         const QList<QPushButton *> all = buttons();
         for (QPushButton *button : all) {
             if (menuCancelTexts().contains(actionTextOf(button))) {
-                button->animateClick();
+                chooseOnClose(button);
                 event->ignore();
                 return;
             }

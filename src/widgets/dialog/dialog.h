@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 class Action;
@@ -86,12 +87,15 @@ private:
     void moveFocusFrom(QPushButton *button, int step);
     void onButtonClicked(Action *action);
     QPushButton *newButton(int id, const QString &text);
+    void chooseOnClose(QPushButton *button);
 
     QHBoxLayout *m_buttonRow = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
     QButtonGroup *m_buttonGroup = nullptr;
     QLabel *m_messageLabel = nullptr;
     Action *m_inertAction = nullptr;
+    // The hidden buttons of createAction: their click is connected to nothing.
+    QList<QPointer<QPushButton>> m_acceleratorOnly;
 };
 
 // The background style of a dialog (object name "myObject"); a bordered variant in MDI mode.

@@ -49,11 +49,17 @@ void DateEdit::buttonClicked()
 {
     NYX::traceFunction("DateEdit", "buttonClicked", "");
     // The picker writes into the field: a field without entry gets none.
-    if (isReadOnly())
+    if (isReadOnly() || openPicker())
         return;
     const QDate date = dateFromFieldText(text().trimmed());
-    auto *popup = new PopupCalendar(date, mapToGlobal(QPoint(0, height() - kPopupOverlap)), nullptr, this);
-    popup->show();
+    m_picker = new PopupCalendar(date, mapToGlobal(QPoint(0, height() - kPopupOverlap)), nullptr, this);
+    m_picker->show();
+}
+
+PopupCalendar *DateEdit::openPicker() const
+{
+    // A closed picker is deleted later; until then it no longer counts as open.
+    return m_picker && m_picker->isVisible() ? m_picker.data() : nullptr;
 }
 
 void DateEdit::focusInEvent(QFocusEvent *event)

@@ -105,7 +105,13 @@ public:
     bool noNewLines() const { return m_noNewLines; }
     void setNoNewLinesMode(bool on) override { m_noNewLines = on; }
     bool isInputArray() const { return m_inputArray; }
-    void setInputArrayMode(bool on) override { m_inputArray = on; }
+    // Set as the table joins a statement; it then owes the program nothing of an earlier one.
+    void setInputArrayMode(bool on) override
+    {
+        m_inputArray = on;
+        m_rowChangedMark = false;
+        m_deferredRowChange = false;
+    }
     // Set when the table joins an INPUT ARRAY statement it was not part of yet.
     bool isFreshEntry() const { return m_freshEntry; }
     void setFreshEntry(bool fresh) { m_freshEntry = fresh; }
@@ -131,6 +137,9 @@ public:
     void recordEventField(const Fgl::Event &event);
     // One id of a multi-id event was answered from the program's cache.
     void batchEventConsumed();
+    // The program waits for input again: no event is being answered, so the event cell and what was
+    // pending of it go (navigation starts from the cursor again).
+    void resetEventCells();
 
     QModelIndex pendingRowIndex() const override;
     void clearPendingRowIndex() override { m_pendingRowIndex = Cell(); }
@@ -151,6 +160,15 @@ public:
     void setSuppressEvents(bool suppress) { m_suppressEvents = suppress; }
     bool sendEvents() const { return m_sendEvents; }
     bool beforeRowPending() const { return m_beforeRowPending; }
+
+    // Set while Up or Down repeats fast in a DISPLAY ARRAY (the form's key handling writes it), so that
+    // the row change is reported once when the keys stop; whoever reports it clears the flag.
+    bool deferredRowChange() const { return m_deferredRowChange; }
+    void setDeferredRowChange(bool deferred) { m_deferredRowChange = deferred; }
+    // The cursor changed rows without telling the program (its row events were suppressed): the
+    // program's next input wait in a DISPLAY ARRAY reports the row it stands on now.
+    bool rowChangedMark() const { return m_rowChangedMark; }
+    void clearRowChangedMark() { m_rowChangedMark = false; }
 
 public Q_SLOTS:
     // The selection model's currentChanged: raises the events of the move.
@@ -227,6 +245,8 @@ private:
     bool m_sendEvents = false;
     bool m_suppressEvents = false;
     bool m_beforeRowPending = true;
+    bool m_deferredRowChange = false;
+    bool m_rowChangedMark = false;
     Cell m_eventField;
     Cell m_pendingEventField;
     int m_pendingEventCount = 0;

@@ -16,6 +16,8 @@
 #include <QDebug>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace {
@@ -35,6 +37,13 @@ QString joinedIds(const QList<Fgl::Event> &events)
     for (const Fgl::Event &event : events)
         ids.append(event.id);
     return ids.join(QLatin1Char(','));
+}
+
+// The events announce a row to the program.
+bool announcesRow(const QList<Fgl::Event> &events)
+{
+    return std::any_of(events.cbegin(), events.cend(),
+                       [](const Fgl::Event &event) { return event.type == Fgl::BeforeRow; });
 }
 
 } // namespace
@@ -205,7 +214,15 @@ void TableView::fieldChanged(const QModelIndex &current, const QModelIndex &prev
         }
     }
 
-    if (!ids.isEmpty() && !m_suppressEvents && m_sendEvents) {
+    const bool queued = !ids.isEmpty() && !m_suppressEvents && m_sendEvents;
+    if (rowsDiffer && current.row() >= 0) {
+        // A replayed auto-repeat moves on quietly; the program still has to hear of the row it ends on.
+        if (m_suppressEvents)
+            m_rowChangedMark = true;
+        else if (queued)
+            m_rowChangedMark = false;
+    }
+    if (queued) {
         Fgl::Event event;
         event.type = Fgl::BeforeField;
         event.id = ids;
@@ -245,6 +262,13 @@ void TableView::batchEventConsumed()
         m_eventField = m_pendingEventField;
 }
 
+void TableView::resetEventCells()
+{
+    m_eventField = Cell();
+    m_pendingEventField = Cell();
+    m_pendingEventCount = 0;
+}
+
 void TableView::setCurrentField(int row, int col, bool sendEvents)
 {
     NYX::traceFunction(kTraceClass, "setCurrentField", "int row, int col");
@@ -269,8 +293,11 @@ void TableView::setCurrentField(int row, int col, bool sendEvents)
         lookup(Fgl::BeforeField, target.column(), QString(), &found);
         if (!found.isEmpty() || inputMode)
             m_beforeRowPending = false;
-        if (form && !found.isEmpty())
+        if (form && !found.isEmpty()) {
             form->queueEvents(found);
+            if (announcesRow(found))
+                m_rowChangedMark = false;
+        }
     } else if (currentValid && current != target && target.column() != -1 && !waiting) {
         setContextLines(target);
         QList<Fgl::Event> found;
@@ -329,8 +356,11 @@ void TableView::setArrLine(int line)
         TableModel *tm = tableModel();
         if (tm && !tm->inputMode() && !found.isEmpty())
             m_beforeRowPending = false;
-        if (DialogForm *form = dialogForm(); form && !found.isEmpty())
+        if (DialogForm *form = dialogForm(); form && !found.isEmpty()) {
             form->queueEvents(found);
+            if (announcesRow(found))
+                m_rowChangedMark = false;
+        }
     }
     placeCursor(target);
 }
@@ -348,6 +378,7 @@ void TableView::resetCursor()
         return;
     const int column = qMax(0, currentIndex().column());
     m_beforeRowPending = true;
+    m_rowChangedMark = false;
     selectionModel()->setCurrentIndex(model()->index(0, column),
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (Context *context = dialogContext()) {

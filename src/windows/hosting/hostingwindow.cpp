@@ -1084,29 +1084,38 @@ void HostingWindow::startTabDrag(FglForm *form)
     draggedForm() = nullptr;
     dropTarget() = nullptr;
 
-    if (!self || !guarded || !hosts(guarded.data()) || target == self)
+    if (!self || !guarded)
         return;
-    const QList<FglForm *> moving = formsToMove(guarded.data());
+    finishTabDrag(guarded.data(), target.data(), QCursor::pos());
+}
+
+HostingWindow *HostingWindow::finishTabDrag(FglForm *form, HostingWindow *target, const QPoint &cursor)
+{
+    if (!form || !hosts(form) || target == this)
+        return nullptr;
+    const QList<FglForm *> moving = formsToMove(form);
     NYX::traceFunction(QString::fromLatin1(traceClass), QStringLiteral("startTabDrag"),
                        QStringLiteral("form=%1 moving=%2 of %3 -> %4")
-                           .arg(formTitle(guarded.data()))
+                           .arg(formTitle(form))
                            .arg(moving.size())
                            .arg(m_forms.size())
                            .arg(target ? QStringLiteral("attach") : QStringLiteral("detach")));
     if (target) {
-        moveForms(moving, target.data());
+        moveForms(moving, target);
         target->raise();
         target->activateWindow();
-        return;
+        return target;
     }
+    // Taking every tab out would only move the window.
     if (moving.size() >= m_forms.size())
-        return;
+        return nullptr;
     auto *detached = new HostingWindow(false);
     moveForms(moving, detached);
-    detached->move(QCursor::pos() - kDetachOffset);
+    detached->move(cursor - kDetachOffset);
     detached->show();
     detached->raise();
     detached->activateWindow();
+    return detached;
 }
 
 QList<FglForm *> HostingWindow::formsToMove(FglForm *form) const

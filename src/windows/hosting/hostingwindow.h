@@ -85,6 +85,11 @@ public:
 
     // Runs the drag of the form's tab and its outcome (move into another window or a new one).
     void startTabDrag(FglForm *form);
+    // The outcome of a tab drag that ended with the cursor at the given place: dropped on another
+    // window's strip (target), the form and the tabs it takes along move there; dropped outside every
+    // strip (no target), they move into a new window at the cursor, unless they are all of this window's
+    // tabs. Returns the window they moved to, or null when nothing moved.
+    HostingWindow *finishTabDrag(FglForm *form, HostingWindow *target, const QPoint &cursor);
 
     // The forms a drag of the form's tab takes along: the form, then every later tab whose program is the
     // form's program or was run from it (directly or further down).

@@ -86,7 +86,9 @@ QColor moduleColorForText(const QString &caption, const QString &iconName)
     const QString s = (caption + QLatin1Char(' ') + iconName).toLower();
     if (hasAnyWordStart(s, {"fibu", "finanz", "buchhaltung", "accounting", "rechnungsein", "aktivieren"}))
         return financeModuleColor();
-    if (!containsWord(s, QLatin1String("freistellung")) &&
+    // "freistellung" vetoes the sales group wherever it stands ("Auftragsfreistellung"): only the keywords
+    // that choose a colour must begin a word.
+    if (!s.contains(QLatin1String("freistellung")) &&
         (hasAnyWordStart(s, {"verkauf", "sales", "vertrieb", "auftrag", "auftr", "angebot", "umwandeln"}) ||
          caption.trimmed().compare(QLatin1String("Job"), Qt::CaseInsensitive) == 0)) {
         return salesModuleColor();

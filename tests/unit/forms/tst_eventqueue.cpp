@@ -1,3 +1,4 @@
+#include "arrayformfixture.h"
 #include "forms/fglform.h"
 #include "widgets/actions/action.h"
 
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void resolvedAcceptOutsideTheWaitIsQueuedSilently();
     void triggeredActionsReachTheQueue_data();
     void triggeredActionsReachTheQueue();
+    void fieldChangeTellsTheCurrentTableOnce_data();
+    void fieldChangeTellsTheCurrentTableOnce();
+    void fieldChangeWithoutACurrentTableWaitsForOne();
 };
 
 void TestEventQueue::queueKeepsOnlyAcceptAndInterruptOutsideTheWait_data()
@@ -174,6 +178,59 @@ void TestEventQueue::triggeredActionsReachTheQueue()
     for (const Fgl::Event &event : std::as_const(form.eventQueue))
         ids.append(event.id);
     QCOMPARE(ids, queuedIds);
+}
+
+void TestEventQueue::fieldChangeTellsTheCurrentTableOnce_data()
+{
+    QTest::addColumn<int>("cursorRow");
+    QTest::addColumn<bool>("heldBack"); // the table still holds the row change back
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<int>("arrLine"); // the row the program is told of while it handles the events
+    QTest::newRow("third row: from the row above") << 2 << true << QStringList{u"AR,BR"_s} << 2;
+    QTest::newRow("last row") << 4 << true << QStringList{u"AR,BR"_s} << 4;
+    QTest::newRow("first row: no row change") << 0 << true << QStringList() << 1;
+    QTest::newRow("told already by the input wait") << 2 << false << QStringList() << 3;
+}
+
+void TestEventQueue::fieldChangeTellsTheCurrentTableOnce()
+{
+    QFETCH(int, cursorRow);
+    QFETCH(bool, heldBack);
+    QFETCH(QStringList, ids);
+    QFETCH(int, arrLine);
+    ArrayFormFixture fixture;
+    QVERIFY(fixture.table);
+    fixture.placeCursor(cursorRow);
+    fixture.table->setDeferredRowChange(heldBack);
+    fixture.form.fieldChangeTimer->start(60000);
+
+    fixture.form.sendFieldChange();
+    QCOMPARE(fixture.takeQueuedIds(), ids);
+    QCOMPARE(fixture.context.getOption(ContextOption::ArrLine), arrLine);
+    QVERIFY(fixture.form.fieldChangeSent);
+    QVERIFY(!fixture.form.fieldChangeTimer->isActive());
+    QVERIFY(!fixture.table->deferredRowChange());
+    QCOMPARE(fixture.table->currentIndex().row(), cursorRow);
+
+    // Once per arming of the timer.
+    fixture.form.sendFieldChange();
+    QCOMPARE(fixture.takeQueuedIds(), QStringList());
+}
+
+void TestEventQueue::fieldChangeWithoutACurrentTableWaitsForOne()
+{
+    ArrayFormFixture fixture;
+    QVERIFY(fixture.table);
+    fixture.placeCursor(3);
+    fixture.table->setDeferredRowChange(true);
+    fixture.form.setCurrentFocus(nullptr);
+    fixture.form.sendFieldChange();
+    QCOMPARE(fixture.takeQueuedIds(), QStringList());
+    QVERIFY(!fixture.form.fieldChangeSent);
+
+    fixture.form.setCurrentFocus(fixture.table);
+    fixture.form.sendFieldChange();
+    QCOMPARE(fixture.takeQueuedIds(), QStringList{u"AR,BR"_s});
 }
 
 QTEST_MAIN(TestEventQueue)

@@ -1,6 +1,11 @@
+#include "arrayformfixture.h"
+#include "assist/autocomplete/autocompletepopup.h"
 #include "dialogformfixture.h"
+#include "forms/eventfilter/formeventfilter.h"
 #include "forms/statusbar/statusbar.h"
+#include "widgets/calendar/popupcalendar.h"
 #include "widgets/fields/checkbox.h"
+#include "widgets/fields/dateedit.h"
 #include "widgets/fields/lineedit.h"
 #include "widgets/fields/textedit.h"
 
@@ -8,17 +13,61 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QList<PopupCalendar *> openCalendars()
+{
+    QList<PopupCalendar *> open;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *calendar = qobject_cast<PopupCalendar *>(window); calendar && calendar->isVisible())
+            open.append(calendar);
+    }
+    return open;
+}
+
+void closeCalendars()
+{
+    for (PopupCalendar *calendar : openCalendars())
+        delete calendar;
+}
+
+// The key presses an object receives.
+class KeyRecorder : public QObject
+{
+public:
+    explicit KeyRecorder(QObject *watched) { watched->installEventFilter(this); }
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys.append(static_cast<QKeyEvent *>(event)->key());
+        return false;
+    }
+};
+
+QMouseEvent leftMouse(QEvent::Type type, QWidget *widget)
+{
+    return QMouseEvent(type, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+}
+
+} // namespace
+
 class TestFormEventFilter : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { closeCalendars(); }
     void keysReachingABusyFormAreDropped();
     void tabAndReturnInATextField_data();
     void tabAndReturnInATextField();
@@ -31,6 +80,20 @@ private Q_SLOTS:
     void clickOnACheckBoxMovesFirstAndTogglesWhenReplayed();
     void rightClickMenuOfAField_data();
     void rightClickMenuOfAField();
+    void f9OpensOneCalendarOnTheCurrentDateField_data();
+    void f9OpensOneCalendarOnTheCurrentDateField();
+    void fieldButtonOfTheOpenCellEditorRunsInInputArray();
+    void clickOnAFieldWithoutInputAsksToActivateInput_data();
+    void clickOnAFieldWithoutInputAsksToActivateInput();
+    void clickOnATableOutsideInputArrayAsksToActivateInput_data();
+    void clickOnATableOutsideInputArrayAsksToActivateInput();
+    void visibleAutocompletePopupTakesTheChoosingKeys_data();
+    void visibleAutocompletePopupTakesTheChoosingKeys();
+    void fastRunOfOneVerticalKeyInDisplayArrayArmsTheFieldChange_data();
+    void fastRunOfOneVerticalKeyInDisplayArrayArmsTheFieldChange();
+    void heldDownOnABusyArrayIsToldOnceWhenTheFormWaitsAgain();
+    void releaseOnAColumnWithoutInputKeepsTheCursorOnAnInputCell_data();
+    void releaseOnAColumnWithoutInputKeepsTheCursorOnAnInputCell();
 };
 
 void TestFormEventFilter::keysReachingABusyFormAreDropped()
@@ -208,6 +271,282 @@ void TestFormEventFilter::rightClickMenuOfAField()
     const bool consumed = fixture.form.eventFilter(field, &release);
     QCOMPARE(consumed, !entries.isEmpty());
     QCOMPARE(shown, entries);
+}
+
+void TestFormEventFilter::f9OpensOneCalendarOnTheCurrentDateField_data()
+{
+    QTest::addColumn<QString>("delivery");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("dateField");
+    QTest::addColumn<int>("calendars");
+    QTest::newRow("F9 pressed and released") << u"click"_s << int(Qt::Key_F9) << true << 1;
+    QTest::newRow("F9 released alone") << u"release"_s << int(Qt::Key_F9) << true << 1;
+    QTest::newRow("custom press carrying F9") << u"1400"_s << int(Qt::Key_F9) << true << 1;
+    QTest::newRow("custom release carrying F9") << u"1401"_s << int(Qt::Key_F9) << true << 1;
+    QTest::newRow("custom press carrying F8") << u"1400"_s << int(Qt::Key_F8) << true << 0;
+    QTest::newRow("F9 on a plain field") << u"click"_s << int(Qt::Key_F9) << false << 0;
+}
+
+void TestFormEventFilter::f9OpensOneCalendarOnTheCurrentDateField()
+{
+    QFETCH(QString, delivery);
+    QFETCH(int, key);
+    QFETCH(bool, dateField);
+    QFETCH(int, calendars);
+    FieldSpec date;
+    date.kind = u"DateEdit"_s;
+    date.sqlType = u"DATE"_s;
+    DialogFormFixture fixture({dateField ? date : FieldSpec(), FieldSpec()}, FglForm::InputState);
+    QWidget *field = fixture.fields.at(0);
+    QCOMPARE(qobject_cast<DateEdit *>(field) != nullptr, dateField);
+
+    if (delivery == u"click"_s) {
+        QTest::keyClick(field, Qt::Key(key));
+    } else if (delivery == u"release"_s) {
+        QTest::keyRelease(field, Qt::Key(key));
+    } else {
+        QKeyEvent custom(QEvent::Type(delivery.toInt()), key, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &custom);
+    }
+    QCOMPARE(openCalendars().size(), calendars);
+    if (calendars) {
+        // F9 again while the calendar is open opens no second one.
+        QTest::keyClick(field, Qt::Key_F9);
+        QCOMPARE(openCalendars().size(), 1);
+    }
+    QCOMPARE(fixture.currentIndex(), 0);
+    QCOMPARE(fixture.takeQueuedIds(), QStringList());
+}
+
+void TestFormEventFilter::fieldButtonOfTheOpenCellEditorRunsInInputArray()
+{
+    ArrayFormFixture fixture;
+    QVERIFY(fixture.table);
+    fixture.form.pushInteractionState(FglForm::InputArrayState);
+    const QModelIndex cell = fixture.table->model()->index(0, 1);
+    DateEdit open(fixture.table->viewport());
+    DateEdit other(fixture.table->viewport());
+    for (DateEdit *editor : {&open, &other})
+        editor->button()->installEventFilter(&fixture.form);
+    fixture.table->setCellEditor(&open, cell);
+
+    QMouseEvent otherRelease = leftMouse(QEvent::MouseButtonRelease, other.button());
+    fixture.form.eventFilter(other.button(), &otherRelease);
+    QCOMPARE(openCalendars().size(), 0);
+
+    QMouseEvent openRelease = leftMouse(QEvent::MouseButtonRelease, open.button());
+    fixture.form.eventFilter(open.button(), &openRelease);
+    QCOMPARE(openCalendars().size(), 1);
+    closeCalendars(); // before the editors it writes to go
+}
+
+void TestFormEventFilter::clickOnAFieldWithoutInputAsksToActivateInput_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("mouse");
+    QTest::addColumn<bool>("asks");
+    const int press = QEvent::MouseButtonPress;
+    const int release = QEvent::MouseButtonRelease;
+    const int input = FglForm::InputState;
+    const int menu = FglForm::MenuState;
+    QTest::newRow("INPUT, press on a disabled field") << input << u"Edit"_s << u"disabled"_s << press << true;
+    QTest::newRow("INPUT, press on a read-only field")
+        << input << u"Edit"_s << u"read-only"_s << press << true;
+    QTest::newRow("INPUT, press on an input field") << input << u"Edit"_s << u"enabled"_s << press << false;
+    QTest::newRow("CONSTRUCT, press on a read-only text field")
+        << int(FglForm::ConstructState) << u"TextEdit"_s << u"read-only"_s << press << true;
+    QTest::newRow("MENU, release on a disabled field")
+        << menu << u"Edit"_s << u"disabled"_s << release << true;
+    QTest::newRow("MENU, release on a disabled text field")
+        << menu << u"TextEdit"_s << u"disabled"_s << release << true;
+    QTest::newRow("MENU, release on a read-only field")
+        << menu << u"Edit"_s << u"read-only"_s << release << false;
+    QTest::newRow("MENU, press on a disabled field") << menu << u"Edit"_s << u"disabled"_s << press << false;
+}
+
+void TestFormEventFilter::clickOnAFieldWithoutInputAsksToActivateInput()
+{
+    QFETCH(int, state);
+    QFETCH(QString, kind);
+    QFETCH(QString, field);
+    QFETCH(int, mouse);
+    QFETCH(bool, asks);
+    FieldSpec spec;
+    spec.kind = kind;
+    DialogFormFixture fixture({FieldSpec(), spec}, state);
+    fixture.form.addFormEvent(DialogFormFixture::event(Fgl::OnAction, u"AI"_s, u"activateinput"_s));
+    QWidget *widget = fixture.fields.at(1);
+    widget->setEnabled(field != u"disabled"_s);
+    if (auto *edit = qobject_cast<LineEdit *>(widget))
+        edit->setReadOnly(field == u"read-only"_s);
+    auto *text = qobject_cast<TextEdit *>(widget);
+    if (text)
+        text->setReadOnly(field == u"read-only"_s);
+    // The mouse lands on a text field's viewport.
+    QWidget *watched = text ? text->viewport() : widget;
+
+    QMouseEvent event = leftMouse(QEvent::Type(mouse), watched);
+    fixture.form.eventFilter(watched, &event);
+    QCOMPARE(fixture.takeQueuedIds(), asks ? QStringList{u"AI"_s} : QStringList());
+    QCOMPARE(fixture.currentIndex(), 0);
+}
+
+void TestFormEventFilter::clickOnATableOutsideInputArrayAsksToActivateInput_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("mouse");
+    QTest::addColumn<bool>("asks");
+    const int press = QEvent::MouseButtonPress;
+    const int release = QEvent::MouseButtonRelease;
+    QTest::newRow("DISPLAY ARRAY, press") << int(FglForm::DisplayArrayState) << press << true;
+    QTest::newRow("INPUT ARRAY, press") << int(FglForm::InputArrayState) << press << false;
+    QTest::newRow("MENU, release") << int(FglForm::MenuState) << release << true;
+    QTest::newRow("INPUT ARRAY, release") << int(FglForm::InputArrayState) << release << false;
+}
+
+void TestFormEventFilter::clickOnATableOutsideInputArrayAsksToActivateInput()
+{
+    QFETCH(int, state);
+    QFETCH(int, mouse);
+    QFETCH(bool, asks);
+    ArrayFormFixture fixture;
+    QVERIFY(fixture.table);
+    if (state != FglForm::DisplayArrayState)
+        fixture.form.pushInteractionState(state);
+    fixture.form.addFormEvent(ArrayFormFixture::event(Fgl::OnAction, u"AI"_s, u"activateinput"_s));
+    QWidget *viewport = fixture.table->viewport();
+    QMouseEvent event = leftMouse(QEvent::Type(mouse), viewport);
+    fixture.form.eventFilter(viewport, &event);
+    QCOMPARE(fixture.takeQueuedIds(), asks ? QStringList{u"AI"_s} : QStringList());
+}
+
+void TestFormEventFilter::visibleAutocompletePopupTakesTheChoosingKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("popupShown");
+    QTest::addColumn<bool>("toPopup");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QString>("text");
+    for (const int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        QTest::addRow("key %x, popup shown", key) << key << true << true << 0 << QString();
+    QTest::newRow("Down, popup hidden") << int(Qt::Key_Down) << false << false << 1 << QString();
+    QTest::newRow("a letter, popup shown") << int(Qt::Key_A) << true << false << 0 << u"a"_s;
+}
+
+void TestFormEventFilter::visibleAutocompletePopupTakesTheChoosingKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, popupShown);
+    QFETCH(bool, toPopup);
+    QFETCH(int, target);
+    QFETCH(QString, text);
+    DialogFormFixture fixture(DialogFormFixture::plainFields(2), FglForm::InputState);
+    AutocompletePopup popup;
+    KeyRecorder popupKeys(&popup);
+    if (popupShown)
+        popup.show();
+    auto *field = qobject_cast<QLineEdit *>(fixture.fields.at(0));
+    QTest::keyClick(field, Qt::Key(key), Qt::NoModifier);
+    QCOMPARE(popupKeys.keys, toPopup ? QList<int>{key} : QList<int>());
+    QCOMPARE(fixture.currentIndex(), target);
+    QCOMPARE(field->text(), text);
+}
+
+void TestFormEventFilter::fastRunOfOneVerticalKeyInDisplayArrayArmsTheFieldChange_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("gap"); // milliseconds between the keys
+    QTest::addColumn<bool>("armed");
+    const int display = FglForm::DisplayArrayState;
+    QTest::newRow("Down twice, fast") << display << QList<int>{Qt::Key_Down, Qt::Key_Down} << 50 << true;
+    QTest::newRow("Up twice, just in time") << display << QList<int>{Qt::Key_Up, Qt::Key_Up} << 200 << true;
+    QTest::newRow("Down twice, slower") << display << QList<int>{Qt::Key_Down, Qt::Key_Down} << 201 << false;
+    QTest::newRow("Up, then Down") << display << QList<int>{Qt::Key_Up, Qt::Key_Down} << 50 << false;
+    QTest::newRow("another key between")
+        << display << QList<int>{Qt::Key_Down, Qt::Key_X, Qt::Key_Down} << 50 << false;
+    QTest::newRow("one Down") << display << QList<int>{Qt::Key_Down} << 50 << false;
+    QTest::newRow("INPUT ARRAY") << int(FglForm::InputArrayState) << QList<int>{Qt::Key_Down, Qt::Key_Down}
+                                 << 50 << false;
+}
+
+void TestFormEventFilter::fastRunOfOneVerticalKeyInDisplayArrayArmsTheFieldChange()
+{
+    QFETCH(int, state);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, gap);
+    QFETCH(bool, armed);
+    ArrayFormFixture fixture;
+    QVERIFY(fixture.table);
+    if (state != FglForm::DisplayArrayState)
+        fixture.form.pushInteractionState(state);
+    fixture.form.b_getch_swin = false; // the program works: the keys move nothing
+    fixture.form.formEventFilter().setRepeatClock([gap] { return qint64(gap); });
+    for (const int key : keys)
+        QTest::keyPress(fixture.table, Qt::Key(key));
+    QCOMPARE(fixture.form.fieldChangeTimer->isActive(), armed);
+    QCOMPARE(fixture.table->deferredRowChange(), armed);
+    if (armed)
+        QCOMPARE(fixture.form.fieldChangeTimer->interval(), FormEventFilter::fieldChangeDelayMs);
+}
+
+void TestFormEventFilter::heldDownOnABusyArrayIsToldOnceWhenTheFormWaitsAgain()
+{
+    ArrayFormFixture fixture;
+    QVERIFY(fixture.table);
+    fixture.placeCursor(2);
+    fixture.form.b_getch_swin = false;
+    qint64 gap = 30;
+    fixture.form.formEventFilter().setRepeatClock([&gap] { return gap; });
+    for (int repeat = 0; repeat < 4; ++repeat)
+        QTest::keyPress(fixture.table, Qt::Key_Down);
+    QVERIFY(fixture.form.fieldChangeTimer->isActive());
+    QCOMPARE(fixture.takeQueuedIds(), QStringList());
+
+    // The program waits again before the run's time is up: the change is told once, from the row above.
+    fixture.form.b_getch_swin = true;
+    QTRY_VERIFY(fixture.form.fieldChangeSent);
+    QCOMPARE(fixture.takeQueuedIds(), QStringList{u"AR,BR"_s});
+    QCOMPARE(fixture.context.getOption(ContextOption::ArrLine), 2);
+
+    // The next run starts with a slow key, which makes the change tellable again.
+    fixture.form.b_getch_swin = false;
+    gap = 1000;
+    QTest::keyPress(fixture.table, Qt::Key_Down);
+    QVERIFY(!fixture.form.fieldChangeSent);
+    QVERIFY(!fixture.form.fieldChangeTimer->isActive());
+    QVERIFY(!fixture.table->deferredRowChange());
+}
+
+void TestFormEventFilter::releaseOnAColumnWithoutInputKeepsTheCursorOnAnInputCell_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<QPoint>("mouse"); // row, column of the cell under the mouse
+    QTest::addColumn<QPoint>("cursor");
+    // Column 0 takes no input; the cursor stands on row 0, column 1.
+    QTest::newRow("INPUT ARRAY, another row") << true << QPoint(2, 0) << QPoint(2, 1);
+    QTest::newRow("INPUT ARRAY, the cursor's row") << true << QPoint(0, 0) << QPoint(0, 1);
+    QTest::newRow("INPUT ARRAY, a column with input") << true << QPoint(2, 2) << QPoint(0, 1);
+    QTest::newRow("DISPLAY ARRAY, another row") << false << QPoint(2, 0) << QPoint(0, 1);
+}
+
+void TestFormEventFilter::releaseOnAColumnWithoutInputKeepsTheCursorOnAnInputCell()
+{
+    QFETCH(bool, input);
+    QFETCH(QPoint, mouse);
+    QFETCH(QPoint, cursor);
+    ArrayFormFixture fixture(input, 0);
+    QVERIFY(fixture.table);
+    QVERIFY(fixture.table->isReadOnlyColumn(0));
+    fixture.placeCursor(0, 1);
+    fixture.table->setMousePos(fixture.table->model()->index(mouse.x(), mouse.y()));
+    // The mouse lands on the table's viewport.
+    QWidget *viewport = fixture.table->viewport();
+    QMouseEvent release = leftMouse(QEvent::MouseButtonRelease, viewport);
+    fixture.form.eventFilter(viewport, &release);
+    QCOMPARE(fixture.cursor(), cursor);
 }
 
 QTEST_MAIN(TestFormEventFilter)

@@ -67,6 +67,45 @@ public:
     TableView *table = nullptr;
 };
 
+// A form in INPUT over the fields f0, f1 on the folder page "a" and f2, f3 on the page "b".
+class FolderFixture
+{
+public:
+    FolderFixture()
+    {
+        auto field = [](int i) {
+            return u"<FormField name=\"formonly.f%1\" colName=\"f%1\" sqlTabName=\"formonly\" "
+                   u"sqlType=\"CHAR(10)\" fieldId=\"%1\" tabIndex=\"%2\"><Edit width=\"10\" posX=\"0\" "
+                   u"posY=\"%3\" gridWidth=\"10\"/></FormField>"_s.arg(i)
+                       .arg(i + 1)
+                       .arg(i % 2);
+        };
+        QDomDocument layout;
+        layout.setContent(u"<Form name=\"f_folder\"><Folder><Page text=\"a\"><Grid>%1%2</Grid></Page>"
+                          u"<Page text=\"b\"><Grid>%3%4</Grid></Page></Folder></Form>"_s.arg(
+                              field(0), field(1), field(2), field(3)));
+        form.setFormLayout(layout);
+        folder = form.formElements()->findChild<QTabWidget *>();
+        context.setType(Context::Input);
+        for (const QPointer<QObject> &entry : form.fieldWidgets) {
+            context.addField(entry.data());
+            fields.append(qobject_cast<QWidget *>(entry.data()));
+        }
+        form.setContext(&context);
+        form.pushInteractionState(FglForm::InputState);
+        form.show();
+        form.setCurrentFocus(fields.value(0));
+        form.b_getch_swin = true;
+    }
+
+    int currentIndex() const { return int(fields.indexOf(form.currentFocus())); }
+
+    Context context;
+    FglForm form{QStringLiteral("w_folder")};
+    QTabWidget *folder = nullptr;
+    QList<QWidget *> fields;
+};
+
 } // namespace
 
 class TestNavigation : public QObject
@@ -87,6 +126,8 @@ private Q_SLOTS:
     void emptyComboBoxOpensItsListOnceOnEntry();
     void nextFieldInTheLastRowGrowsTheArrayUpToItsMaximum();
     void nextFieldWithNoEnterableCellAheadKeepsTheCursor();
+    void fieldMovesCrossFolderPages_data();
+    void fieldMovesCrossFolderPages();
 };
 
 void TestNavigation::jumpWalksTheBlocksPassed_data()
@@ -317,6 +358,45 @@ void TestNavigation::nextFieldWithNoEnterableCellAheadKeepsTheCursor()
     fixture.form.nextfield(true);
     QCOMPARE(fixture.cursor(), QPoint(0, 0));
     QVERIFY(fixture.form.takeQueuedEvents().isEmpty());
+}
+
+void TestNavigation::fieldMovesCrossFolderPages_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("closed"); // a field the dialog leaves disabled, -1 for none
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("constrained");
+    QTest::newRow("Backtab to the page before") << 2 << false << -1 << 1 << false;
+    QTest::newRow("Backtab over a disabled field") << 2 << false << 1 << 0 << false;
+    QTest::newRow("Tab to the page after") << 1 << true << -1 << 2 << false;
+    QTest::newRow("Tab over a disabled field") << 0 << true << 1 << 2 << false;
+    QTest::newRow("Backtab round to the other page's last field") << 0 << false << -1 << 3 << false;
+    QTest::newRow("constrained order: Tab over a disabled field") << 0 << true << 1 << 2 << true;
+}
+
+void TestNavigation::fieldMovesCrossFolderPages()
+{
+    // A field on the page not shown is hidden only by its folder: the cursor goes there, and its page
+    // comes up.
+    QFETCH(int, start);
+    QFETCH(bool, forward);
+    QFETCH(int, closed);
+    QFETCH(int, target);
+    QFETCH(bool, constrained);
+    FolderFixture fixture;
+    fixture.form.constrained = constrained;
+    QVERIFY(fixture.folder);
+    QCOMPARE(fixture.fields.size(), 4);
+    if (closed >= 0)
+        fixture.fields.at(closed)->setEnabled(false);
+    fixture.form.jumpToField(fixture.fields.at(start), false);
+    QCOMPARE(fixture.folder->currentIndex(), start / 2);
+
+    forward ? fixture.form.nextfield(true) : fixture.form.prevfield(true);
+    QCOMPARE(fixture.currentIndex(), target);
+    QCOMPARE(fixture.folder->currentIndex(), target / 2);
+    QTRY_COMPARE(QApplication::focusWidget(), fixture.fields.at(target));
 }
 
 QTEST_MAIN(TestNavigation)

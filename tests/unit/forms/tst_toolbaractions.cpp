@@ -147,6 +147,8 @@ private Q_SLOTS:
     void conflictsCompareKeyCodes();
     void registeredCommandsGetPanelButtons_data();
     void registeredCommandsGetPanelButtons();
+    void toolBarOfAWindowNotShownYetCounts_data();
+    void toolBarOfAWindowNotShownYetCounts();
     void ringMenuOptionsEnableTheirCommands();
     void menuStateEnablesOnlyTabsAndToolBarFollowsOptions();
     void toolBarItemsFollowFormActions();
@@ -437,6 +439,39 @@ void TestToolBarActions::registeredCommandsGetPanelButtons()
     // A command already on the panel gets no second button.
     form.actions.checkActions(form);
     QCOMPARE(form.panelButtons.size(), button ? 1 : 0);
+}
+
+void TestToolBarActions::toolBarOfAWindowNotShownYetCounts_data()
+{
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("button");
+    const QString shown = QStringLiteral("<ToolBar><ToolBarItem name=\"F5\" text=\"Suchen\"/></ToolBar>");
+    const QString hidden =
+        QStringLiteral("<ToolBar hidden=\"1\"><ToolBarItem name=\"F5\" text=\"Suchen\"/></ToolBar>");
+    QTest::newRow("placed tool bar") << "top" << shown << false;
+    QTest::newRow("position none") << "none" << shown << true;
+    QTest::newRow("hidden by its document") << "top" << hidden << true;
+}
+
+// The first statement of a new window is armed before the window is shown: a tool bar that the window
+// will show already takes the "auto" command off the action panel.
+void TestToolBarActions::toolBarOfAWindowNotShownYetCounts()
+{
+    QFETCH(QString, position);
+    QFETCH(QString, document);
+    QFETCH(bool, button);
+    TestForm form;
+    form.state = FormState::Input;
+    form.events = {registered(Fgl::OnKey, QStringLiteral("3004"))};
+    Action *search = addAction(form, QStringLiteral("F5"), QString());
+    form.bar = createFormToolBar(&form, documentFromText(document), &form, SLOT(onTriggered()));
+    placeFormToolBar(&form, form.bar, position);
+    QVERIFY(!form.isVisible());
+
+    form.actions.checkActions(form);
+    QVERIFY(search->isEnabled());
+    QCOMPARE(form.panelButtons, button ? QList<Action *>({search}) : QList<Action *>());
 }
 
 void TestToolBarActions::ringMenuOptionsEnableTheirCommands()

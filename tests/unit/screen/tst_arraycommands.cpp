@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,6 +70,19 @@ QString readIncident(const QString &name)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// A program showing three arrays: s_ord and s_copy (nr, item, qty) and s_note (text, by).
+std::unique_ptr<ScreenHandler> programWithThreeArrays()
+{
+    auto handler = startedScreenProgram(1, 100);
+    openAndDisplayFixtureForm(*handler, u"w_two"_s, u"f_two"_s, u"two_arrays_form.xml"_s);
+    return handler;
+}
+
+TableView *tableNamed(ScreenHandler *handler, const QString &name)
+{
+    return handler->currentForm() ? handler->currentForm()->findChild<TableView *>(name) : nullptr;
+}
+
 QStringList numbered(int count)
 {
     QStringList values;
@@ -104,6 +118,11 @@ private Q_SLOTS:
     void screenRecordJoinsTheStatement();
     void lastSort_data();
     void lastSort();
+    void rowIntoEveryTableOfTheStatement_data();
+    void rowIntoEveryTableOfTheStatement();
+    void loadFirstKeepsTheSortState();
+    void arrayFocus_data();
+    void arrayFocus();
 };
 
 void TestArrayCommands::init()
@@ -435,6 +454,115 @@ void TestArrayCommands::lastSort()
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies.first().first().toString(),
              u"<TRIGGERED ID=\"-123\"><SVS><SV>"_s + answer + u"</SV></SVS></TRIGGERED>"_s);
+}
+
+void TestArrayCommands::rowIntoEveryTableOfTheStatement_data()
+{
+    QTest::addColumn<QStringList>("records"); // in the order they join the statement
+    QTest::addColumn<QStringList>("written"); // the tables whose row 0 holds the values afterwards
+    QTest::addColumn<QString>("driftTable");  // "" for no drift
+
+    QTest::newRow("equal column counts")
+        << QStringList{u"s_ord.*"_s, u"s_copy.*"_s} << QStringList{u"s_ord"_s, u"s_copy"_s} << QString();
+    QTest::newRow("a later table does not fit")
+        << QStringList{u"s_ord.*"_s, u"s_note.*"_s} << QStringList{u"s_ord"_s} << u"s_note"_s;
+    // The first table that does not fit ends the command: the tables after it get nothing.
+    QTest::newRow("the first table does not fit")
+        << QStringList{u"s_note.*"_s, u"s_ord.*"_s, u"s_copy.*"_s} << QStringList() << u"s_note"_s;
+}
+
+void TestArrayCommands::rowIntoEveryTableOfTheStatement()
+{
+    QFETCH(QStringList, records);
+    auto handler = programWithThreeArrays();
+    handler->setFormOpts(u"DISPLAYARRAY"_s, true, 0);
+    handler->setFormOpts(u"DISPLAYARRAY"_s, u"ARRCOUNT"_s, 2);
+    for (const QString &record : records)
+        handler->setScreenRecordEnabled(record, true, false);
+    QCOMPARE(handler->getCurrentContext()->fieldList().size(), records.size());
+
+    StderrCapture capture;
+    handler->setArrayBuffer(0, {u"7"_s, u"Schraube"_s, u"12"_s});
+
+    QFETCH(QStringList, written);
+    for (const QString &name : {u"s_ord"_s, u"s_copy"_s, u"s_note"_s}) {
+        TableView *table = tableNamed(handler.get(), name);
+        QVERIFY(table);
+        QString row0 = rowsOf(table).value(0);
+        if (written.contains(name))
+            QCOMPARE(row0, u"7|Schraube|12"_s);
+        else
+            QVERIFY2(row0.remove(u'|').isEmpty(), qPrintable(name + u": "_s + row0));
+    }
+    QFETCH(QString, driftTable);
+    const QList<QByteArray> driftLines = capture.linesContaining("[ARRAY-DRIFT]");
+    QCOMPARE(driftIncidents().size(), driftTable.isEmpty() ? 0 : 1);
+    QCOMPARE(driftLines.size(), driftTable.isEmpty() ? 0 : 1);
+    if (!driftTable.isEmpty())
+        QVERIFY2(driftLines.first().contains(" table=" + driftTable.toUtf8() + " "), driftLines.first());
+}
+
+void TestArrayCommands::loadFirstKeepsTheSortState()
+{
+    auto handler = programWithArray();
+    FglForm *form = handler->currentForm();
+    TableView *table = customerTable(handler.get());
+    table->setEnabled(true);
+    table->setMaxArrSize(10);
+    table->setInputEnabled(false);
+    QVERIFY(table->isSortingEnabled());
+    form->mIsSortAllowed = true;
+    table->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+
+    // The values are written in the program's order; afterwards the sort is asked for again (and refused
+    // by the proxy), so the header keeps its arrow and the rows stay as the program sent them.
+    StderrCapture capture;
+    handler->loadArrayValues({u"2"_s, u"b"_s, u"x"_s, u"1"_s, u"a"_s, u"y"_s});
+    QCOMPARE(rowsOf(table), (QStringList{u"2|b|x"_s, u"1|a|y"_s}));
+    QVERIFY(table->isSortingEnabled());
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 1);
+    QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QVERIFY(!capture.linesContaining("MyFilter::sort col=1").isEmpty());
+    QCOMPARE(table->currentIndex().row(), 0);
+
+    // In input mode sorting stays off and the cursor stays where it is.
+    table->setInputEnabled(true);
+    table->tableModel()->insertRows(1, 2);
+    table->setCurrentIndex(table->model()->index(2, 1));
+    handler->loadArrayValues(numbered(9));
+    QCOMPARE(rowsOf(table), (QStringList{u"1|2|3"_s, u"4|5|6"_s, u"7|8|9"_s}));
+    QVERIFY(!table->isSortingEnabled());
+    QCOMPARE(table->currentIndex(), table->model()->index(2, 1));
+}
+
+void TestArrayCommands::arrayFocus_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+
+    QTest::newRow("record, column and line") << u"s_cust.city[3]"_s << 2 << 2;
+    QTest::newRow("column and line") << u"name[2]"_s << 1 << 1;
+    // Neither a line nor a known column: the cursor stays on the second cell of the first row.
+    QTest::newRow("nothing to go to") << u"s_cust.other"_s << 0 << 1;
+}
+
+void TestArrayCommands::arrayFocus()
+{
+    auto handler = programWithArray();
+    startArray(handler.get(), false, 4, 10);
+    TableView *table = customerTable(handler.get());
+    table->setCurrentIndex(table->model()->index(0, 1));
+
+    QFETCH(QString, name);
+    handler->setArrayFocus(table, name);
+
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QCOMPARE(table->currentIndex().row(), row);
+    QCOMPARE(table->currentIndex().column(), column);
+    // A null table is passed over.
+    handler->setArrayFocus(nullptr, name);
 }
 
 QTEST_MAIN(TestArrayCommands)

@@ -4,6 +4,7 @@
 #include "protocol/seams/screenhandlerlist.h"
 #include "screen/dialogs/onelinereply.h"
 #include "screen/screenhandler.h"
+#include "widgets/context/context.h"
 #include "widgets/dialog/prompt.h"
 #include "widgets/dialog/questionbox.h"
 #include "widgets/fields/lineedit.h"
@@ -15,11 +16,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -92,6 +95,38 @@ Prompt *openPrompt()
     return nullptr;
 }
 
+// A program showing the field form (cust_no, cust_name, remark).
+std::unique_ptr<ScreenHandler> programWithFields()
+{
+    auto handler = startProgram();
+    openAndDisplayFixtureForm(*handler, u"w_fields"_s, u"f_fields"_s, u"fieldcommands_form.xml"_s);
+    return handler;
+}
+
+LineEdit *lineEditNamed(FglForm *form, const QString &colName)
+{
+    for (LineEdit *field : form->findChildren<LineEdit *>()) {
+        if (field->colName == colName)
+            return field;
+    }
+    return nullptr;
+}
+
+Fgl::Event queuedEvent(const QString &id)
+{
+    Fgl::Event event;
+    event.id = id;
+    return event;
+}
+
+QStringList queuedIds(const FglForm *form)
+{
+    QStringList ids;
+    for (const Fgl::Event &event : form->eventQueue)
+        ids.append(event.id);
+    return ids;
+}
+
 } // namespace
 
 class TestDialogCommands : public QObject
@@ -111,6 +146,11 @@ private Q_SLOTS:
     void error_data();
     void error();
     void messageOfThePlaceholderGoesToTheActiveForm();
+    void messageOfThePlaceholderGoesToTheFormOfTheActiveWindow();
+    void innerStatementParksTheOuterOne();
+    void freeForgetsTheStatementsEvents_data();
+    void freeForgetsTheStatementsEvents();
+    void inputSwitchTakesAndGivesBackFocusPolicies();
 
 private:
     TopLevelPlacement m_placement;
@@ -317,6 +357,42 @@ void TestDialogCommands::error()
     QCOMPARE(m_mainFrame->toasts, expectedToasts);
 }
 
+// Forms hosted as tabs (or sub-windows) of another window: the message goes to the form the user works in.
+void TestDialogCommands::messageOfThePlaceholderGoesToTheFormOfTheActiveWindow()
+{
+    const auto handler = startProgram();
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *hiddenTab = new FglForm(u"w_hidden"_s);
+    auto *shownTab = new FglForm(u"w_shown"_s);
+    auto *focusedTab = new FglForm(u"w_focused"_s);
+    for (FglForm *tab : {hiddenTab, shownTab, focusedTab}) {
+        tab->setParent(&host, Qt::Widget);
+        layout->addWidget(tab);
+    }
+    auto *field = new QLineEdit(focusedTab);
+    hiddenTab->hide();
+    host.show();
+    QApplication::setActiveWindow(&host);
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+
+    // Without a focus in a form: the first form shown.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QVERIFY(!QApplication::focusWidget());
+    handler->displayMessage(u"Erster"_s);
+    QCOMPARE(shownTab->formStatusBar()->messageLabel()->text(), u" Erster"_s);
+    QVERIFY(hiddenTab->formStatusBar()->messageLabel()->text().isEmpty());
+
+    // The form that holds the focus.
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    handler->displayMessage(u"Zweiter"_s);
+    QCOMPARE(focusedTab->formStatusBar()->messageLabel()->text(), u" Zweiter"_s);
+    QCOMPARE(shownTab->formStatusBar()->messageLabel()->text(), u" Erster"_s);
+    QVERIFY(handler->currentForm()->formStatusBar()->messageLabel()->text().isEmpty());
+}
+
 void TestDialogCommands::messageOfThePlaceholderGoesToTheActiveForm()
 {
     const auto handler = startProgram();
@@ -334,6 +410,101 @@ void TestDialogCommands::messageOfThePlaceholderGoesToTheActiveForm()
     QApplication::setActiveWindow(nullptr);
     handler->displayMessage(u"verloren"_s);
     QCOMPARE(other->formStatusBar()->messageLabel()->text(), u" Bitte warten"_s);
+}
+
+// An ON KEY block of an INPUT runs a DISPLAY ARRAY: the INPUT's fields and queued events wait until it
+// ends, then the INPUT goes on where it was.
+void TestDialogCommands::innerStatementParksTheOuterOne()
+{
+    const auto handler = programWithFields();
+    FglForm *form = handler->currentForm();
+    LineEdit *custNo = lineEditNamed(form, u"cust_no"_s);
+    LineEdit *custName = lineEditNamed(form, u"cust_name"_s);
+    handler->setFormOpts(u"INPUT"_s, true, 0);
+    handler->setFieldEnabled(u"cust_no"_s, true, false, 0);
+    handler->setFieldEnabled(u"cust_name"_s, true, false, 0);
+    Context *outer = handler->getCurrentContext();
+    form->eventQueue.append(queuedEvent(u"31"_s));
+
+    handler->setFormOpts(u"DISPLAYARRAY"_s, true, 1);
+    QCOMPARE(form->currentMode(), int(Context::DisplayArray));
+    QVERIFY(handler->getCurrentContext() != outer);
+    QVERIFY(form->eventQueue.isEmpty());
+    QVERIFY(!custNo->isEnabled() && !custName->isEnabled());
+
+    handler->setFormOpts(u"DISPLAY"_s, false, 1);
+    QCOMPARE(form->currentMode(), int(Context::Input));
+    QCOMPARE(handler->getCurrentContext(), outer);
+    QCOMPARE(form->context(), outer);
+    QCOMPARE(queuedIds(form), QStringList{u"31"_s});
+    QVERIFY(custNo->isEnabled() && custName->isEnabled());
+
+    handler->setFormOpts(u"INPUT"_s, false, 0);
+    QCOMPARE(form->currentMode(), 0);
+    QVERIFY(!handler->getCurrentContext());
+    QVERIFY(form->eventQueue.isEmpty());
+}
+
+void TestDialogCommands::freeForgetsTheStatementsEvents_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("mode"); // the form's state afterwards
+    QTest::newRow("INPUT ends the input") << u"INPUT"_s << 0;
+    QTest::newRow("MENU without a menu leaves the input") << u"MENU"_s << int(Context::Input);
+    QTest::newRow("PROMPT") << u"PROMPT"_s << int(Context::Input);
+    QTest::newRow("name outside the table") << u"SOMETHING"_s << int(Context::Input);
+}
+
+void TestDialogCommands::freeForgetsTheStatementsEvents()
+{
+    QFETCH(QString, type);
+    QFETCH(int, mode);
+
+    const auto handler = programWithFields();
+    FglForm *form = handler->currentForm();
+    handler->setFormOpts(u"INPUT"_s, true, 0);
+    handler->setFieldEnabled(u"cust_no"_s, true, false, 0);
+    handler->setEvent(u"AFTER_FIELD_EVENT"_s, u"cust_no"_s, u"5"_s);
+    form->eventQueue.append(queuedEvent(u"5"_s));
+    handler->createPrompt(u"Nr:"_s, 0, 0, QString());
+    QPointer<QWidget> prompt = openPrompt();
+    QVERIFY(prompt);
+
+    handler->free(type);
+    QCOMPARE(form->currentMode(), mode);
+    QVERIFY(form->eventQueue.isEmpty());
+    QVERIFY(form->registeredEvents.isEmpty());
+    // FREE never touches the contexts; only FREE PROMPT ends the prompt.
+    QVERIFY(handler->getCurrentContext());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(prompt.isNull(), type == u"PROMPT"_s);
+}
+
+// Input switched off while the program works: the window stays enabled (the keyboard focus stays where
+// it is), the statement's fields take no focus, and switching on gives back exactly the old policies.
+void TestDialogCommands::inputSwitchTakesAndGivesBackFocusPolicies()
+{
+    const auto handler = programWithFields();
+    FglForm *form = handler->currentForm();
+    LineEdit *custNo = lineEditNamed(form, u"cust_no"_s);
+    LineEdit *custName = lineEditNamed(form, u"cust_name"_s);
+    custName->setFocusPolicy(Qt::ClickFocus);
+    const Qt::FocusPolicy custNoPolicy = custNo->focusPolicy();
+    handler->setFormOpts(u"INPUT"_s, true, 0);
+    handler->setFieldEnabled(u"cust_no"_s, true, false, 0);
+    handler->setFieldEnabled(u"cust_name"_s, true, false, 0);
+
+    handler->setUpdatesEnabled(false);
+    handler->setUpdatesEnabled(false); // twice keeps the first saved policy
+    QVERIFY(form->isEnabled());
+    QCOMPARE(custNo->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(custName->focusPolicy(), Qt::NoFocus);
+
+    handler->setUpdatesEnabled(true);
+    QCOMPARE(custNo->focusPolicy(), custNoPolicy);
+    QCOMPARE(custName->focusPolicy(), Qt::ClickFocus);
+    QVERIFY(!custName->property("nyxSavedFocusPolicy").isValid());
+    QVERIFY(custNo->isEnabled() && custName->isEnabled());
 }
 
 QTEST_MAIN(TestDialogCommands)

@@ -3,8 +3,11 @@
 #include "forms/statusbar/statusbar.h"
 #include "screen/fields/nextfieldloopbreaker.h"
 #include "screen/screenhandler.h"
+#include "widgets/context/context.h"
 #include "widgets/fields/lineedit.h"
 #include "widgets/fields/textedit.h"
+#include "widgets/table/tablemodel.h"
+#include "widgets/table/tableview.h"
 
 #include "screenprogram.h"
 
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -55,6 +59,64 @@ QLabel *lineLabel(FglForm *form, int posX)
     return nullptr;
 }
 
+// The field form under an INPUT over its three fields, shown, with the cursor in cust_no.
+std::unique_ptr<ScreenHandler> programInInput(int wrap = 0)
+{
+    auto handler = programWithForm();
+    FglForm *form = handler->currentForm();
+    handler->setFormOpts(u"INPUT"_s, true, 0);
+    handler->setFormOpts(u"INPUT"_s, u"WRAP"_s, wrap);
+    for (const QString &name : {u"cust_no"_s, u"cust_name"_s, u"remark"_s})
+        handler->setFieldEnabled(name, true, false, 0);
+    form->show();
+    form->setCurrentFocus(fieldNamed<LineEdit>(form, u"cust_no"_s));
+    return handler;
+}
+
+QString colNameOf(QWidget *field)
+{
+    if (auto *line = qobject_cast<LineEdit *>(field))
+        return line->colName;
+    if (auto *text = qobject_cast<TextEdit *>(field))
+        return text->colName;
+    return QString();
+}
+
+QStringList queuedIds(const FglForm *form)
+{
+    QStringList ids;
+    for (const Fgl::Event &event : form->eventQueue)
+        ids.append(event.id);
+    return ids;
+}
+
+// The customer list (s_cust: nr, name, city) under a DISPLAY ARRAY of three rows, and a plain field.
+std::unique_ptr<ScreenHandler> programWithArray()
+{
+    auto handler = startedScreenProgram(1, 100);
+    openAndDisplayFixtureForm(*handler, u"w_arr"_s, u"f_arr"_s, u"array_form.xml"_s);
+    handler->setFormOpts(u"DISPLAYARRAY"_s, true, 0);
+    handler->setFormOpts(u"DISPLAYARRAY"_s, u"ARRCOUNT"_s, 3);
+    handler->setFormOpts(u"DISPLAYARRAY"_s, u"MAXARRSIZE"_s, 10);
+    handler->setScreenRecordEnabled(u"s_cust.*"_s, true, false);
+    return handler;
+}
+
+// Every row of the customer table, its cells joined by "|".
+QStringList arrayRows(ScreenHandler *handler)
+{
+    QStringList rows;
+    auto *table = handler->currentForm()->findChild<TableView *>(u"s_cust"_s);
+    const TableModel *model = table ? table->tableModel() : nullptr;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < model->columnCount(); ++col)
+            cells.append(model->index(row, col).data(TableModel::RawTextRole).toString());
+        rows.append(cells.join(u'|'));
+    }
+    return rows;
+}
+
 QStringList incidentFiles()
 {
     return QDir(NYX::pendingIncidentDir()).entryList({u"nextfieldloop_*.log"_s}, QDir::Files);
@@ -71,12 +133,25 @@ private Q_SLOTS:
     void displayTo_data();
     void displayTo();
     void clearFieldList();
+    void displayToArrayCells_data();
+    void displayToArrayCells();
+    void clearArrayCell();
+    void screenRecordFollowsItsLinks();
+    void displayWithoutNames_data();
+    void displayWithoutNames();
     void displayAt_data();
     void displayAt();
     void setCursorIsAbsoluteAndClamped_data();
     void setCursorIsAbsoluteAndClamped();
     void nextFieldMovesTheCursor_data();
     void nextFieldMovesTheCursor();
+    void nextFieldRunsTheTargetsBeforeField();
+    void nextPastTheLastFieldAcceptsUnlessWrap();
+    void nextFieldToHiddenFieldWarnsAndStillMoves();
+    void nextFieldIsAStatementCommand();
+    void statementStartEntersTheFirstShownField();
+    void nextFieldInInputArrayMovesTheCell();
+    void inputOpensFieldsAndArrayColumns();
     void fieldOrderLinksMatchingNames_data();
     void fieldOrderLinksMatchingNames();
     void loopBreakerCountsOneRun_data();
@@ -86,6 +161,12 @@ private Q_SLOTS:
 
 void TestFieldCommands::cleanup()
 {
+    // The windows first: the column delegates of a table own their parentless template editors.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<FglForm *>(widget))
+            widget->deleteLater();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QWidget *widget : QApplication::topLevelWidgets())
         widget->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -147,6 +228,103 @@ void TestFieldCommands::clearFieldList()
     handler->clearFieldBuffer(u"no_such"_s);
     handler->clearFieldBuffer(u"remark"_s);
     QCOMPARE(fieldNamed<TextEdit>(form, u"remark"_s)->toPlainText(), QString());
+}
+
+void TestFieldCommands::displayToArrayCells_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("remark");
+    QTest::newRow("column with subscript goes to that row")
+        << QStringList{u"s_cust[3].name"_s} << QStringList{u"Zoe"_s}
+        << QStringList{u"||"_s, u"||"_s, u"|Zoe|"_s} << QString();
+    QTest::newRow("bare column name goes to the first row")
+        << QStringList{u"city"_s} << QStringList{u"Bern"_s} << QStringList{u"||Bern"_s, u"||"_s, u"||"_s}
+        << QString();
+    QTest::newRow("screen record takes one row of values")
+        << QStringList{u"s_cust[2].*"_s} << QStringList{u"7"_s, u"Ann"_s, u"Chur"_s}
+        << QStringList{u"||"_s, u"7|Ann|Chur"_s, u"||"_s} << QString();
+    QTest::newRow("record values are used up before the next record")
+        << QStringList{u"s_cust[1].*"_s, u"s_cust[3].*"_s}
+        << QStringList{u"1"_s, u"a"_s, u"A"_s, u"3"_s, u"c"_s, u"C"_s}
+        << QStringList{u"1|a|A"_s, u"||"_s, u"3|c|C"_s} << QString();
+    QTest::newRow("plain field beside a cell")
+        << QStringList{u"remark"_s, u"s_cust[2].nr"_s} << QStringList{u"note"_s, u"42"_s}
+        << QStringList{u"||"_s, u"42||"_s, u"||"_s} << u"note"_s;
+}
+
+void TestFieldCommands::displayToArrayCells()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, remark);
+
+    const auto handler = programWithArray();
+    FglForm *form = handler->currentForm();
+    handler->setFieldBuffer(names, values, 0);
+    QCOMPARE(arrayRows(handler.get()), rows);
+    QCOMPARE(fieldNamed<LineEdit>(form, u"remark"_s)->text(), remark);
+    // A cell is a field of the form: nothing is reported missing.
+    QVERIFY2(!statusText(form).contains(u"ERROR"_s), qPrintable(statusText(form)));
+}
+
+void TestFieldCommands::clearArrayCell()
+{
+    const auto handler = programWithArray();
+    handler->setFieldBuffer({u"s_cust[2].*"_s}, {u"7"_s, u"Ann"_s, u"Chur"_s}, 0);
+    handler->clearFieldBuffer(u"s_cust[2].name"_s);
+    QCOMPARE(arrayRows(handler.get()), (QStringList{u"||"_s, u"7||Chur"_s, u"||"_s}));
+}
+
+// A screen record of the layout names its fields by links, whatever table they come from: here the
+// record "formonly" holds country (table adr) and remark.
+void TestFieldCommands::screenRecordFollowsItsLinks()
+{
+    auto handler = startedScreenProgram(1, 100);
+    openAndDisplayFixtureForm(*handler, u"w_vis"_s, u"f_vis"_s, u"visibility_form.xml"_s);
+    FglForm *form = handler->currentForm();
+    auto *remark = fieldNamed<LineEdit>(form, u"remark"_s);
+    QVERIFY(remark);
+
+    handler->setFieldBuffer({u"formonly.*"_s}, {u"CH"_s, u"note"_s}, 0);
+    QCOMPARE(remark->text(), u"note"_s);
+    handler->clearFieldBuffer(u"formonly.*"_s);
+    QCOMPARE(remark->text(), QString());
+}
+
+void TestFieldCommands::displayWithoutNames_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("texts"); // cust_no, cust_name
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("one value per field")
+        << QStringList{u"1"_s, u"Ann"_s} << QStringList{u"1"_s, u"Ann"_s} << false;
+    QTest::newRow("a value too many is refused")
+        << QStringList{u"1"_s, u"Ann"_s, u"x"_s} << QStringList{u"1"_s, u"Ann"_s} << true;
+}
+
+void TestFieldCommands::displayWithoutNames()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, warned);
+
+    const auto handler = programWithForm();
+    FglForm *form = handler->currentForm();
+    handler->setFormOpts(u"INPUT"_s, true, 0);
+    handler->setFieldEnabled(u"cust_no"_s, true, false, 0);
+    handler->setFieldEnabled(u"cust_name"_s, true, false, 0);
+    if (warned)
+        QTest::ignoreMessage(QtWarningMsg, "ERROR: Too many Fields for setFieldBuffer");
+    // A negative position is no field at all: nothing, and no warning either.
+    handler->setFieldBuffer(-1, u"y"_s, 0);
+    for (int i = 0; i < values.size(); ++i)
+        handler->setFieldBuffer(i, values.at(i), 0);
+    QCOMPARE((QStringList{fieldNamed<LineEdit>(form, u"cust_no"_s)->text(),
+                          fieldNamed<LineEdit>(form, u"cust_name"_s)->text()}),
+             texts);
 }
 
 void TestFieldCommands::displayAt_data()
@@ -251,15 +429,127 @@ void TestFieldCommands::nextFieldMovesTheCursor()
     QFETCH(QString, request);
     QFETCH(QString, expected);
 
+    const auto handler = programInInput();
+    FglForm *form = handler->currentForm();
+    handler->setFieldFocus(request);
+    QCOMPARE(colNameOf(form->currentFocus()), expected);
+}
+
+// NEXT FIELD leaves the current field without its AFTER FIELD, but the field it enters runs its BEFORE
+// FIELD block: the program hears of it.
+void TestFieldCommands::nextFieldRunsTheTargetsBeforeField()
+{
+    const auto handler = programInInput();
+    FglForm *form = handler->currentForm();
+    handler->setEvent(u"AFTER_FIELD_EVENT"_s, u"cust_no"_s, u"20"_s);
+    handler->setEvent(u"BEFORE_FIELD_EVENT"_s, u"cust_name"_s, u"21"_s);
+    handler->setEvent(u"BEFORE_FIELD_EVENT"_s, u"remark"_s, u"22"_s);
+
+    handler->setFieldFocus(u"cust_name"_s);
+    QCOMPARE(colNameOf(form->currentFocus()), u"cust_name"_s);
+    QCOMPARE(queuedIds(form), QStringList{u"21"_s});
+
+    form->eventQueue.clear();
+    handler->setFieldFocus(u"NEXT"_s);
+    QCOMPARE(colNameOf(form->currentFocus()), u"remark"_s);
+    QCOMPARE(queuedIds(form), QStringList{u"22"_s});
+}
+
+void TestFieldCommands::nextPastTheLastFieldAcceptsUnlessWrap()
+{
+    for (const int wrap : {0, 1}) {
+        const auto handler = programInInput(wrap);
+        FglForm *form = handler->currentForm();
+        form->setCurrentFocus(fieldNamed<TextEdit>(form, u"remark"_s));
+        QSignalSpy accepted(form, &FglForm::accepted);
+        handler->setFieldFocus(u"next"_s);
+        QCOMPARE(accepted.count(), wrap ? 0 : 1);
+        if (wrap)
+            QCOMPARE(colNameOf(form->currentFocus()), u"cust_no"_s);
+    }
+}
+
+void TestFieldCommands::nextFieldToHiddenFieldWarnsAndStillMoves()
+{
+    const auto handler = programInInput();
+    FglForm *form = handler->currentForm();
+    fieldNamed<LineEdit>(form, u"cust_name"_s)->hide();
+    handler->setFieldFocus(u"cust_name"_s);
+    QVERIFY2(statusText(form).contains(u"Next Field cust_name is required field!"_s),
+             qPrintable(statusText(form)));
+    QCOMPARE(colNameOf(form->currentFocus()), u"cust_name"_s);
+}
+
+// Without a running statement there is no dialog field to move to.
+void TestFieldCommands::nextFieldIsAStatementCommand()
+{
     const auto handler = programWithForm();
     FglForm *form = handler->currentForm();
-    form->setCurrentFocus(fieldNamed<LineEdit>(form, u"cust_no"_s));
-    handler->setFieldFocus(request);
-    QWidget *focus = form->currentFocus();
-    QVERIFY(focus);
-    const QString colName = qobject_cast<LineEdit *>(focus) ? qobject_cast<LineEdit *>(focus)->colName
-                                                            : qobject_cast<TextEdit *>(focus)->colName;
-    QCOMPARE(colName, expected);
+    auto *custNo = fieldNamed<LineEdit>(form, u"cust_no"_s);
+    form->setCurrentFocus(custNo);
+    handler->setFieldFocus(u"cust_name"_s);
+    QCOMPARE(form->currentFocus(), custNo);
+}
+
+// The cursor's first field of an INPUT runs its BEFORE FIELD block like any field entered; a hidden
+// field is passed over.
+void TestFieldCommands::statementStartEntersTheFirstShownField()
+{
+    const auto handler = programInInput();
+    FglForm *form = handler->currentForm();
+    handler->setEvent(u"BEFORE_FIELD_EVENT"_s, u"cust_no"_s, u"31"_s);
+    handler->setEvent(u"BEFORE_FIELD_EVENT"_s, u"cust_name"_s, u"32"_s);
+    fieldNamed<LineEdit>(form, u"cust_no"_s)->hide();
+    form->clearFieldFocus();
+
+    handler->setFieldFocus();
+    QCOMPARE(colNameOf(form->currentFocus()), u"cust_name"_s);
+    QCOMPARE(queuedIds(form), QStringList{u"32"_s});
+}
+
+// NEXT FIELD names a column of the screen array: the cursor goes to that column of the current row.
+void TestFieldCommands::nextFieldInInputArrayMovesTheCell()
+{
+    auto handler = startedScreenProgram(1, 100);
+    openAndDisplayFixtureForm(*handler, u"w_arr"_s, u"f_arr"_s, u"array_form.xml"_s);
+    FglForm *form = handler->currentForm();
+    handler->setFormOpts(u"INPUTARRAY"_s, true, 0);
+    handler->setFormOpts(u"INPUTARRAY"_s, u"ARRCOUNT"_s, 3);
+    handler->setFormOpts(u"INPUTARRAY"_s, u"MAXARRSIZE"_s, 10);
+    handler->setScreenRecordEnabled(u"s_cust.*"_s, true, true);
+    auto *table = form->findChild<TableView *>(u"s_cust"_s);
+    QVERIFY(table);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const int row = table->currentIndex().row();
+
+    handler->setFieldFocus(u"city"_s);
+    QCOMPARE(table->currentIndex().column(), 2);
+    QCOMPARE(table->currentIndex().row(), row);
+}
+
+// INPUT opens what its field list names: a plain field or a screen-array column (its table takes
+// input); a name the form lacks is only warned about.
+void TestFieldCommands::inputOpensFieldsAndArrayColumns()
+{
+    auto handler = startedScreenProgram(1, 100);
+    openAndDisplayFixtureForm(*handler, u"w_arr"_s, u"f_arr"_s, u"array_form.xml"_s);
+    FglForm *form = handler->currentForm();
+    auto *table = form->findChild<TableView *>(u"s_cust"_s);
+    QVERIFY(table);
+    table->setEnabled(false);
+    handler->setFormOpts(u"INPUT"_s, true, 0);
+
+    handler->setFieldEnabled(u"remark"_s, true, false, 0);
+    handler->setFieldEnabled(u"s_cust.name"_s, true, false, 0);
+    QTest::ignoreMessage(QtWarningMsg, "No such Field no_such");
+    handler->setFieldEnabled(u"no_such"_s, true, false, 0);
+
+    const QList<QObject *> fields = handler->getCurrentContext()->fieldList();
+    QCOMPARE(fields.size(), 2);
+    QCOMPARE(fields.at(0), fieldNamed<LineEdit>(form, u"remark"_s));
+    QCOMPARE(fields.at(1)->parent(), table);
+    QVERIFY(table->isEnabled());
 }
 
 void TestFieldCommands::fieldOrderLinksMatchingNames_data()
@@ -335,7 +625,7 @@ void TestFieldCommands::loopBreakerCountsOneRun()
 
 void TestFieldCommands::loopIsBrokenAtTheThirtiethRequest()
 {
-    const auto handler = programWithForm();
+    const auto handler = programInInput();
     FglForm *form = handler->currentForm();
     auto *custNo = fieldNamed<LineEdit>(form, u"cust_no"_s);
     auto *custName = fieldNamed<LineEdit>(form, u"cust_name"_s);

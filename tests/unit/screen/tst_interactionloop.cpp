@@ -10,11 +10,13 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -83,11 +85,19 @@ private Q_SLOTS:
     void menuCommandOfTheMasterProgramShowsTheLaunchAnimation_data();
     void menuCommandOfTheMasterProgramShowsTheLaunchAnimation();
     void statusProgressReachesTheCurrentForm();
+    void rowReachedByHeldKeysIsReportedAtTheNextWait();
+    void clickWhileBusyIsAnsweredWithItsRowEventsOnceTheProgramWaits();
+    void navigationStartsFromTheCursorOnceTheProgramWaitsAgain();
+    void rowReportedAtTheKeysEndIsNotReportedAgain();
 
 private:
     // Starts an INPUT on the customer form with both fields; the form is armed.
     void startInput();
     LineEdit *field(int index) const;
+    // The program runs DISPLAYARRAY or INPUTARRAY over the customer table of the array form with the
+    // given rows and events (name, attribute, id) and waits for input with the cursor in the first row.
+    TableView *startArray(const QString &statement, int rows,
+                          const QList<std::tuple<QString, QString, QString>> &events);
 
     std::unique_ptr<ScreenHandler> m_handler;
     FglForm *m_form = nullptr;
@@ -506,6 +516,184 @@ void TestInteractionLoop::statusProgressReachesTheCurrentForm()
     QCOMPARE(m_form->formStatusBar()->progressBar()->value(), 40);
     m_handler->hideStatusProgress();
     QVERIFY(!m_form->formStatusBar()->isProgressVisible());
+}
+
+TableView *TestInteractionLoop::startArray(const QString &statement, int rows,
+                                           const QList<std::tuple<QString, QString, QString>> &events)
+{
+    m_handler->createWindow(u"w_arr"_s, QString(), 0, 0, 0, 0, u"f_arr"_s, u"1"_s);
+    m_handler->handleXMLForm(u"w_arr"_s, fixtureText(u"array_form.xml"_s), true);
+    FglForm *form = m_handler->currentForm();
+    m_handler->setFormOpts(statement, true, 0);
+    m_handler->setFormOpts(statement, u"ARRCOUNT"_s, rows);
+    m_handler->setFormOpts(statement, u"MAXARRSIZE"_s, rows);
+    for (const auto &[name, attribute, id] : events)
+        m_handler->setEvent(name, attribute, id);
+    m_handler->setScreenRecordEnabled(u"s_cust.*"_s, true, statement == u"INPUTARRAY"_s);
+    for (int row = 0; row < rows; ++row) {
+        m_handler->setArrayBuffer(row, u"s_cust.*"_s,
+                                  {QString::number(row + 1), u"name%1"_s.arg(row + 1), u"city"_s});
+    }
+    auto *table = form->findChild<TableView *>(u"s_cust"_s);
+    form->show();
+    // The cursor's own BEFORE events of the first row go out first; the program answers each with a new
+    // wait.
+    for (int wait = 0; wait < 4 && !form->b_getch_swin; ++wait)
+        m_handler->waitForEvent();
+    if (!table || !form->b_getch_swin || table->currentIndex().row() != 0)
+        return nullptr;
+    return table;
+}
+
+void TestInteractionLoop::rowReachedByHeldKeysIsReportedAtTheNextWait()
+{
+    TableView *table = startArray(
+        u"DISPLAYARRAY"_s, 8,
+        {{u"BEFORE_ROW_EVENT"_s, QString(), u"21"_s}, {u"BEFORE_FIELD_EVENT"_s, u"nr"_s, u"22"_s}});
+    QVERIFY(table);
+    FglForm *form = m_handler->currentForm();
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+
+    // A held Down: every repeat is buffered by the key filter and replayed into the armed form.
+    const auto holdDown = [this](int repeats) {
+        for (int i = 0; i < repeats; ++i) {
+            m_handler->typeAhead().buffer().append(
+                QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true));
+            m_handler->replayKeyboard();
+        }
+    };
+    holdDown(3);
+    QCOMPARE(table->currentIndex().row(), 3);
+    QCOMPARE(replies.size(), 0);
+    QVERIFY(form->b_getch_swin);
+    QVERIFY(table->rowChangedMark());
+    // The repeat's quiet move does not outlive the key: the table reports its next move again.
+    QVERIFY(!table->suppressEvents());
+    QVERIFY(!table->ignoreFocus());
+
+    // The program hears of something else (an ON KEY, say) and waits again: first it learns the row.
+    form->b_getch_swin = false;
+    m_handler->waitForEvent();
+    QCOMPARE(replies.size(), 1);
+    QList<QDomElement> reply = replyElements(replies.takeFirst().first().toString());
+    QCOMPARE(reply.size(), 1);
+    QCOMPARE(reply.first().attribute(u"ID"_s), u"21"_s);
+    QCOMPARE(reply.first().attribute(u"ARRLINE"_s), u"4"_s);
+    QCOMPARE(reply.first().attribute(u"SCRLINE"_s), u"4"_s);
+    m_handler->waitForEvent();
+    QCOMPARE(replies.size(), 1);
+    reply = replyElements(replies.takeFirst().first().toString());
+    QCOMPARE(reply.first().attribute(u"ID"_s), u"22"_s);
+    QCOMPARE(reply.first().attribute(u"ARRLINE"_s), u"4"_s);
+    // Told once.
+    m_handler->waitForEvent();
+    QCOMPARE(replies.size(), 0);
+    QVERIFY(form->b_getch_swin);
+    QVERIFY(!table->rowChangedMark());
+
+    // A key that is no auto-repeat reports its move at once, and nothing is owed afterwards.
+    holdDown(1);
+    m_handler->typeAhead().buffer().append(QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+    m_handler->replayKeyboard();
+    QCOMPARE(table->currentIndex().row(), 5);
+    QCOMPARE(replies.size(), 1);
+    reply = replyElements(replies.takeFirst().first().toString());
+    QCOMPARE(reply.size(), 2);
+    QCOMPARE(reply.at(0).attribute(u"ID"_s), u"21"_s);
+    QCOMPARE(reply.at(0).attribute(u"ARRLINE"_s), u"6"_s);
+    QVERIFY(!table->rowChangedMark());
+}
+
+void TestInteractionLoop::clickWhileBusyIsAnsweredWithItsRowEventsOnceTheProgramWaits()
+{
+    TableView *table = startArray(u"INPUTARRAY"_s, 4,
+                                  {{u"AFTER_FIELD_EVENT"_s, u"nr"_s, u"11"_s},
+                                   {u"AFTER_ROW_EVENT"_s, QString(), u"12"_s},
+                                   {u"BEFORE_ROW_EVENT"_s, QString(), u"13"_s},
+                                   {u"BEFORE_FIELD_EVENT"_s, u"name"_s, u"14"_s}});
+    QVERIFY(table);
+    FglForm *form = m_handler->currentForm();
+    QCOMPARE(table->currentIndex().column(), 0);
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+
+    // The program is busy with an earlier reply when the user clicks into the third row.
+    form->b_getch_swin = false;
+    const QPoint cell = table->visualRect(table->model()->index(2, 1)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(table->currentIndex().row(), 2);
+    QCOMPARE(replies.size(), 0);
+
+    m_handler->waitForEvent();
+    QCOMPARE(replies.size(), 1);
+    const QList<QDomElement> batch = replyElements(replies.first().first().toString());
+    QStringList ids;
+    for (const QDomElement &element : batch)
+        ids.append(element.attribute(u"ID"_s));
+    QCOMPARE(ids, (QStringList{u"11"_s, u"12"_s, u"13"_s, u"14"_s}));
+    // While the program handles the AFTER events it works on the row left behind.
+    QCOMPARE(batch.first().attribute(u"ARRLINE"_s), u"1"_s);
+    QCOMPARE(table->eventFieldRow(), 0);
+    QCOMPARE(table->pendingEventCount(), 2);
+
+    // The program takes the ids one by one from its cache; after the two AFTER events the new cell is
+    // the one the events refer to.
+    m_handler->batchEventConsumed();
+    QCOMPARE(table->eventFieldRow(), 0);
+    m_handler->batchEventConsumed();
+    QCOMPARE(table->eventFieldRow(), 2);
+    QCOMPARE(table->eventFieldColumn(), 1);
+
+    m_handler->waitForEvent();
+    QCOMPARE(table->eventFieldRow(), -1);
+    QCOMPARE(table->pendingEventCount(), 0);
+    QVERIFY(form->b_getch_swin);
+}
+
+void TestInteractionLoop::navigationStartsFromTheCursorOnceTheProgramWaitsAgain()
+{
+    TableView *table = startArray(u"INPUTARRAY"_s, 4, {{u"AFTER_FIELD_EVENT"_s, u"nr"_s, u"11"_s}});
+    QVERIFY(table);
+    FglForm *form = m_handler->currentForm();
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+
+    // Down leaves nr of the first row: its AFTER FIELD refers to the cell left behind.
+    form->nextrow(true);
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replyElements(replies.takeFirst().first().toString()).first().attribute(u"ID"_s), u"11"_s);
+    QCOMPARE(table->eventFieldRow(), 0);
+
+    // Once the program waits again, Tab goes on from where the cursor is, not from the row left before.
+    m_handler->waitForEvent();
+    form->nextfield(true);
+    QCOMPARE(table->currentIndex().row(), 1);
+    QCOMPARE(table->currentIndex().column(), 1);
+}
+
+void TestInteractionLoop::rowReportedAtTheKeysEndIsNotReportedAgain()
+{
+    TableView *table = startArray(
+        u"DISPLAYARRAY"_s, 6,
+        {{u"BEFORE_ROW_EVENT"_s, QString(), u"21"_s}, {u"BEFORE_FIELD_EVENT"_s, u"nr"_s, u"22"_s}});
+    QVERIFY(table);
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+    for (int i = 0; i < 2; ++i) {
+        m_handler->typeAhead().buffer().append(
+            QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true));
+        m_handler->replayKeyboard();
+    }
+    QCOMPARE(replies.size(), 0);
+
+    // The held key's end reports the row reached as one batch ...
+    m_handler->sendBeforeEvents();
+    QCOMPARE(replies.size(), 1);
+    const QList<QDomElement> batch = replyElements(replies.takeFirst().first().toString());
+    QCOMPARE(batch.size(), 2);
+    QCOMPARE(batch.first().attribute(u"ID"_s), u"21"_s);
+    QCOMPARE(batch.first().attribute(u"ARRLINE"_s), u"3"_s);
+    // ... so the program's next wait owes it nothing.
+    m_handler->waitForEvent();
+    QCOMPARE(replies.size(), 0);
+    QVERIFY(m_handler->currentForm()->b_getch_swin);
 }
 
 QTEST_MAIN(TestInteractionLoop)

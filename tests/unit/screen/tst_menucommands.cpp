@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void commandColumnHeightRule();
     void programEndsTheDialogMenu_data();
     void programEndsTheDialogMenu();
+    void closingTheFirstDialogMenuChoosesItsExitOption();
     void pulldownTakesTheLastChosenButtonOnce();
 
 private:
@@ -477,6 +479,36 @@ void TestMenuCommands::programEndsTheDialogMenu()
         handler->setFormOpts(u"MENU"_s, false, 0);
     QVERIFY(!form->dialog());
     QTRY_VERIFY(dialog.isNull());
+}
+
+// A MENU before any window: its start arrives before the dialog exists (as the protocol side sends it).
+// The user's close (Escape, the close button) still chooses the menu's exit option, and the end of the MENU
+// leaves the placeholder without the statement.
+void TestMenuCommands::closingTheFirstDialogMenuChoosesItsExitOption()
+{
+    const auto handler = startProgram();
+    FglForm *form = handler->currentForm();
+    const int stateBefore = form->currentMode();
+    handler->setFormOpts(u"MENU"_s, true, 0);
+    handler->createMenu(u"Kunden"_s, QString(), QString(), QString());
+    handler->createMenuButton(1, u"Suchen"_s, QString(), {});
+    handler->createMenuButton(2, u"Ende"_s, QString(), {u"27"_s});
+    QCOMPARE(form->currentMode(), int(FglForm::MenuState));
+    QPointer<Dialog> dialog = form->dialog();
+    QVERIFY(dialog);
+    QSignalSpy replies(handler.get(), &ScreenHandler::fglFormResponse);
+    handler->waitForEvent();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    QVERIFY(!dialog->close());
+    QTRY_COMPARE(replies.size(), 1);
+    QVERIFY2(replies.first().first().toString().contains(u"ID=\"2\""_s),
+             qPrintable(replies.first().first().toString()));
+    QVERIFY(dialog->isVisible());
+
+    handler->setFormOpts(u"MENU"_s, false, 0);
+    QVERIFY(!form->dialog());
+    QCOMPARE(form->currentMode(), stateBefore);
 }
 
 void TestMenuCommands::pulldownTakesTheLastChosenButtonOnce()

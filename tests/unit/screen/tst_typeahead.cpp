@@ -7,6 +7,7 @@
 #include "screen/typeahead/typeaheadreplay.h"
 #include "support/stderrcapture.h"
 #include "widgets/fields/lineedit.h"
+#include "widgets/table/tableview.h"
 
 #include "screenprogram.h"
 
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void keysThatWaitForTheProgram_data();
     void keysThatWaitForTheProgram();
     void noCurrentFieldKeepsTheKeys();
+    void inputArrayEchoesIntoTheCellAndMovesRowsOnceArmed();
 
     void wedgedKeyboardWarnsThenRecoversAndReportsOnlyTheKeyCount();
     void actionWithoutKeysRecoversOnlyAfterTheLongerLimit();
@@ -210,6 +212,39 @@ void TestTypeAhead::noCurrentFieldKeepsTheKeys()
     type({keyPress(Qt::Key_A, u"a"_s)});
     QCOMPARE(m_handler->typeAhead().buffer().count(), 1);
     QCOMPARE(field(0)->text(), QString());
+}
+
+void TestTypeAhead::inputArrayEchoesIntoTheCellAndMovesRowsOnceArmed()
+{
+    openWindowWithFixtureForm(*m_handler, u"w_arr"_s, u"f_arr"_s, u"array_form.xml"_s);
+    FglForm *form = m_handler->currentForm();
+    // The INPUT of the order form holds the first dialog context.
+    m_handler->setFormOpts(u"INPUTARRAY"_s, true, 1);
+    m_handler->setFormOpts(u"INPUTARRAY"_s, u"ARRCOUNT"_s, 3);
+    m_handler->setFormOpts(u"INPUTARRAY"_s, u"MAXARRSIZE"_s, 3);
+    m_handler->setScreenRecordEnabled(u"s_cust.*"_s, true, true);
+    for (int row = 0; row < 3; ++row)
+        m_handler->setArrayBuffer(row, u"s_cust.*"_s, {QString(), u"name"_s, u"city"_s});
+    auto *table = form->findChild<TableView *>(u"s_cust"_s);
+    QVERIFY(table && table->tableModel());
+    m_handler->waitForEvent();
+    QVERIFY(form->b_getch_swin);
+    QCOMPARE(table->currentIndex(), table->model()->index(0, 0));
+    form->b_getch_swin = false;
+
+    // Busy: the digits land in the open cell at once (and in the row); Down and what follows wait.
+    type({keyPress(Qt::Key_1, u"1"_s), keyPress(Qt::Key_2, u"2"_s), keyPress(Qt::Key_Down),
+          keyPress(Qt::Key_7, u"7"_s)});
+    QCOMPARE(table->model()->index(0, 0).data().toString(), u"12"_s);
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 2);
+    QCOMPARE(table->currentIndex().row(), 0);
+
+    // Armed: Down moves to the next row and the last digit goes into its cell.
+    m_handler->waitForEvent();
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+    QCOMPARE(table->currentIndex(), table->model()->index(1, 0));
+    QCOMPARE(table->model()->index(1, 0).data().toString(), u"7"_s);
+    QCOMPARE(table->model()->index(0, 0).data().toString(), u"12"_s);
 }
 
 void TestTypeAhead::wedgedKeyboardWarnsThenRecoversAndReportsOnlyTheKeyCount()

@@ -5,6 +5,7 @@
 #include "shell/keyrouting/applicationkeyfilter.h"
 #include "shell/keyrouting/inputstatereport.h"
 #include "shell/keyrouting/keyroutedecision.h"
+#include "widgets/actions/action.h"
 #include "widgets/fields/lineedit.h"
 
 #include "screenprogram.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -84,7 +86,11 @@ private Q_SLOTS:
     void keysTypedIntoABusyInputAreBufferedInOrderAndEchoed();
     void tabWhileBusyWaitsAndMovesAtTheNextWait();
     void autoRepeatedLettersPassButRepeatedDownIsBuffered();
+    void releasingAHeldDownRefocusesAndSendsTheMovesOnce();
+    void keysWhileBusy_data();
+    void keysWhileBusy();
     void menuStateKeysAreNeverBuffered();
+    void menuCommandKeyTriggersItsActionBeforeAnyShortcut();
     void functionKeyWithAFormActionTriggersItOnce();
     void keyStateDumpShowsEachProgram();
     void selfTestWithoutProgramsSaysKeysAreDropped();
@@ -271,6 +277,82 @@ void TestKeyRouting::autoRepeatedLettersPassButRepeatedDownIsBuffered()
     QVERIFY(held.at(1)->isAutoRepeat());
 }
 
+void TestKeyRouting::releasingAHeldDownRefocusesAndSendsTheMovesOnce()
+{
+    startInput();
+    for (int i : {0, 1}) {
+        for (const auto type : {Fgl::BeforeField, Fgl::AfterField}) {
+            Fgl::Event block;
+            block.type = type;
+            block.id = (type == Fgl::BeforeField ? u"B%1"_s : u"A%1"_s).arg(i);
+            block.attribute = field(i)->objectName();
+            m_form->addFormEvent(block);
+        }
+    }
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+
+    // The key repeats: the cursor moves on at once, and the blocks it passes wait for the key's end.
+    QTest::simulateEvent(m_form->windowHandle(), true, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QTRY_COMPARE(m_form->currentFieldWidget(), static_cast<QWidget *>(field(1)));
+    QTest::qWait(0);
+    QCOMPARE(replies.count(), 0);
+
+    // Let go: the field has the keyboard, and one reply (a batch) lists the blocks passed.
+    field(0)->setFocus();
+    QTest::simulateEvent(m_form->windowHandle(), false, Qt::Key_Down, Qt::NoModifier, QString(), false);
+    QVERIFY(!m_host.filter.lastKeyWasAutoRepeat());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field(1)));
+    QTRY_COMPARE(replies.count(), 1);
+    const QString reply = replies.at(0).at(0).toString();
+    QVERIFY2(reply.contains(u"ID=\"A0\""_s) && reply.contains(u"ID=\"B1\""_s) &&
+                 reply.contains(u"MAXCNT=\"2\""_s),
+             qPrintable(reply));
+
+    // A second release is no end of a held key.
+    QTest::simulateEvent(m_form->windowHandle(), false, Qt::Key_Down, Qt::NoModifier, QString(), false);
+    QTest::qWait(0);
+    QCOMPARE(replies.count(), 1);
+}
+
+void TestKeyRouting::keysWhileBusy_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("buffered");
+    QTest::addColumn<bool>("search");
+    QTest::newRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << true << false;
+    QTest::newRow("Shift+Return passes") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << false;
+    QTest::newRow("Ctrl+K opens the search") << int(Qt::Key_K) << int(Qt::ControlModifier) << false << true;
+    QTest::newRow("Ctrl+Shift+K is no search")
+        << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier) << true << false;
+    QTest::newRow("Ctrl+W is the navigator's")
+        << int(Qt::Key_W) << int(Qt::ControlModifier) << false << false;
+}
+
+void TestKeyRouting::keysWhileBusy()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, buffered);
+    QFETCH(bool, search);
+    startInput();
+    m_form->b_getch_swin = false;
+    // Without a 4GL current field the replay keeps everything, so the buffer can be looked at.
+    m_form->clearFieldFocus();
+    if (search)
+        QTest::ignoreMessage(QtDebugMsg,
+                             "KeyRouting: universal search requested (not available in this build)");
+    QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // The presses of the modifier keys themselves are held like any key; only the key itself counts.
+    const TypeAheadBuffer &held = m_handler->typeAhead().buffer();
+    int keys = 0;
+    for (int i = 0; i < held.count(); ++i) {
+        if (held.at(i)->key() == key)
+            ++keys;
+    }
+    QCOMPARE(keys, buffered ? 1 : 0);
+}
+
 void TestKeyRouting::menuStateKeysAreNeverBuffered()
 {
     startInput();
@@ -280,6 +362,40 @@ void TestKeyRouting::menuStateKeysAreNeverBuffered()
     field(0)->setFocus();
     QTest::keyClick(m_form->windowHandle(), Qt::Key_Q);
     QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+}
+
+void TestKeyRouting::menuCommandKeyTriggersItsActionBeforeAnyShortcut()
+{
+    startInput();
+    m_handler->parseXmlFile(u"<Commands><Shortcut name=\"Drucken\" shortcut=\"Ctrl-P\"/></Commands>"_s);
+    auto *print = new Action(u"drucken"_s, u"Drucken"_s, m_form);
+    m_form->addAction(print);
+    int printed = 0;
+    connect(print, &QAction::triggered, this, [&printed] { ++printed; });
+    // A shortcut of the window on the same keys must not take them first.
+    auto *other = new QAction(u"other"_s, m_form);
+    other->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_form->addAction(other);
+    int others = 0;
+    connect(other, &QAction::triggered, this, [&others] { ++others; });
+
+    // Outside MENU the command's keys are no menu command.
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(printed, 0);
+    QCOMPARE(others, 1);
+
+    m_handler->setFormOpts(u"MENU"_s, true, 0);
+    QCOMPARE(m_form->currentMode(), int(FglForm::MenuState));
+    field(0)->setFocus();
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(printed, 1);
+    QCOMPARE(others, 1);
+
+    // A disabled command action is passed over; the key is still the menu's.
+    print->setEnabled(false);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(printed, 1);
+    QCOMPARE(others, 1);
 }
 
 void TestKeyRouting::functionKeyWithAFormActionTriggersItOnce()

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void readsTheFieldsDate_data();
     void readsTheFieldsDate();
     void opensUnderTheField();
+    void keyboardReachesTheDaysAtOnce();
 };
 
 void TestDatePicker::cleanup()
@@ -212,6 +213,24 @@ void TestDatePicker::opensUnderTheField()
     QCOMPARE(popup->size(), popup->calendar()->sizeHint());
     QVERIFY(popup->windowFlags().testFlag(Qt::FramelessWindowHint));
     popup->close();
+    QTRY_VERIFY(!popup);
+}
+
+void TestDatePicker::keyboardReachesTheDaysAtOnce()
+{
+    // The user opens the picker and goes on with the keyboard alone: the keys the window system
+    // delivers to the popup must move through the days, and Enter must pick one.
+    setDbdate(QStringLiteral("DMY4."));
+    DateForm form;
+    QVERIFY(form.showActive());
+    QPointer<PopupCalendar> popup = form.openPicker(QStringLiteral("31.12.2024"));
+    QVERIFY(popup);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dayGrid(popup)));
+
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Left);
+    QCOMPARE(popup->calendar()->selectedDate(), QDate(2024, 12, 30));
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+    QCOMPARE(form.field->text(), QStringLiteral("30.12.2024"));
     QTRY_VERIFY(!popup);
 }
 

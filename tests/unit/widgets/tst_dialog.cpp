@@ -77,6 +77,7 @@ private Q_SLOTS:
     void actionsOfEnabledButtons();
     void userCloseOf4glDialog_data();
     void userCloseOf4glDialog();
+    void closeChoosesAnExitOptionWithoutButtonToo();
     void keyBlockerSwallowsKeysForItsTime();
     void contextMenuOffersHardCopies();
 };
@@ -378,6 +379,31 @@ void TestDialog::userCloseOf4glDialog()
         QCOMPARE(int(form.queued.first().type), 0);
         QCOMPARE(form.queued.first().id, queued);
     }
+    delete dialog.data();
+}
+
+// A MENU's exit option that the program sent as a MENUACTION is a hidden button without a click of its own:
+// the user's close still chooses it.
+void TestDialog::closeChoosesAnExitOptionWithoutButtonToo()
+{
+    FakeDialogForm form;
+    form.state = Context::Menu;
+    form.dialogRegistered = true;
+    QPointer<Dialog> dialog = new Dialog(QStringLiteral("Kunden"), QString(), QString(), QString(), &form,
+                                         Qt::Window | Qt::WindowStaysOnTopHint, true);
+    dialog->createButton(1, QStringLiteral("Suchen"), QString(), QString());
+    dialog->createAction(2, QStringLiteral("Ende"));
+    QStringList triggered;
+    for (const QString &name : {QStringLiteral("suchen"), QStringLiteral("ende")}) {
+        Action *action = dialog->getAction(name);
+        connect(action, &QAction::triggered, this, [&triggered, action] { triggered << action->name(); });
+    }
+    QVERIFY(showAndActivate(dialog));
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_COMPARE(triggered, QStringList{QStringLiteral("ende")});
+    QVERIFY(dialog->isVisible());
+    QVERIFY(form.raised.isEmpty());
     delete dialog.data();
 }
 

@@ -115,6 +115,8 @@ void TestButtonStyling::moduleColours_data()
                                            << "" << salesModuleColor();
     QTest::newRow("freistellung skips sales") << "Auftrag Freistellung Lager"
                                               << "" << purchaseModuleColor();
+    QTest::newRow("freistellung inside a word skips sales") << "Auftragsfreistellung Lager"
+                                                            << "" << purchaseModuleColor();
     QTest::newRow("abbreviation") << "Auftr. drucken"
                                   << "" << salesModuleColor();
     QTest::newRow("job alone") << "  JOB "

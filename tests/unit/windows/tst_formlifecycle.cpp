@@ -4,6 +4,7 @@
 #include "widgets/menu/ringmenu.h"
 #include "windows/containers/container.h"
 #include "windows/containers/mdimodequery.h"
+#include "windows/hosting/hostingwindow.h"
 #include "windows/lifecycle/formlifecyclemanager.h"
 #include "windows/lifecycle/lifecycleclock.h"
 #include "windows/lifecycle/programquit.h"
@@ -13,8 +14,10 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 
 #include <memory>
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void approvedAndUnknownFormsCloseAtOnce();
     void displayArrayInterruptOffersAfterInputOnce();
     void closeButtonOfAWindowIsAQuestionToTheProgram();
+    void closeButtonsOfAHostingWindowAskTheProgram();
     void escapeInAFormIsACloseRequest();
     void masterMenuInTabModeWaitsForModulePrograms();
     void masterMenuInMdiModeWaitsForItsCompanysModules();
@@ -468,6 +472,47 @@ void TestFormLifecycle::closeButtonOfAWindowIsAQuestionToTheProgram()
     form->b_allowClose = true;
     QVERIFY(form->close());
     QVERIFY(!form->isVisible());
+}
+
+// In a hosting window the tab's close button asks the program of that tab's window, the window's own
+// close button asks its newest window; no tab goes before the program closes its window, and the window
+// goes with its last tab.
+void TestFormLifecycle::closeButtonsOfAHostingWindowAskTheProgram()
+{
+    auto handler = startProgram(1, u"p_kunden"_s);
+    FglForm *list = openWindow(*handler, u"w_liste"_s);
+    list->pushInteractionState(FglForm::InputState);
+    waitForInput(list);
+    FglForm *booking = openWindow(*handler, u"w_buchen"_s);
+    QPushButton *exit = enterMenu(booking, {u"&Suchen"_s, u"&Abbrechen"_s})->buttons().value(1);
+    QVERIFY(exit);
+    QSignalSpy clicks(exit, &QPushButton::clicked);
+    QPointer<HostingWindow> window = new HostingWindow(false);
+    window->addForm(list, nullptr, true);
+    window->addForm(booking, nullptr, true);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->activeForm(), booking);
+
+    // The tab of the window in INPUT, though another tab is the current one.
+    Q_EMIT window->tabBar()->tabCloseRequested(window->tabIndexOf(list));
+    QCOMPARE(queuedIds(list), QStringList{u"INTERRUPT"_s});
+    QCOMPARE(window->tabBar()->count(), 2);
+    QCOMPARE(window->activeForm(), booking);
+
+    // The window's close button: the newest window's MENU is left by its exit option.
+    QVERIFY(!window->close());
+    QTRY_COMPARE(clicks.count(), 1);
+    QVERIFY(!queuedIds(booking).contains(u"INTERRUPT"_s));
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->tabBar()->count(), 2);
+
+    handler->closeWindow(u"w_buchen"_s);
+    QCOMPARE(window->tabBar()->count(), 1);
+    QCOMPARE(window->activeForm(), list);
+    QVERIFY(window->isVisible());
+    handler->closeWindow(u"w_liste"_s);
+    QTRY_VERIFY(window.isNull());
 }
 
 void TestFormLifecycle::escapeInAFormIsACloseRequest()

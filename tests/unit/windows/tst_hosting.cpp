@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
@@ -131,7 +132,10 @@ private Q_SLOTS:
     void dragTakesTheProgramsLaterTabsAlong_data();
     void dragTakesTheProgramsLaterTabsAlong();
     void movedTabsKeepHowTheyCameIn();
+    void droppedTabTakesItsFamilyWhereItWasDropped();
     void customerLogoShowsWhenAllTabsAgree();
+    void logoGivenToAHostedFormReachesTheWindow();
+    void contentHigherThanTheScreenScrolls();
 };
 
 void HostingTest::successorChoice_data()
@@ -492,6 +496,36 @@ void HostingTest::movedTabsKeepHowTheyCameIn()
     delete target.data();
 }
 
+// Where a dragged tab lands: outside every strip into a new window at the cursor, with the later tabs of
+// its program and the programs run from it; onto another window's strip into that window; nowhere when it
+// is dropped on its own strip or would take every tab of its window out.
+void HostingTest::droppedTabTakesItsFamilyWhereItWasDropped()
+{
+    Family family;
+    const QPoint cursor(140, 90);
+    QPointer<HostingWindow> detached =
+        family.window->finishTabDrag(family.forms.value(u"a2"_s), nullptr, cursor);
+    QVERIFY(detached);
+    QVERIFY(detached != family.window);
+    QCOMPARE(tabTexts(*family.window), QStringList{u"a1"_s});
+    QCOMPARE(tabTexts(*detached), (QStringList{u"a2"_s, u"b1"_s, u"c1"_s}));
+    QVERIFY(detached->isVisible());
+    QCOMPARE(detached->pos(), cursor - QPoint(40, 10));
+
+    QVERIFY(!detached->finishTabDrag(family.forms.value(u"b1"_s), detached, cursor));
+    QVERIFY(!family.window->finishTabDrag(family.forms.value(u"a1"_s), nullptr, cursor));
+    QVERIFY(!family.window->finishTabDrag(family.forms.value(u"b1"_s), nullptr, cursor));
+    QCOMPARE(tabTexts(*family.window), QStringList{u"a1"_s});
+    QCOMPARE(tabTexts(*detached), (QStringList{u"a2"_s, u"b1"_s, u"c1"_s}));
+
+    // Onto another window even the last tab goes, and its empty window with it.
+    QCOMPARE(family.window->finishTabDrag(family.forms.value(u"a1"_s), detached, cursor), detached.data());
+    QCOMPARE(tabTexts(*detached), (QStringList{u"a2"_s, u"b1"_s, u"c1"_s, u"a1"_s}));
+    QCOMPARE(detached->activeForm(), family.forms.value(u"a1"_s).data());
+    QTRY_VERIFY(family.window.isNull());
+    delete detached.data();
+}
+
 void HostingTest::customerLogoShowsWhenAllTabsAgree()
 {
     const QString logo = QDir(QDir::tempPath()).filePath(u"kunde_logo.png"_s);
@@ -518,6 +552,65 @@ void HostingTest::customerLogoShowsWhenAllTabsAgree()
     foreign->setWindowContext(QString(), QString(), u"02"_s);
     window->addForm(makeForm(foreign.get(), u"l3"_s), nullptr, true);
     QCOMPARE(window->currentLogo(), QString());
+    delete window.data();
+}
+
+// A program usually names its logo after the window is open: the tab's header is hidden, so the hosting
+// window's header has to follow.
+void HostingTest::logoGivenToAHostedFormReachesTheWindow()
+{
+    const QString logo = QDir(QDir::tempPath()).filePath(u"spaet_logo.png"_s);
+    QPixmap picture(90, 30);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(logo));
+
+    auto program = makeController(1010);
+    QPointer<HostingWindow> window = new HostingWindow(false);
+    FglForm *form = makeForm(program.get(), u"spaet"_s);
+    window->addForm(form, nullptr, true);
+    QCOMPARE(window->currentLogo(), QString());
+    form->setHeaderLogo(logo);
+    QCOMPARE(window->currentLogo(), logo);
+
+    // A form standing on its own has no hosting window to tell.
+    window->removeForm(form);
+    form->setHeaderLogo(logo);
+    QCOMPARE(form->customerLogoPath(), logo);
+    delete form;
+}
+
+// Content higher than the screen scrolls vertically: the window keeps within the screen's height while
+// further tabs come in, and a form that grows widens it only.
+void HostingTest::contentHigherThanTheScreenScrolls()
+{
+    NYX::clearSettingsIni();
+    auto program = makeController(460);
+    const QSize available = QGuiApplication::primaryScreen()->availableSize();
+    QPointer<HostingWindow> window = new HostingWindow(false);
+    FglForm *tall = makeForm(program.get(), u"hoch"_s);
+    tall->setMinimumSize(available.width() / 3, available.height() + 200);
+    window->addForm(tall, nullptr, true);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::processEvents();
+
+    auto *page = window->findChild<QScrollArea *>();
+    QVERIFY(page);
+    QCOMPARE(page->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(page->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY2(window->height() <= available.height(),
+             qPrintable(u"%1 of %2"_s.arg(window->height()).arg(available.height())));
+    const int height = window->height();
+
+    window->addForm(makeForm(program.get(), u"niedrig"_s), nullptr, true);
+    QApplication::processEvents();
+    QCOMPARE(window->height(), height);
+
+    const int width = window->width();
+    QVERIFY(width + 40 <= available.width());
+    window->growBy(QSize(40, 60));
+    QApplication::processEvents();
+    QCOMPARE(window->size(), QSize(width + 40, height));
     delete window.data();
 }
 

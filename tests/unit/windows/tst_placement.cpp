@@ -63,6 +63,24 @@ public:
     }
 };
 
+// Counts how often a window is raised.
+class RaiseCounter : public QObject
+{
+public:
+    int raises = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raises;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Longer than the pause after a raise of the family, which every program shares.
+constexpr int kPastRaisePauseMs = 250;
+
 } // namespace
 
 class PlacementTest : public QObject
@@ -84,6 +102,7 @@ private Q_SLOTS:
     void programsOfTheMenuWindowGetTheirOwnWindow();
     void trainingCompanyFromTheWorkerSwitchesOnTheGuiThread();
     void familyRisesWithTheNewestChildActive();
+    void activationsInQuickSuccessionRaiseOnce();
 };
 
 void PlacementTest::cleanup()
@@ -411,6 +430,29 @@ void PlacementTest::familyRisesWithTheNewestChildActive()
         NYX::RunLinking::raiseFamily(*step.raised);
         QTRY_COMPARE(QApplication::activeWindow(), step.active);
     }
+}
+
+// The window system activates several windows of a family one after the other while it is raised; the
+// family is raised once for them, and again only after a pause.
+void PlacementTest::activationsInQuickSuccessionRaiseOnce()
+{
+    auto program = makeController(5000);
+    std::unique_ptr<FglForm> form(makeForm(program.get(), u"w_eins"_s));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    RaiseCounter counter;
+    form->installEventFilter(&counter);
+    QTest::qWait(kPastRaisePauseMs); // an earlier test's raise holds every program back for a while
+
+    program->raiseRelatedWindows();
+    program->raiseRelatedWindows();
+    QTRY_COMPARE(counter.raises, 1);
+    QTest::qWait(kPastRaisePauseMs);
+    QCOMPARE(counter.raises, 1);
+
+    program->raiseRelatedWindows();
+    QTRY_COMPARE(counter.raises, 2);
+    form->removeEventFilter(&counter);
 }
 
 QTEST_MAIN(PlacementTest)

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void doubleClick_data();
     void doubleClick();
     void replayedRepeatsRaiseNothing();
+    void quietRowChangesAreMarkedUntilReported_data();
+    void quietRowChangesAreMarkedUntilReported();
     void readOnlyColumnsAreSkipped_data();
     void readOnlyColumnsAreSkipped();
     void arrCountTrimsDisplayArrays();
@@ -443,6 +445,66 @@ void TestTableCursor::replayedRepeatsRaiseNothing()
         "ROWTRACE s_kunden: row 0 -> 1  ignoreFocus=1 sendevents=1  (row events SUPPRESSED)\n"));
     QVERIFY(capture.text().contains(
         "ROWTRACE s_kunden: row 3 -> 4  ignoreFocus=0 sendevents=1  (row events sent)\n"));
+}
+
+void TestTableCursor::quietRowChangesAreMarkedUntilReported_data()
+{
+    // What happens after three quiet Downs from the first row, and whether the mark is still set then.
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("a reported move") << QStringLiteral("down") << false;
+    QTest::newRow("a reported move to the same row") << QStringLiteral("right") << true;
+    QTest::newRow("a quiet move back") << QStringLiteral("quiet up") << true;
+    QTest::newRow("the cursor reset") << QStringLiteral("reset") << false;
+    QTest::newRow("the table joining a new statement") << QStringLiteral("new statement") << false;
+    QTest::newRow("the program moving the cursor") << QStringLiteral("program") << false;
+}
+
+void TestTableCursor::quietRowChangesAreMarkedUntilReported()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, marked);
+    TableFixture table(threeColumnTable());
+    table.loadRows(6);
+    registerRowEvents(table.form);
+    table.form.waiting = false;
+    table.startDialog(Context::DisplayArray, 10, 6);
+    placeQuietly(table, 0, 0);
+    QVERIFY(!table.view->rowChangedMark());
+
+    const auto quietly = [&table](Qt::Key key) {
+        table.view->setIgnoreFocus(true);
+        table.view->setSuppressEvents(true);
+        QTest::keyClick(table.view, key);
+        table.view->setSuppressEvents(false);
+    };
+    for (int i = 0; i < 3; ++i)
+        quietly(Qt::Key_Down);
+    QVERIFY(table.view->rowChangedMark());
+
+    if (then == QStringLiteral("down")) {
+        QTest::keyClick(table.view, Qt::Key_Down);
+        QCOMPARE(table.form.signalledIds(), QStringList{QStringLiteral("11,12,13,14")});
+    } else if (then == QStringLiteral("right")) {
+        table.view->setCurrentIndex(table.proxy->index(3, 1));
+        QCOMPARE(table.form.signalledIds(), (QStringList{QStringLiteral("11,24")}));
+    } else if (then == QStringLiteral("quiet up")) {
+        quietly(Qt::Key_Up);
+    } else if (then == QStringLiteral("reset")) {
+        table.view->resetCursor();
+    } else if (then == QStringLiteral("program")) {
+        // The program places the cursor while it is busy: the row it enters is announced.
+        table.form.waiting = false;
+        table.view->setArrLine(1);
+        QCOMPARE(table.form.queue.size(), 2);
+        QCOMPARE(table.form.queue.first().id, QStringLiteral("13"));
+    } else if (then == QStringLiteral("new statement")) {
+        // The program starts the next statement while it is busy.
+        table.form.waiting = false;
+        table.startDialog(Context::DisplayArray, 10, 6);
+    }
+    QCOMPARE(table.view->rowChangedMark(), marked);
 }
 
 void TestTableCursor::readOnlyColumnsAreSkipped_data()

@@ -12,6 +12,7 @@
 #include "widgets/table/tableview.h"
 #include "windows/theme/attributecolors.h"
 
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void serverValueReachesTheOpenEditor();
     void columnBackground();
     void keyTraceNamesTheEditor();
+    void fieldButtonOfTheEditorReachesTheForm_data();
+    void fieldButtonOfTheEditorReachesTheForm();
 };
 
 void TestTableDelegate::cleanup()
@@ -270,6 +273,33 @@ void TestTableDelegate::keyTraceNamesTheEditor()
     QVERIFY(openEditor(table));
     QVERIFY2(ProtocolTrace::dump().contains(QStringLiteral("editor col=1 colName=t name=z.t ro=0 cls=Edit")),
              qPrintable(ProtocolTrace::dump()));
+}
+
+void TestTableDelegate::fieldButtonOfTheEditorReachesTheForm_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::newRow("lookup button") << QStringLiteral(
+        R"X(<FormField name="z.kd" colName="kd" sqlType="CHAR(8)"><ButtonEdit width="8" image="lupe" )X"
+        R"X(action="F5"/></FormField>)X");
+    QTest::newRow("calendar button") << QStringLiteral(
+        R"X(<FormField name="z.dat" colName="dat" sqlType="DATE"><DateEdit width="10"/></FormField>)X");
+}
+
+void TestTableDelegate::fieldButtonOfTheEditorReachesTheForm()
+{
+    QFETCH(QString, column);
+    TableFixture table(columnTable(column));
+    QWidget *editor = openEditor(table);
+    QVERIFY(editor);
+    QPushButton *button = editor->findChild<QPushButton *>();
+    QVERIFY(button);
+    button->show();
+
+    // A click on the cell's button and one on the cell itself both pass the form, which decides what
+    // they do in the statement.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(editor, Qt::LeftButton);
+    QCOMPARE(table.form.filteredReleases, (QList<QObject *>{button, editor}));
 }
 
 int runTableDelegateTests(int argc, char **argv)

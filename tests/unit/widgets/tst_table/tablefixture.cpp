@@ -185,3 +185,10 @@ void registerRowEvents(FakeTableForm &form, const QString &kinds)
     form.registerEvent(Fgl::BeforeInsert, QStringLiteral("17"));
     form.registerEvent(Fgl::AfterDelete, QStringLiteral("20"));
 }
+
+bool FakeTableForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        filteredReleases.append(watched);
+    return QWidget::eventFilter(watched, event);
+}

@@ -46,6 +46,9 @@ public:
     int bufferTouchedCount = 0;
     QPointer<QWidget> currentField;
     QPointer<Context> context;
+    // The objects whose mouse releases passed the form's event filter (a form filters its cell editors
+    // and their buttons like its own fields).
+    QList<QObject *> filteredReleases;
 
     // Registers an event: kind, id, attribute (a field name for field events).
     void registerEvent(Fgl::EventType type, const QString &id, const QString &attribute = QString());
@@ -69,6 +72,7 @@ public:
     bool hasEnabledRingMenu() const override { return false; }
     bool isSortAllowed() const override { return sortAllowed; }
     bool isWaitingForInput() const override { return waiting; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public Q_SLOTS:
     void addToQueue(Fgl::Event event);
