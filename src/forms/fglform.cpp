@@ -1324,6 +1324,14 @@ void FglForm::sendMenuCommand(const QString &cmd)
     Q_EMIT sendDirect(execReply(cmd));
 }
 
+void FglForm::setBufferTouched()
+{
+    // A default value put in by the statement is no change of the user's.
+    if (isPuttingDefault(sender()))
+        return;
+    m_bufferTouched = true;
+}
+
 void FglForm::setLastCursor(int oldPosition, int newPosition)
 {
     Q_UNUSED(oldPosition)

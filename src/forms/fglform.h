@@ -360,7 +360,7 @@ public Q_SLOTS:
     void sendFieldChange();
     // A start-menu command goes to the program at once, outside the event queue.
     void sendMenuCommand(const QString &cmd);
-    void setBufferTouched() { m_bufferTouched = true; }
+    void setBufferTouched();
     void setLastCursor(int oldPosition, int newPosition);
     // A text field's cursor moved: the last cursor follows it.
     void setLastCursor();

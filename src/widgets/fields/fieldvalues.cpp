@@ -20,6 +20,7 @@
 #include "windows/theme/themeflag.h"
 
 #include <QAbstractItemView>
+#include <QScopeGuard>
 #include <QFile>
 #include <QMovie>
 
@@ -235,9 +236,18 @@ void setFieldText(QObject *object, QString fieldValue)
     }
 }
 
+bool isPuttingDefault(const QObject *object)
+{
+    return object && object->property(puttingDefaultProperty).toBool();
+}
+
 void setDefaultFieldText(QObject *object)
 {
     NYX::traceFunction(kTraceClass, "setDefaultFieldText", "QObject *object");
+    if (!object)
+        return;
+    object->setProperty(puttingDefaultProperty, true);
+    const auto done = qScopeGuard([object] { object->setProperty(puttingDefaultProperty, QVariant()); });
     if (auto *button = qobject_cast<Button *>(object)) {
         button->setText(button->defaultValue);
     } else if (auto *view = qobject_cast<WebView *>(object)) {

@@ -17,8 +17,12 @@ QString fieldText(QObject *object);
 // value in a text field; the item carrying the value in a combo box; the state of a check box.
 void setFieldText(QObject *object, QString fieldValue);
 
-// Puts the widget's default value in.
+// Puts the widget's default value in. While it does, the widget carries the property
+// puttingDefaultProperty, so that the change is not taken for an edit of the user's.
 void setDefaultFieldText(QObject *object);
+inline constexpr char puttingDefaultProperty[] = "nyxPuttingDefault";
+// True while the object's text is the default being put in (see setDefaultFieldText).
+bool isPuttingDefault(const QObject *object);
 
 // The length n of a type text holding "CHAR" and "(n)" (CHAR, NCHAR, VARCHAR); 0 otherwise.
 int getLengthBySqlType(const QString &sqlType);

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void endingAnInputArrayTakesItsActionsOffThePanel();
     void inputReplyCarriesValuesAndEnvelopeId_data();
     void inputReplyCarriesValuesAndEnvelopeId();
+    void defaultValuesAreNoTouchOfTheBuffer();
     void unknownEventSendsNothingAndKeepsTheFormArmed();
     void acceptLeavesTheFieldBeforeItIsSent();
     void directRepliesWaitForTheNextWait();
@@ -327,6 +328,34 @@ void TestInteractionLoop::inputReplyCarriesValuesAndEnvelopeId()
             QVERIFY(values.isEmpty()); // only the first element of a batch carries the values
         }
     }
+}
+
+void TestInteractionLoop::defaultValuesAreNoTouchOfTheBuffer()
+{
+    // The statement puts the fields' defaults in; only what the user types touches the buffer.
+    field(0)->defaultValue = u"4711"_s;
+    field(1)->defaultValue = u"Meier"_s;
+    startInput();
+    QCOMPARE(field(0)->text(), u"4711"_s);
+    m_handler->setEvent(u"AFTER_FIELD_EVENT"_s, field(0)->objectName(), u"11"_s);
+    m_handler->waitForEvent();
+
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+    const auto leaveFirstField = [this, &replies]() -> QString {
+        Fgl::Event event;
+        event.id = u"11"_s;
+        event.type = Fgl::AfterField;
+        if (!m_form->addToQueue(event) || replies.isEmpty())
+            return u"no reply"_s;
+        const QDomElement reply = replyElements(replies.takeFirst().first().toString()).value(0);
+        m_handler->waitForEvent();
+        return reply.attribute(u"BUFFERTOUCHED"_s);
+    };
+    QCOMPARE(leaveFirstField(), u"0"_s);
+
+    field(0)->setFocus();
+    QTest::keyClick(field(0), Qt::Key_5);
+    QCOMPARE(leaveFirstField(), u"1"_s);
 }
 
 void TestInteractionLoop::unknownEventSendsNothingAndKeepsTheFormArmed()

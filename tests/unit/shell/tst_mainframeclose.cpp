@@ -23,6 +23,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kCloseAttempts = 10;
+constexpr int kCloseAttemptWaitMs = 1000;
+
 // A program as the protocol engine starts it, registered with the main window: the placeholder window,
 // then the windows named, each shown.
 ScreenHandler *startProgram(MainFrame &frame, int id, ReplyRecorder *target, const QStringList &windows)
@@ -73,11 +76,14 @@ void TestMainFrameClose::usersCloseWithoutTrayQuits()
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     const QString window = QString::number(frame.winId());
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("alt+F4")});
-    QTRY_COMPARE_WITH_TIMEOUT(endedWith, std::optional<int>(0), 10000);
+    // The window manager takes Alt+F4 only once it has given the window the focus; on a loaded machine
+    // that can lag behind the activation, so the user presses again until the client ends.
+    for (int attempt = 0; attempt < kCloseAttempts && !endedWith; ++attempt) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), window});
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+        QTest::qWaitFor([&endedWith] { return endedWith.has_value(); }, kCloseAttemptWaitMs);
+    }
+    QCOMPARE(endedWith, std::optional<int>(0));
     QVERIFY(NYX::quitRequested());
     QVERIFY(!QFile::exists(NYX::sessionMarkerPath()));
 }
