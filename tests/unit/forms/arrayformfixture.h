@@ -5,6 +5,7 @@
 // focus. A column may be made one that takes no input (noEntry).
 
 #include "forms/fglform.h"
+#include "formqueueprobe.h"
 #include "widgets/context/context.h"
 #include "widgets/table/tableview.h"
 
@@ -60,20 +61,11 @@ public:
 
     static Fgl::Event event(Fgl::EventType type, const QString &id, const QString &attribute = QString())
     {
-        Fgl::Event e;
-        e.type = type;
-        e.id = id;
-        e.attribute = attribute;
-        return e;
+        return formEvent(type, id, attribute);
     }
 
-    QStringList takeQueuedIds()
-    {
-        QStringList ids;
-        for (const Fgl::Event &queued : form.takeQueuedEvents())
-            ids.append(queued.id);
-        return ids;
-    }
+    // The ids of the queued events, in order; the queue is emptied.
+    QStringList takeQueuedIds() { return ::takeQueuedIds(form); }
 
     Context context; // outlives the form, which keeps a plain pointer to it
     FglForm form{QStringLiteral("w_arr")};

@@ -4,6 +4,7 @@
 // the form's navigation, event filter and value checks.
 
 #include "forms/fglform.h"
+#include "formqueueprobe.h"
 #include "widgets/context/context.h"
 
 #include <QDomDocument>
@@ -72,21 +73,11 @@ public:
 
     static Fgl::Event event(Fgl::EventType type, const QString &id, const QString &attribute = QString())
     {
-        Fgl::Event e;
-        e.type = type;
-        e.id = id;
-        e.attribute = attribute;
-        return e;
+        return formEvent(type, id, attribute);
     }
 
     // The ids of the queued events, in order; the queue is emptied.
-    QStringList takeQueuedIds()
-    {
-        QStringList ids;
-        for (const Fgl::Event &queued : form.takeQueuedEvents())
-            ids.append(queued.id);
-        return ids;
-    }
+    QStringList takeQueuedIds() { return ::takeQueuedIds(form); }
 
     int currentIndex() const { return int(fields.indexOf(form.currentFocus())); }
 

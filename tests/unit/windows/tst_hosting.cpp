@@ -24,6 +24,15 @@ using NYX::TabSuccessor::TabOrigin;
 
 namespace {
 
+// A logo picture written to the temporary folder under the name; empty when it could not be saved.
+QString savedLogo(const QString &name, Qt::GlobalColor colour)
+{
+    const QString path = QDir(QDir::tempPath()).filePath(name);
+    QPixmap picture(90, 30);
+    picture.fill(colour);
+    return picture.save(path) ? path : QString();
+}
+
 std::unique_ptr<ScreenHandler> makeController(int pid)
 {
     auto handler = std::make_unique<ScreenHandler>();
@@ -528,10 +537,8 @@ void HostingTest::droppedTabTakesItsFamilyWhereItWasDropped()
 
 void HostingTest::customerLogoShowsWhenAllTabsAgree()
 {
-    const QString logo = QDir(QDir::tempPath()).filePath(u"kunde_logo.png"_s);
-    QPixmap picture(90, 30);
-    picture.fill(Qt::darkBlue);
-    QVERIFY(picture.save(logo));
+    const QString logo = savedLogo(u"kunde_logo.png"_s, Qt::darkBlue);
+    QVERIFY(!logo.isEmpty());
 
     auto first = makeController(1000);
     auto second = makeController(1001);
@@ -559,10 +566,8 @@ void HostingTest::customerLogoShowsWhenAllTabsAgree()
 // window's header has to follow.
 void HostingTest::logoGivenToAHostedFormReachesTheWindow()
 {
-    const QString logo = QDir(QDir::tempPath()).filePath(u"spaet_logo.png"_s);
-    QPixmap picture(90, 30);
-    picture.fill(Qt::darkGreen);
-    QVERIFY(picture.save(logo));
+    const QString logo = savedLogo(u"spaet_logo.png"_s, Qt::darkGreen);
+    QVERIFY(!logo.isEmpty());
 
     auto program = makeController(1010);
     QPointer<HostingWindow> window = new HostingWindow(false);

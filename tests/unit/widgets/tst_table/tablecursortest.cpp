@@ -21,6 +21,16 @@ void placeQuietly(TableFixture &table, int row, int col)
     table.form.queue.clear();
 }
 
+// Six rows with the row events of the kinds registered; the statement starts while the program is busy.
+void startSixRowStatement(TableFixture &table, Context::ContextType statement,
+                          const QString &kinds = QStringLiteral("aABb"))
+{
+    table.loadRows(6);
+    registerRowEvents(table.form, kinds);
+    table.form.waiting = false;
+    table.startDialog(statement, 10, 6);
+}
+
 QPoint cellCentre(TableView *view, int row, int col)
 {
     return view->visualRect(view->model()->index(row, col)).center();
@@ -106,10 +116,7 @@ void TestTableCursor::rowEvents()
     QFETCH(int, row);
     QFETCH(int, col);
     TableFixture table(threeColumnTable());
-    table.loadRows(6);
-    registerRowEvents(table.form, kinds);
-    table.form.waiting = false;
-    table.startDialog(input ? Context::InputArray : Context::DisplayArray, 10, 6);
+    startSixRowStatement(table, input ? Context::InputArray : Context::DisplayArray, kinds);
     placeQuietly(table, row, col);
 
     QFETCH(int, key);
@@ -135,10 +142,7 @@ void TestTableCursor::rowEvents()
 void TestTableCursor::onlyBeforeEventsTakeTheNewLines()
 {
     TableFixture table(threeColumnTable());
-    table.loadRows(6);
-    registerRowEvents(table.form, QStringLiteral("Bb"));
-    table.form.waiting = false;
-    table.startDialog(Context::DisplayArray, 10, 6);
+    startSixRowStatement(table, Context::DisplayArray, QStringLiteral("Bb"));
     placeQuietly(table, 2, 0);
 
     table.view->setCurrentIndex(table.proxy->index(3, 1));
@@ -167,10 +171,7 @@ void TestTableCursor::clickWhileBusy()
 {
     QFETCH(bool, input);
     TableFixture table(threeColumnTable());
-    table.loadRows(6);
-    registerRowEvents(table.form);
-    table.form.waiting = false;
-    table.startDialog(input ? Context::InputArray : Context::DisplayArray, 10, 6);
+    startSixRowStatement(table, input ? Context::InputArray : Context::DisplayArray);
     table.show();
     placeQuietly(table, 1, 0);
     table.form.waiting = false;
@@ -363,10 +364,7 @@ void TestTableCursor::setCurrentField()
 void TestTableCursor::setArrLineWhileBusy()
 {
     TableFixture table(threeColumnTable());
-    table.loadRows(6);
-    registerRowEvents(table.form);
-    table.form.waiting = false;
-    table.startDialog(Context::DisplayArray, 10, 6);
+    startSixRowStatement(table, Context::DisplayArray);
     table.view->placeCursor(table.proxy->index(0, 1));
     table.form.queue.clear();
 
@@ -421,10 +419,7 @@ void TestTableCursor::doubleClick()
 void TestTableCursor::replayedRepeatsRaiseNothing()
 {
     TableFixture table(threeColumnTable());
-    table.loadRows(6);
-    registerRowEvents(table.form);
-    table.form.waiting = false;
-    table.startDialog(Context::DisplayArray, 10, 6);
+    startSixRowStatement(table, Context::DisplayArray);
     placeQuietly(table, 0, 0);
 
     StderrCapture capture;
@@ -466,10 +461,7 @@ void TestTableCursor::quietRowChangesAreMarkedUntilReported()
     QFETCH(QString, then);
     QFETCH(bool, marked);
     TableFixture table(threeColumnTable());
-    table.loadRows(6);
-    registerRowEvents(table.form);
-    table.form.waiting = false;
-    table.startDialog(Context::DisplayArray, 10, 6);
+    startSixRowStatement(table, Context::DisplayArray);
     placeQuietly(table, 0, 0);
     QVERIFY(!table.view->rowChangedMark());
 
