@@ -9,6 +9,7 @@ import unittest
 from fakefgl import element, program_startup
 from nyxprocess import wait_until
 from programcase import ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
+from test_navigation import form_with_attributes
 
 PROGRAM_ID = 1
 PROGRAM_PID = 4400
@@ -92,6 +93,82 @@ class TypeAheadTest(ProgramTestCase):
 
         # The repaired form takes input again: F12 reaches the program.
         self.assertEqual(self.accepted_values(), {"ordref": "", "remark": ""})
+
+
+class FieldAttributeTypeAheadTest(ProgramTestCase):
+    """Typed ahead into fields with auto-next and in overwrite mode: every key lands where it would have
+    landed had the program been waiting."""
+
+    def start_input(self, fields, *events):
+        names = [field[0] for field in fields]
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_typ.42r", envelope_id=PROGRAM_ID),
+                  open_window_with_form("w_typ", "f_typ", form_with_attributes("f_typ", fields), 2),
+                  element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                          element("EVENTS", None, element("ONKEY_EVENT", {"ID": F5_ID, "KEY": F5_KEY_CODE}),
+                                  *events),
+                          element("FIELDLIST", None, *[element("FIELD", {"NAME": name}) for name in names])),
+                  element("WAITFOREVENT"))
+        self.window = self.nyx.wait_for_window("^w_typ$")
+        xdotool("windowactivate", "--sync", self.window)
+        time.sleep(SETTLE_SECONDS)
+
+    def make_program_busy(self):
+        xdotool("key", "--clearmodifiers", "F5")
+        root, _ = self.read_triggered()
+        self.assertEqual(root.get("ID"), F5_ID)
+
+    def release_program(self):
+        time.sleep(BUSY_SECONDS)
+        self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+        # The replay of what was held runs when the form is armed.
+        time.sleep(SETTLE_SECONDS)
+
+    def accepted_values(self):
+        xdotool("key", "--clearmodifiers", "F12")
+        root, values = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+        self.fgl.expect_no_reply(wait=0.5)
+        return values
+
+    def test_autonext_field_filled_while_busy_passes_the_rest_to_the_next_field(self):
+        self.start_input([("f_code", "CHAR(3)", "Edit", 'autoNext="1"'), ("f_name", "CHAR(10)", "Edit", "")])
+        self.make_program_busy()
+        xdotool("type", "--delay", "50", "abcxyz")
+        self.release_program()
+        self.assertEqual(self.accepted_values(), {"f_code": "abc", "f_name": "xyz"})
+
+    def test_autonext_move_with_after_field_asks_the_program_and_the_rest_follows(self):
+        after_code = "31"
+        self.start_input([("f_code", "CHAR(3)", "Edit", 'autoNext="1"'), ("f_name", "CHAR(10)", "Edit", "")],
+                         element("AFTER_FIELD_EVENT", {"ID": after_code, "FIELD": "f_code"}))
+        self.make_program_busy()
+        xdotool("type", "--delay", "50", "abcxyz")
+        time.sleep(BUSY_SECONDS)
+        self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+        # The held move leaves the full field: its AFTER FIELD goes to the program first.
+        root, values = self.read_triggered()
+        self.assertEqual((root.get("ID"), values), (after_code, {"f_code": "abc", "f_name": ""}))
+        self.release_program()
+        self.assertEqual(self.accepted_values(), {"f_code": "abc", "f_name": "xyz"})
+
+    def test_overwrite_mode_replaces_letters_typed_while_busy(self):
+        self.start_input([("f_text", "CHAR(10)", "Edit", ""), ("f_more", "CHAR(10)", "Edit", "")])
+        xdotool("type", "--delay", "20", "abcd")
+        xdotool("key", "--delay", "50", "Home", "Insert")
+        self.make_program_busy()
+        xdotool("type", "--delay", "50", "xy")
+        self.release_program()
+        self.assertEqual(self.accepted_values(), {"f_text": "xycd", "f_more": ""})
+
+    def test_insert_typed_while_busy_switches_overwrite_before_the_letters_after_it(self):
+        self.start_input([("f_text", "CHAR(10)", "Edit", ""), ("f_more", "CHAR(10)", "Edit", "")])
+        xdotool("type", "--delay", "20", "abcd")
+        xdotool("key", "--delay", "50", "Home")
+        self.make_program_busy()
+        xdotool("key", "--delay", "50", "Insert")
+        xdotool("type", "--delay", "50", "xy")
+        self.release_program()
+        self.assertEqual(self.accepted_values(), {"f_text": "xycd", "f_more": ""})
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include "core/log/traceswitches.h"
 #include "forms/fglform.h"
+#include "screen/typeahead/fieldkeytyping.h"
 #include "screen/typeahead/formnavigation.h"
 #include "widgets/fields/combobox.h"
 #include "widgets/fields/textedit.h"
@@ -157,12 +158,14 @@ void TypeAheadReplay::replay(FglForm *form, bool &releaseRequested)
                 break;
         }
         if (form->b_getch_swin) {
+            const bool heldMove = m_buffer.firstIsHeldMove();
             m_buffer.dropFirst();
-            replayArmed(form, key);
-        } else {
-            if (!echo(form, key))
-                break;
-            m_buffer.dropFirst();
+            if (!heldMove)
+                replayArmed(form, key);
+            else if (form->currentMode() != FglForm::MenuState)
+                form->nextfield(true); // a ring menu that came meanwhile has no field to leave
+        } else if (!echo(form, key)) {
+            break;
         }
     }
     m_inProgress = false;
@@ -249,9 +252,20 @@ bool TypeAheadReplay::replayArmed(FglForm *form, const QKeyEvent &key)
         move();
         break;
     }
-    default:
-        NYX::FormNavigation::deliverKey(keyTarget(form), key);
+    default: {
+        QWidget *target = keyTarget(form);
+        if (!FieldKeyTyping::takes(target, key)) {
+            NYX::FormNavigation::deliverKey(target, key);
+            break;
+        }
+        // Typed text goes to the field here, not through the form's filter: the filter would move on from a
+        // filled auto-next field only once the whole replay is over, and the keys after this one would
+        // be refused by the full field. The move comes right after the key, as when typed directly.
+        target->setFocus(Qt::OtherFocusReason);
+        if (FieldKeyTyping::type(form, target, key))
+            form->nextfield(true);
         break;
+    }
     }
     if (table) {
         table->setIgnoreFocus(false);
@@ -276,6 +290,18 @@ bool TypeAheadReplay::echo(FglForm *form, const QKeyEvent &key)
     }
     keyTrace("KEYTRACE ECHO: key=0x%x -> %s/'%s' t=%lld\n", key.key(), className(target).constData(),
              objectName(target).constData(), nowMs());
-    NYX::FormNavigation::echoKey(target, key);
-    return true;
+    if (!FieldKeyTyping::takes(target, key)) {
+        NYX::FormNavigation::echoKey(target, key);
+        m_buffer.dropFirst();
+        return true;
+    }
+    const bool moveOn = FieldKeyTyping::type(form, target, key);
+    m_buffer.dropFirst();
+    if (!moveOn)
+        return true;
+    // The field is full: moving on needs the program, so the move waits in front of the keys typed after
+    // it, which then reach the next field.
+    m_buffer.prependHeldMove();
+    keyTrace("KEYTRACE AUTONEXT: move held, buf=%d t=%lld\n", m_buffer.count(), nowMs());
+    return false;
 }

@@ -10,7 +10,9 @@ class QWidget;
 // replayed in order (navigation keys move through the form, other keys go to the current field); while it
 // is disarmed only plain printable characters are echoed into the current field at once, and the first
 // key that must wait for the program (navigation, function and command keys) stops the walk: it and the
-// keys after it stay buffered for the next arming. GUI thread.
+// keys after it stay buffered for the next arming. Typed text follows the form's overwrite mode, and a key
+// that fills an auto-next field moves on at once (armed) or holds the move in front of the keys after it
+// (disarmed). GUI thread.
 class TypeAheadReplay
 {
 public:
@@ -31,7 +33,8 @@ public:
 
 private:
     bool replayArmed(FglForm *form, const QKeyEvent &key);
-    // False when the walk must stop.
+    // Echoes the first buffered key and takes it from the buffer; false when the walk must stop (the key
+    // waits for the program, or it filled an auto-next field and left a held move in front).
     bool echo(FglForm *form, const QKeyEvent &key);
 
     TypeAheadBuffer m_buffer;

@@ -61,6 +61,8 @@ QString readIncident(const QString &kind)
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<Key>)
+
 // Keys typed while the program is busy: echo, hold and replay in order, and the watchdog that frees a
 // wedged keyboard.
 class TestTypeAhead : public QObject
@@ -77,6 +79,10 @@ private Q_SLOTS:
     void keysThatWaitForTheProgram();
     void noCurrentFieldKeepsTheKeys();
     void inputArrayEchoesIntoTheCellAndMovesRowsOnceArmed();
+    void autoNextFieldFilledByTypeAheadPassesTheRestOn_data();
+    void autoNextFieldFilledByTypeAheadPassesTheRestOn();
+    void overwriteModeAppliesToTypeAhead_data();
+    void overwriteModeAppliesToTypeAhead();
 
     void wedgedKeyboardWarnsThenRecoversAndReportsOnlyTheKeyCount();
     void actionWithoutKeysRecoversOnlyAfterTheLongerLimit();
@@ -88,6 +94,9 @@ private Q_SLOTS:
 private:
     LineEdit *field(int index) const;
     void type(const QList<Key> &keys);
+    // Keys the key filter buffered without a replay yet (all of them reach an armed form at once).
+    void hold(const QList<Key> &keys);
+    static QList<Key> letters(const QString &text);
     void advance(qint64 ms) { m_now += ms; }
     // Ticks the watchdog until it has held the keyboard for elapsed ms (first tick notes the start).
     void holdFor(qint64 elapsedMs);
@@ -137,6 +146,23 @@ void TestTypeAhead::type(const QList<Key> &keys)
         m_handler->typeAhead().buffer().append(QKeyEvent(QEvent::KeyPress, key.key, key.modifiers, key.text));
         m_handler->replayKeyboard();
     }
+}
+
+void TestTypeAhead::hold(const QList<Key> &keys)
+{
+    for (const Key &key : keys)
+        m_handler->typeAhead().buffer().append(QKeyEvent(QEvent::KeyPress, key.key, key.modifiers, key.text));
+}
+
+QList<Key> TestTypeAhead::letters(const QString &text)
+{
+    QList<Key> keys;
+    for (const QChar c : text) {
+        const int code =
+            c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A') : Qt::Key_0 + (c.unicode() - u'0');
+        keys.append(keyPress(code, QString(c)));
+    }
+    return keys;
 }
 
 void TestTypeAhead::holdFor(qint64 elapsedMs)
@@ -245,6 +271,109 @@ void TestTypeAhead::inputArrayEchoesIntoTheCellAndMovesRowsOnceArmed()
     QCOMPARE(table->currentIndex(), table->model()->index(1, 0));
     QCOMPARE(table->model()->index(1, 0).data().toString(), u"7"_s);
     QCOMPARE(table->model()->index(0, 0).data().toString(), u"12"_s);
+}
+
+void TestTypeAhead::autoNextFieldFilledByTypeAheadPassesTheRestOn_data()
+{
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<bool>("armedFirst");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("firstWhileBusy");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    // While busy the full field's move waits for the program, and so do the keys after it.
+    QTest::newRow("CHAR(3), typed while busy")
+        << 3 << false << u"abcxyz"_s << u"abc"_s << u"abc"_s << u"xyz"_s;
+    QTest::newRow("CHAR(1), typed while busy") << 1 << false << u"ab"_s << u"a"_s << u"a"_s << u"b"_s;
+    // Everything buffered reaches an armed form in one replay: the move comes between the keys.
+    QTest::newRow("CHAR(3), replayed armed") << 3 << true << u"abcxyz"_s << QString() << u"abc"_s << u"xyz"_s;
+    QTest::newRow("digits, replayed armed") << 3 << true << u"12345"_s << QString() << u"123"_s << u"45"_s;
+}
+
+void TestTypeAhead::autoNextFieldFilledByTypeAheadPassesTheRestOn()
+{
+    QFETCH(int, maxLength);
+    QFETCH(bool, armedFirst);
+    QFETCH(QString, typed);
+    QFETCH(QString, firstWhileBusy);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    field(0)->autoNext = true;
+    field(0)->setMaxLength(maxLength);
+
+    if (armedFirst) {
+        hold(letters(typed));
+    } else {
+        type(letters(typed));
+        QCOMPARE(field(0)->text(), firstWhileBusy);
+        QCOMPARE(field(1)->text(), QString());
+        QCOMPARE(m_form->currentFieldWidget(), field(0));
+        // The held move and the keys typed after the field filled up.
+        QCOMPARE(m_handler->typeAhead().buffer().count(), 1 + typed.size() - firstWhileBusy.size());
+        QVERIFY(m_handler->typeAhead().buffer().firstIsHeldMove());
+    }
+
+    m_handler->waitForEvent();
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+    QCOMPARE(field(0)->text(), first);
+    QCOMPARE(field(1)->text(), second);
+    QCOMPARE(m_form->currentFieldWidget(), field(1));
+    // No second move follows once the event loop runs.
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->currentFieldWidget(), field(1));
+    QCOMPARE(field(1)->text(), second);
+}
+
+void TestTypeAhead::overwriteModeAppliesToTypeAhead_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("autoNext");
+    QTest::addColumn<QList<Key>>("keys");
+    QTest::addColumn<QString>("whileBusy");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("cursor"); // in the first field, -1 when the cursor moved on
+    QTest::newRow("overwrite on, echoed")
+        << true << false << letters(u"xy"_s) << u"xyc"_s << u"xyc"_s << QString() << 2;
+    QTest::newRow("insert mode, echoed")
+        << false << false << letters(u"xy"_s) << u"xyabc"_s << u"xyabc"_s << QString() << 2;
+    // Insert waits for the program; once armed it switches the mode before the letter after it.
+    QTest::newRow("Insert typed ahead")
+        << false << false << QList<Key>{keyPress(Qt::Key_Insert), keyPress(Qt::Key_X, u"x"_s)} << u"abc"_s
+        << u"xbc"_s << QString() << 1;
+    // The last character replaced fills the auto-next field.
+    QTest::newRow("overwrite fills auto-next")
+        << true << true << letters(u"xyzq"_s) << u"xyz"_s << u"xyz"_s << u"q"_s << -1;
+}
+
+void TestTypeAhead::overwriteModeAppliesToTypeAhead()
+{
+    QFETCH(bool, overwrite);
+    QFETCH(bool, autoNext);
+    QFETCH(QList<Key>, keys);
+    QFETCH(QString, whileBusy);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, cursor);
+    StatusBar *status = m_form->formStatusBar();
+    QVERIFY(status);
+    if (status->isOverwriteMode() != overwrite)
+        status->toggleOverwriteMode();
+    field(0)->setMaxLength(3 + (autoNext ? 0 : 7));
+    field(0)->autoNext = autoNext;
+    field(0)->setText(u"abc"_s);
+    field(0)->setCursorPosition(0);
+
+    type(keys);
+    QCOMPARE(field(0)->text(), whileBusy);
+    m_handler->waitForEvent();
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+    QCOMPARE(field(0)->text(), first);
+    QCOMPARE(field(1)->text(), second);
+    if (cursor >= 0)
+        QCOMPARE(field(0)->cursorPosition(), cursor);
+    else
+        QCOMPARE(m_form->currentFieldWidget(), field(1));
 }
 
 void TestTypeAhead::wedgedKeyboardWarnsThenRecoversAndReportsOnlyTheKeyCount()
