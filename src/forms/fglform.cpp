@@ -835,6 +835,13 @@ QAction *FglForm::enabledActionForShortcut(const QKeySequence &sequence) const
     return nullptr;
 }
 
+QKeySequence FglForm::shortcutSequence(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers kept =
+        event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    return QKeySequence(QKeyCombination(kept, static_cast<Qt::Key>(event.key())));
+}
+
 void FglForm::actionEvent(QActionEvent *event)
 {
     QMainWindow::actionEvent(event);

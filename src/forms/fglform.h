@@ -236,6 +236,8 @@ public:
     QToolButton *helpButton() const { return m_helpButton; }
     // The first enabled action of the form whose shortcuts include the key sequence, or null.
     QAction *enabledActionForShortcut(const QKeySequence &sequence) const;
+    // The key sequence a key press stands for among shortcuts: its key with Ctrl, Shift and Alt.
+    static QKeySequence shortcutSequence(const QKeyEvent &event);
 
     // --- Properties ----------------------------------------------------------------------------------
 

@@ -69,6 +69,18 @@ class TypeAheadTest(ProgramTestCase):
         self.release_program()
         self.assertEqual(self.accepted_values(), {"ordref": "a", "remark": "bc"})
 
+    def test_accept_typed_while_busy_waits_for_the_keys_before_it(self):
+        # F12 is pressed before the program waits again: it accepts only once "bc" reached the second field.
+        xdotool("type", "--delay", "50", "a")
+        xdotool("key", "--delay", "50", "Tab")
+        xdotool("type", "--delay", "50", "bc")
+        xdotool("key", "--clearmodifiers", "F12")
+        self.fgl.expect_no_reply(wait=0.5)
+        self.release_program()
+        root, values = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+        self.assertEqual(values, {"ordref": "a", "remark": "bc"})
+
     def test_wedged_keyboard_warns_then_recovers_and_files_an_incident(self):
         # Tab waits for the program, and so does everything after it; the program never waits again.
         xdotool("key", "--delay", "50", "Tab")

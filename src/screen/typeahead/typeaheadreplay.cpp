@@ -10,6 +10,7 @@
 #include "widgets/table/tableview.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -40,6 +41,12 @@ void keyTrace(const char *format, auto... args)
         return;
     std::fprintf(stderr, format, args...);
     std::fflush(stderr);
+}
+
+// The keys the window's actions answer from the application's key filter.
+bool isShortcutKey(int key)
+{
+    return key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F35);
 }
 
 bool isRepeatableNavigationKey(int key)
@@ -186,6 +193,15 @@ bool TypeAheadReplay::replayArmed(FglForm *form, const QKeyEvent &key)
             NYX::FormNavigation::deliverKey(target, key);
         }
         return true;
+    }
+
+    // A function key or Escape that stood in line behind typed keys does what it does when pressed: it
+    // triggers the window's action for it.
+    if (isShortcutKey(key.key())) {
+        if (QAction *action = form->enabledActionForShortcut(FglForm::shortcutSequence(key))) {
+            action->trigger();
+            return true;
+        }
     }
 
     const bool repeatNavigation = key.isAutoRepeat() && isRepeatableNavigationKey(key.key()) &&

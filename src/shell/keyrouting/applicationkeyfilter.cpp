@@ -37,9 +37,7 @@ bool isReturnKey(int key)
 // Its key with Ctrl, Shift and Alt as held; Meta and keypad are left out.
 QKeySequence keySequence(const QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers kept =
-        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    return QKeySequence(QKeyCombination(kept, static_cast<Qt::Key>(event->key())));
+    return FglForm::shortcutSequence(*event);
 }
 
 FglForm *liveForm(ScreenHandler *handler)
@@ -143,6 +141,12 @@ bool ApplicationKeyFilter::keyPress(QKeyEvent *event)
         handler, event, QEvent::KeyPress, action != nullptr, NYX::UniversalSearchLink::isVisible());
     const int route = decision.classify();
     if (route == KeyRouteDecision::FormShortcutRoute) {
+        // Keys typed before this one still wait for the program: the shortcut takes its turn behind them,
+        // or it would act (accept, say) on fields they have not reached yet.
+        if (event->spontaneous() && !handler->typeAhead().buffer().isEmpty()) {
+            buffer(handler, *event);
+            return true;
+        }
         action->trigger();
         return true;
     }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void menuStateKeysAreNeverBuffered();
     void menuCommandKeyTriggersItsActionBeforeAnyShortcut();
     void functionKeyWithAFormActionTriggersItOnce();
+    void functionKeyTypedBehindHeldKeysWaitsForThem();
     void keyStateDumpShowsEachProgram();
     void selfTestWithoutProgramsSaysKeysAreDropped();
 
@@ -409,6 +411,44 @@ void TestKeyRouting::functionKeyWithAFormActionTriggersItOnce()
     QTest::keyClick(m_form->windowHandle(), Qt::Key_F5);
     QCOMPARE(triggered, 1);
     QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+}
+
+// "a", Tab, "b" and F12 (accept) typed while the program is busy: the accept comes after the keys before
+// it, so it carries "b" in the second field instead of leaving it behind.
+void TestKeyRouting::functionKeyTypedBehindHeldKeysWaitsForThem()
+{
+    startInput();
+    QVERIFY(m_form->enabledActionForShortcut(QKeySequence(Qt::Key_F12)));
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+    const auto acceptedValues = [&replies]() -> QStringList {
+        if (replies.isEmpty())
+            return {};
+        QDomDocument reply;
+        reply.setContent(replies.takeFirst().first().toString());
+        if (reply.documentElement().attribute(u"ID"_s) != u"ACCEPT"_s)
+            return {u"not an accept"_s};
+        QStringList values;
+        const QDomNodeList fields = reply.elementsByTagName(u"SV"_s);
+        for (int i = 0; i < fields.size(); ++i)
+            values.append(fields.at(i).toElement().text());
+        return values;
+    };
+
+    m_form->b_getch_swin = false;
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_Tab, Qt::Key_B, Qt::Key_F12})
+        QTest::keyClick(m_form->windowHandle(), key);
+    QTest::qWait(0);
+    QVERIFY(replies.isEmpty());
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 3); // "a" was echoed; Tab holds "b" and F12
+
+    m_handler->waitForEvent();
+    QCOMPARE(acceptedValues(), (QStringList{u"a"_s, u"b"_s}));
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+
+    // With nothing held, the key acts at once.
+    m_handler->waitForEvent();
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_F12);
+    QCOMPARE(acceptedValues(), (QStringList{u"a"_s, u"b"_s}));
 }
 
 void TestKeyRouting::keyStateDumpShowsEachProgram()
