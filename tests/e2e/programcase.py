@@ -53,3 +53,11 @@ class ProgramTestCase(unittest.TestCase):
         self.assertEqual(root.tag, "TRIGGERED")
         values = {sv.get("FN"): (sv.text or "") for sv in root.iter("SV")}
         return root, values
+
+    def accepted_values(self):
+        """F12 as the user's accept: the values of the one ACCEPT reply it gives."""
+        xdotool("key", "--clearmodifiers", "F12")
+        root, values = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+        self.fgl.expect_no_reply(wait=0.5)
+        return values

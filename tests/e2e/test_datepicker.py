@@ -61,11 +61,7 @@ class DatePickerTest(ProgramTestCase):
         time.sleep(SETTLE_SECONDS)
         # Leaving the date field runs its check; F12 accepts.
         xdotool("key", "--clearmodifiers", "Tab")
-        xdotool("key", "--clearmodifiers", "F12")
-        root, values = self.read_triggered()
-        self.assertEqual(root.get("ID"), "ACCEPT")
-        self.fgl.expect_no_reply(wait=0.5)
-        return values
+        return self.accepted_values()
 
     def test_picker_opens_on_the_fields_day_and_writes_the_pick(self):
         xdotool("type", "--delay", "50", "31.12.2024")

@@ -259,13 +259,6 @@ class FastTypingTest(NavigationTestCase):
                    element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
                            field_list(names)))
 
-    def accepted_values(self):
-        xdotool("key", "--clearmodifiers", "F12")
-        root, values = self.read_triggered()
-        self.assertEqual(root.get("ID"), "ACCEPT")
-        self.fgl.expect_no_reply(wait=0.5)
-        return values
-
     def test_autonext_moves_on_when_the_field_is_full_and_keeps_every_key(self):
         self.start_input([("f_code", "CHAR(3)", "Edit", 'autoNext="1"'), ("f_name", "CHAR(10)", "Edit", "")])
         xdotool("type", "--delay", "20", "abcxyz")

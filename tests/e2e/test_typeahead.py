@@ -50,13 +50,6 @@ class TypeAheadTest(ProgramTestCase):
         time.sleep(BUSY_SECONDS)
         self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
 
-    def accepted_values(self):
-        xdotool("key", "--clearmodifiers", "F12")
-        root, values = self.read_triggered()
-        self.assertEqual(root.get("ID"), "ACCEPT")
-        self.fgl.expect_no_reply(wait=0.5)
-        return values
-
     def test_letters_typed_while_busy_land_in_the_focused_field(self):
         xdotool("type", "--delay", "50", "abc")
         self.release_program()
@@ -134,13 +127,6 @@ class FieldAttributeTypeAheadTest(ProgramTestCase):
         self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
         # The replay of what was held runs when the form is armed.
         time.sleep(SETTLE_SECONDS)
-
-    def accepted_values(self):
-        xdotool("key", "--clearmodifiers", "F12")
-        root, values = self.read_triggered()
-        self.assertEqual(root.get("ID"), "ACCEPT")
-        self.fgl.expect_no_reply(wait=0.5)
-        return values
 
     def test_autonext_field_filled_while_busy_passes_the_rest_to_the_next_field(self):
         self.start_input([("f_code", "CHAR(3)", "Edit", 'autoNext="1"'), ("f_name", "CHAR(10)", "Edit", "")])

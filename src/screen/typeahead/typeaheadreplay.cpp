@@ -49,6 +49,13 @@ bool isShortcutKey(int key)
     return key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F35);
 }
 
+// Whether the keyboard focus is in the window, as for a key the window's actions answer when pressed.
+bool keyboardInside(const FglForm *form)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && form->isEnabled() && (focus == form || form->isAncestorOf(focus));
+}
+
 bool isRepeatableNavigationKey(int key)
 {
     switch (key) {
@@ -195,9 +202,9 @@ bool TypeAheadReplay::replayArmed(FglForm *form, const QKeyEvent &key)
         return true;
     }
 
-    // A function key or Escape that stood in line behind typed keys does what it does when pressed: it
-    // triggers the window's action for it.
-    if (isShortcutKey(key.key())) {
+    // A function key or Escape that stood in line behind typed keys does what it does when pressed in the
+    // window: it triggers the window's action for it (not while the window is blocked, say by a RUN).
+    if (isShortcutKey(key.key()) && keyboardInside(form)) {
         if (QAction *action = form->enabledActionForShortcut(FglForm::shortcutSequence(key))) {
             action->trigger();
             return true;
