@@ -32,15 +32,15 @@ def input_command():
                            element("FIELD", {"NAME": "remark"})))
 
 
-class TypeAheadTest(ProgramTestCase):
-    def setUp(self):
-        super().setUp()
-        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_order.42r", envelope_id=PROGRAM_ID),
-                  open_window_with_form("w_order", "f_order", read_screen_fixture("typeahead_form.xml"), 2),
-                  input_command(), element("WAITFOREVENT"))
-        self.window = self.nyx.wait_for_window("^w_order$")
+class BusyProgramTestCase(ProgramTestCase):
+    """A program whose window is open in INPUT: F5 makes it busy until release_program."""
+
+    def activate_window(self, title):
+        self.window = self.nyx.wait_for_window("^%s$" % title)
         xdotool("windowactivate", "--sync", self.window)
         time.sleep(SETTLE_SECONDS)
+
+    def make_program_busy(self):
         # F5 goes to the program, which is now busy: the form is disarmed until the next WAITFOREVENT.
         xdotool("key", "--clearmodifiers", "F5")
         root, _ = self.read_triggered()
@@ -49,6 +49,16 @@ class TypeAheadTest(ProgramTestCase):
     def release_program(self):
         time.sleep(BUSY_SECONDS)
         self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+
+
+class TypeAheadTest(BusyProgramTestCase):
+    def setUp(self):
+        super().setUp()
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_order.42r", envelope_id=PROGRAM_ID),
+                  open_window_with_form("w_order", "f_order", read_screen_fixture("typeahead_form.xml"), 2),
+                  input_command(), element("WAITFOREVENT"))
+        self.activate_window("w_order")
+        self.make_program_busy()
 
     def test_letters_typed_while_busy_land_in_the_focused_field(self):
         xdotool("type", "--delay", "50", "abc")
@@ -100,7 +110,7 @@ class TypeAheadTest(ProgramTestCase):
         self.assertEqual(self.accepted_values(), {"ordref": "", "remark": ""})
 
 
-class FieldAttributeTypeAheadTest(ProgramTestCase):
+class FieldAttributeTypeAheadTest(BusyProgramTestCase):
     """Typed ahead into fields with auto-next and in overwrite mode: every key lands where it would have
     landed had the program been waiting."""
 
@@ -113,18 +123,10 @@ class FieldAttributeTypeAheadTest(ProgramTestCase):
                                   *events),
                           element("FIELDLIST", None, *[element("FIELD", {"NAME": name}) for name in names])),
                   element("WAITFOREVENT"))
-        self.window = self.nyx.wait_for_window("^w_typ$")
-        xdotool("windowactivate", "--sync", self.window)
-        time.sleep(SETTLE_SECONDS)
-
-    def make_program_busy(self):
-        xdotool("key", "--clearmodifiers", "F5")
-        root, _ = self.read_triggered()
-        self.assertEqual(root.get("ID"), F5_ID)
+        self.activate_window("w_typ")
 
     def release_program(self):
-        time.sleep(BUSY_SECONDS)
-        self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+        super().release_program()
         # The replay of what was held runs when the form is armed.
         time.sleep(SETTLE_SECONDS)
 
