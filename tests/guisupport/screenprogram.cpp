@@ -51,6 +51,14 @@ void openAndDisplayFixtureForm(ScreenHandler &handler, const QString &window, co
     handler.displayForm(form);
 }
 
+void startInputArray(ScreenHandler &handler, int arrCount, int maxArrSize, int context)
+{
+    const QString statement = QStringLiteral("INPUTARRAY");
+    handler.setFormOpts(statement, true, context);
+    handler.setFormOpts(statement, QStringLiteral("ARRCOUNT"), arrCount);
+    handler.setFormOpts(statement, QStringLiteral("MAXARRSIZE"), maxArrSize);
+}
+
 bool armStatementOnFields(ScreenHandler &handler, const QString &statement, const QList<QWidget *> &fields)
 {
     FglForm *form = handler.currentForm();

@@ -25,6 +25,10 @@ void openWindowWithFixtureForm(ScreenHandler &handler, const QString &window, co
 void openAndDisplayFixtureForm(ScreenHandler &handler, const QString &window, const QString &form,
                                const QString &fixture);
 
+// The program starts an INPUT ARRAY in the dialog context with ARRCOUNT and MAXARRSIZE as given; its
+// screen record joins it later (setScreenRecordEnabled), after any events are registered.
+void startInputArray(ScreenHandler &handler, int arrCount, int maxArrSize, int context = 0);
+
 // The program arms an INPUT or CONSTRUCT (statement "INPUT" / "CONSTRUCT") over the fields, which it
 // enables, with the cursor in the first; the form is shown and active and the first field has the keyboard
 // focus. False when the form could not be shown or the focus did not arrive.

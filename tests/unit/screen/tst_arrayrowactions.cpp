@@ -63,9 +63,7 @@ public:
         : handler(startedScreenProgram(1, 100))
     {
         openAndDisplayFixtureForm(*handler, u"w_arr"_s, u"f_arr"_s, u"array_form.xml"_s);
-        handler->setFormOpts(u"INPUTARRAY"_s, true, 0);
-        handler->setFormOpts(u"INPUTARRAY"_s, u"ARRCOUNT"_s, 2);
-        handler->setFormOpts(u"INPUTARRAY"_s, u"MAXARRSIZE"_s, 5);
+        startInputArray(*handler, 2, 5);
         for (const auto &[name, id] : events)
             handler->setEvent(name, QString(), id);
         handler->setScreenRecordEnabled(u"s_cust.*"_s, true, true);

@@ -513,9 +513,7 @@ void TestFieldCommands::nextFieldInInputArrayMovesTheCell()
     auto handler = startedScreenProgram(1, 100);
     openAndDisplayFixtureForm(*handler, u"w_arr"_s, u"f_arr"_s, u"array_form.xml"_s);
     FglForm *form = handler->currentForm();
-    handler->setFormOpts(u"INPUTARRAY"_s, true, 0);
-    handler->setFormOpts(u"INPUTARRAY"_s, u"ARRCOUNT"_s, 3);
-    handler->setFormOpts(u"INPUTARRAY"_s, u"MAXARRSIZE"_s, 10);
+    startInputArray(*handler, 3, 10);
     handler->setScreenRecordEnabled(u"s_cust.*"_s, true, true);
     auto *table = form->findChild<TableView *>(u"s_cust"_s);
     QVERIFY(table);

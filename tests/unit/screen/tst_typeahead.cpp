@@ -245,9 +245,7 @@ void TestTypeAhead::inputArrayEchoesIntoTheCellAndMovesRowsOnceArmed()
     openWindowWithFixtureForm(*m_handler, u"w_arr"_s, u"f_arr"_s, u"array_form.xml"_s);
     FglForm *form = m_handler->currentForm();
     // The INPUT of the order form holds the first dialog context.
-    m_handler->setFormOpts(u"INPUTARRAY"_s, true, 1);
-    m_handler->setFormOpts(u"INPUTARRAY"_s, u"ARRCOUNT"_s, 3);
-    m_handler->setFormOpts(u"INPUTARRAY"_s, u"MAXARRSIZE"_s, 3);
+    startInputArray(*m_handler, 3, 3, 1);
     m_handler->setScreenRecordEnabled(u"s_cust.*"_s, true, true);
     for (int row = 0; row < 3; ++row)
         m_handler->setArrayBuffer(row, u"s_cust.*"_s, {QString(), u"name"_s, u"city"_s});
