@@ -270,11 +270,14 @@ class NyxProcess:
         result = subprocess.run(command, capture_output=True, text=True, check=False)
         return [line for line in result.stdout.split() if line.strip()]
 
-    def wait_for_window(self, title_regex, timeout=15.0):
-        """The id of the first visible window whose title matches; AssertionError after timeout."""
+    def wait_for_window(self, title_regex, timeout=30.0):
+        """The id of the first visible window whose title matches; AssertionError after timeout (a loaded
+        machine can take long to start the client and map its first window)."""
         found = wait_until(lambda: self.find_windows(title_regex), timeout)
         if not found:
-            raise AssertionError("no window %r of pid %d within %.0f s" % (title_regex, self.pid, timeout))
+            shown = [self.window_title(window) for window in self.find_windows(".*")]
+            raise AssertionError("no window %r of pid %d within %.0f s (running: %s, visible windows: %r)"
+                                 % (title_regex, self.pid, timeout, self.running(), shown))
         return found[0]
 
     @staticmethod
