@@ -106,8 +106,9 @@ void takePopupEntry(ComboBox *combo)
 bool TypeAheadReplay::waitsForProgram(const QKeyEvent &key)
 {
     const int code = key.key();
+    if (isShortcutKey(code))
+        return true;
     switch (code) {
-    case Qt::Key_Escape:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Return:
@@ -120,8 +121,6 @@ bool TypeAheadReplay::waitsForProgram(const QKeyEvent &key)
     default:
         break;
     }
-    if (code >= Qt::Key_F1 && code <= Qt::Key_F35)
-        return true;
     if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return true;
     return key.text().isEmpty();

@@ -29,6 +29,9 @@ struct Reply
     QString arrLine;
     QString scrLine;
     QStringList rows;
+
+    // ARRCOUNT, ARRLINE and SCRLINE, in this order.
+    QStringList cursor() const { return {arrCount, arrLine, scrLine}; }
 };
 
 Reply parseReply(const QString &text)
@@ -134,8 +137,7 @@ void TestArrayRowActions::insertSendsBeforeThenAfterInsert()
     QList<Reply> replies = program.takeReplies();
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies[0].id, u"17"_s);
-    QCOMPARE((QStringList{replies[0].arrCount, replies[0].arrLine, replies[0].scrLine}),
-             (QStringList{u"3"_s, u"2"_s, u"2"_s}));
+    QCOMPARE(replies[0].cursor(), (QStringList{u"3"_s, u"2"_s, u"2"_s}));
     QCOMPARE(replies[0].rows, (QStringList{u"2="_s + kEmpty, u"3="_s + kHuber}));
 
     // AFTER INSERT with the program's next WAITFOREVENT, still on the new row.
@@ -143,8 +145,7 @@ void TestArrayRowActions::insertSendsBeforeThenAfterInsert()
     replies = program.takeReplies();
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies[0].id, u"18"_s);
-    QCOMPARE((QStringList{replies[0].arrCount, replies[0].arrLine, replies[0].scrLine}),
-             (QStringList{u"3"_s, u"2"_s, u"2"_s}));
+    QCOMPARE(replies[0].cursor(), (QStringList{u"3"_s, u"2"_s, u"2"_s}));
     QCOMPARE(replies[0].rows, QStringList{u"2="_s + kEmpty});
 
     // Then the form waits for the user again.
@@ -162,8 +163,7 @@ void TestArrayRowActions::deleteSendsBeforeThenAfterDelete()
     QList<Reply> replies = program.takeReplies();
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies[0].id, u"19"_s);
-    QCOMPARE((QStringList{replies[0].arrCount, replies[0].arrLine, replies[0].scrLine}),
-             (QStringList{u"2"_s, u"2"_s, u"2"_s}));
+    QCOMPARE(replies[0].cursor(), (QStringList{u"2"_s, u"2"_s, u"2"_s}));
     QCOMPARE(replies[0].rows, QStringList{u"2="_s + kHuber});
 
     // AFTER DELETE with the next WAITFOREVENT: one row left, the cursor one row up.
@@ -171,8 +171,7 @@ void TestArrayRowActions::deleteSendsBeforeThenAfterDelete()
     replies = program.takeReplies();
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies[0].id, u"20"_s);
-    QCOMPARE((QStringList{replies[0].arrCount, replies[0].arrLine, replies[0].scrLine}),
-             (QStringList{u"1"_s, u"1"_s, u"1"_s}));
+    QCOMPARE(replies[0].cursor(), (QStringList{u"1"_s, u"1"_s, u"1"_s}));
     // The count shrank to 1: the row after the last one is synchronised, now empty.
     QCOMPARE(replies[0].rows, QStringList{u"2="_s + kEmpty});
     QCOMPARE(program.table->tableModel()->index(0, 1).data(TableModel::RawTextRole).toString(), u"Meier"_s);
