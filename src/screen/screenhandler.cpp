@@ -579,6 +579,32 @@ void ScreenHandler::notHandledYet(const char *slot) const
     qDebug("ScreenHandler::%s: not handled by this client yet, ignored", slot);
 }
 
+void ScreenHandler::notHandledYetAnswer(const char *slot, const QString &answer)
+{
+    notHandledYet(slot);
+    sendReply(FrontcallReply::build({answer}));
+}
+
+QString ScreenHandler::currentFormName() const
+{
+    const FglForm *form = currentForm();
+    return form ? form->formName() : QString();
+}
+
+bool ScreenHandler::dashboardMatches(const QString &firma, const QString &db) const
+{
+    QObject *view = m_dashboardView.data();
+    if (!view)
+        return false;
+    return view->property("firma").toString() == firma && view->property("db").toString() == db;
+}
+
+void ScreenHandler::removeDashboardTile(const QString &name)
+{
+    if (QObject *view = m_dashboardView.data())
+        QMetaObject::invokeMethod(view, "removeWidgetByName", Q_ARG(QString, name));
+}
+
 void ScreenHandler::startLaunchAnimationAfterMenuCommand(FglForm *form)
 {
     // The master program's menu starts programs: show that something is on its way.
@@ -1534,7 +1560,7 @@ void ScreenHandler::handleShortcutsFile(const QString &documentText)
 }
 void ScreenHandler::createBrowser()
 {
-    notHandledYet("createBrowser");
+    notHandledYetAnswer("createBrowser", QString::number(m_browsersCreated++));
 }
 void ScreenHandler::closeBrowser(int)
 {
@@ -1542,7 +1568,8 @@ void ScreenHandler::closeBrowser(int)
 }
 void ScreenHandler::setUrl(int, const QUrl &, bool)
 {
-    notHandledYet("setUrl");
+    // No browser window bears the number.
+    notHandledYetAnswer("setUrl", QStringLiteral("408"));
 }
 void ScreenHandler::createEditor(const QString &)
 {
@@ -1550,7 +1577,8 @@ void ScreenHandler::createEditor(const QString &)
 }
 void ScreenHandler::createTextEditor(const QString &, const QString &, int, bool, bool)
 {
-    notHandledYet("createTextEditor");
+    // As the editor window does when it is closed.
+    notHandledYetAnswer("createTextEditor", QStringLiteral("1"));
 }
 void ScreenHandler::createProgressWindow(int)
 {
@@ -1579,7 +1607,7 @@ void ScreenHandler::setProgressVisible(int, bool)
 }
 void ScreenHandler::openChartWindow(const QString &, const QString &)
 {
-    notHandledYet("openChartWindow");
+    notHandledYetAnswer("openChartWindow", QStringLiteral("1"));
 }
 void ScreenHandler::openHelpEditor(const QString &, const QString &, const QString &, const QString &)
 {
@@ -1992,7 +2020,7 @@ void ScreenHandler::addDashboardItem(const QString &, const QString &, const QSt
 }
 void ScreenHandler::getAbonnements(const QString &, const QString &)
 {
-    notHandledYet("getAbonnements");
+    notHandledYetAnswer("getAbonnements", QString());
 }
 void ScreenHandler::getOpenWithProgram(const QString &)
 {
@@ -2033,7 +2061,7 @@ void ScreenHandler::openEmailWithTobit(const QString &)
 }
 void ScreenHandler::playSound(const QString &)
 {
-    notHandledYet("playSound");
+    notHandledYetAnswer("playSound", QStringLiteral("0"));
 }
 void ScreenHandler::setClipboard(const QString &)
 {

@@ -87,3 +87,26 @@ ScreenController::Identity ScreenController::readIdentity(QObject *controller, i
     QMutexLocker locker(&shared->mutex);
     return shared->identity;
 }
+
+bool ScreenController::dashboardMatches(QObject *controller, const QString &firma, const QString &db)
+{
+    bool matches = false;
+    if (controller)
+        QMetaObject::invokeMethod(controller, "dashboardMatches", Qt::DirectConnection,
+                                  Q_RETURN_ARG(bool, matches), Q_ARG(QString, firma), Q_ARG(QString, db));
+    return matches;
+}
+
+void ScreenController::removeDashboardTile(QObject *controller, const QString &name)
+{
+    if (controller)
+        QMetaObject::invokeMethod(controller, "removeDashboardTile", Qt::DirectConnection, Q_ARG(QString, name));
+}
+
+QString ScreenController::currentFormName(QObject *controller)
+{
+    QString name;
+    if (controller)
+        QMetaObject::invokeMethod(controller, "currentFormName", Qt::DirectConnection, Q_RETURN_ARG(QString, name));
+    return name;
+}
