@@ -49,10 +49,18 @@ void showCouldNotOpen(QObject *controller, const QString &absolutePath)
          QStringLiteral("Critical"), QStringLiteral("Ok"), QStringLiteral("Ok"), 0);
 }
 
-// Inside the exchange folder once links and "." or ".." are resolved, or picked by the user.
+// An existing file inside the exchange folder once links and "." or ".." are resolved, or one the user
+// picked. Says why when it is not.
 bool mayBeOpened(const QString &absolutePath)
 {
-    return ExchangeFolder::contains(absolutePath) || NYX::isPickedFile(absolutePath);
+    if (!QFileInfo::exists(absolutePath)) {
+        qWarning().noquote() << "executeFile: file does not exist:" << absolutePath;
+        return false;
+    }
+    if (ExchangeFolder::contains(absolutePath) || NYX::isPickedFile(absolutePath))
+        return true;
+    qWarning().noquote() << "executeFile: not a file of the exchange folder, not opened:" << absolutePath;
+    return false;
 }
 
 const char *endName(HeldFileWait::End end)
@@ -116,7 +124,6 @@ void ReceivedFileOpener::execute(FrontcallCall &call)
     const QString absolutePath = QFileInfo(ExchangeFolder::filePath(fileName)).absoluteFilePath();
     QObject *controller = call.controller();
     if (!mayBeOpened(absolutePath)) {
-        qWarning().noquote() << "executeFile: not a file of the exchange folder, not opened:" << absolutePath;
         showCouldNotOpen(controller, absolutePath);
         call.addResult(answer(false));
         return;
@@ -136,12 +143,7 @@ void ReceivedFileOpener::executeFile(DispatchHost &host, int waitForFinish, cons
     QObject *controller = host.currentController();
     const QDateTime start = QDateTime::currentDateTime();
 
-    if (mayBeOpened(absolutePath)) {
-        m_lastOpenResult = m_opener(controller, absolutePath);
-    } else {
-        qWarning().noquote() << "executeFile: not a file of the exchange folder, not opened:" << absolutePath;
-        m_lastOpenResult = false;
-    }
+    m_lastOpenResult = mayBeOpened(absolutePath) && m_opener(controller, absolutePath);
     host.setLastExecuteStatus(m_lastOpenResult ? 1 : 0);
     if (!m_lastOpenResult) {
         showCouldNotOpen(controller, absolutePath);
