@@ -1,14 +1,12 @@
 #include "core/platform/desktopopener.h"
-#include "protocol/dispatch/dispatchhost.h"
 #include "protocol/dispatch/editorlockfiles.h"
-#include "protocol/dispatch/frontcalldispatcher.h"
 #include "protocol/dispatch/heldfilewait.h"
 #include "protocol/dispatch/receivedfileopener.h"
-#include "recordinghost.h"
+
+#include "frontcalltesthost.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
@@ -84,14 +82,12 @@ public Q_SLOTS:
     }
 };
 
-// The protocol handler with one frontcall branch serving "ui.nyx.execute": the desktop is recorded, the
-// held wait's sleeps run the scenario's step instead of sleeping (unless realSleep), and frontcalls run
-// on a worker thread while this thread delivers what they post.
-class OpenerHost : public DispatchHost
+// The frontcall branch serving "ui.nyx.execute" with the desktop recorded; the held wait's sleeps run the
+// scenario's step instead of sleeping (unless realSleep).
+class OpenerHost : public FrontcallTestHost
 {
 public:
     explicit OpenerHost(bool realSleep = false)
-        : m_frontcalls(*this)
     {
         auto opener = [this](QObject *, const QString &path) { return NYX::openLocalFileWithDesktop(path, desktop); };
         HeldFileWait::Sleep sleep;
@@ -103,53 +99,22 @@ public:
                 return true;
             };
         }
-        m_frontcalls.addFamily(std::make_unique<ReceivedFileOpener>(opener, sleep));
+        addFamily(std::make_unique<ReceivedFileOpener>(opener, sleep));
+        setController(&m_controller);
     }
 
     RecordingDesktop desktop;
     StandInController &controller() { return m_controller; }
     std::function<void(int sleptSeconds)> duringSleep;
     int sleptSeconds = 0;
-    QString codeSet = u"UTF-8"_s;
-    std::atomic<bool> stop{false};
 
     QStringList execute(const QString &fileName, int expect = 1)
     {
-        m_replies.clear();
-        QDomDocument document;
-        document.setContent(u"<FRONTCALL MODULE=\"INTERNAL\" NAME=\"ui.nyx.execute\" EXPECT=\"%1\"><PARAMS><P>%2</P>"
-                            "</PARAMS></FRONTCALL>"_s.arg(expect)
-                                .arg(fileName.toHtmlEscaped()));
-        const QDomElement element = document.documentElement();
-        QThread *worker = QThread::create([this, element] { m_frontcalls.dispatch(element); });
-        worker->start();
-        while (!worker->wait(1))
-            QCoreApplication::processEvents();
-        delete worker;
-        QCoreApplication::sendPostedEvents();
-        return m_replies;
-    }
-    int lastExecuteStatus() const { return m_status; }
-
-    QObject *currentController() const override { return const_cast<StandInController *>(&m_controller); }
-    int currentEnvelopeId() const override { return 1; }
-    int currentProcessId() const override { return 100; }
-    void sendReplyNow(const QString &replyLine) override { m_replies.append(replyLine); }
-    QString serverCodeSet() const override { return codeSet; }
-    bool stopRequested() const override { return stop.load(); }
-    void setLastExecuteStatus(int status) override { m_status = status; }
-    DialogElementHandlers &elementHandlers() override { return m_recording.elementHandlers(); }
-    void requestMessageBox(const QString &, const QString &, const QString &, const QString &, const QString &,
-                           int) override
-    {
+        return frontcall(u"ui.nyx.execute"_s, {fileName}, expect);
     }
 
 private:
     StandInController m_controller;
-    QStringList m_replies;
-    int m_status = -1;
-    RecordingHost m_recording;
-    FrontcallDispatcher m_frontcalls;
 };
 
 QString replyWith(const QString &value)
@@ -376,7 +341,7 @@ void TestReceivedFileOpener::textFilesGoToTheEditor()
     writeFile(exchangePath(u"README"_s));
     OpenerHost host;
     QVERIFY(host.execute(u"notes.txt"_s).isEmpty());
-    host.codeSet = u"de_DE.8859-1"_s;
+    host.setCodeSet(u"de_DE.8859-1"_s);
     QVERIFY(host.execute(u"README"_s).isEmpty());
     QCOMPARE(host.controller().calls, (QStringList{u"createTextEditor(notes.txt, nowrap, 0, utf8, fixed)"_s,
                                                    u"createTextEditor(README, nowrap, 0, latin1, fixed)"_s}));
@@ -392,7 +357,7 @@ void TestReceivedFileOpener::stopEndsTheWaitSoon()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^executeFile: wait ended stop after [02] s$"_s));
     std::thread stopper([&host] {
         QThread::msleep(300);
-        host.stop.store(true);
+        host.requestStop();
     });
     // Held all along, the wait would go on for two hours; the stop ends it at the next slice of sleep.
     QCOMPARE(host.execute(u"brief.odt"_s), QStringList{replyWith(u"1"_s)});

@@ -1,13 +1,10 @@
-#include "protocol/dispatch/dashboardtilesearch.h"
-#include "protocol/dispatch/dispatchhost.h"
 #include "protocol/dispatch/fourglerrorreport.h"
-#include "protocol/dispatch/frontcalldispatcher.h"
 #include "protocol/dispatch/windowformfrontcalls.h"
 #include "protocol/seams/screenhandlerlist.h"
-#include "recordinghost.h"
+
+#include "frontcalltesthost.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QMutex>
 #include <QTest>
 #include <QThread>
@@ -127,58 +124,11 @@ private:
     std::atomic<bool> m_ownThreadOnly{true};
 };
 
-// The protocol handler as the frontcall branch sees it: the current controller, the program's code set
-// and the replies sent. Frontcalls run on a worker thread while this thread delivers what they post.
-class WorkerHost : public DispatchHost
+// The frontcall branch with this family.
+class WorkerHost : public FrontcallTestHost
 {
 public:
-    WorkerHost()
-        : m_frontcalls(*this)
-    {
-        m_frontcalls.addFamily(std::make_unique<WindowFormFrontcalls>());
-    }
-
-    void setController(QObject *controller) { m_controller = controller; }
-    void setCodeSet(const QString &codeSet) { m_codeSet = codeSet; }
-    QStringList replies() const { return m_replies; }
-
-    void frontcall(const QString &name, const QStringList &parameters, int expect = 0)
-    {
-        QString params;
-        for (const QString &parameter : parameters)
-            params += u"<P>%1</P>"_s.arg(parameter.toHtmlEscaped());
-        QDomDocument document;
-        QVERIFY(document.setContent(u"<FRONTCALL MODULE=\"INTERNAL\" NAME=\"%1\" EXPECT=\"%2\"><PARAMS>%3</PARAMS>"
-                                    "</FRONTCALL>"_s.arg(name)
-                                        .arg(expect)
-                                        .arg(params)));
-        const QDomElement element = document.documentElement();
-        QThread *worker = QThread::create([this, element] { m_frontcalls.dispatch(element); });
-        worker->start();
-        while (!worker->wait(1))
-            QCoreApplication::processEvents();
-        delete worker;
-        QCoreApplication::sendPostedEvents();
-    }
-
-    QObject *currentController() const override { return m_controller; }
-    int currentEnvelopeId() const override { return 7; }
-    int currentProcessId() const override { return 700; }
-    void sendReplyNow(const QString &replyLine) override { m_replies.append(replyLine); }
-    QString serverCodeSet() const override { return m_codeSet; }
-    bool stopRequested() const override { return false; }
-    DialogElementHandlers &elementHandlers() override { return m_recording.elementHandlers(); }
-    void requestMessageBox(const QString &, const QString &, const QString &, const QString &, const QString &,
-                           int) override
-    {
-    }
-
-private:
-    QObject *m_controller = nullptr;
-    QString m_codeSet = u"UTF-8"_s;
-    QStringList m_replies;
-    RecordingHost m_recording;
-    FrontcallDispatcher m_frontcalls;
+    WorkerHost() { addFamily(std::make_unique<WindowFormFrontcalls>()); }
 };
 
 const QString kEmptyReply = u"<TRIGGERED ID=\"-123\"><SVS/></TRIGGERED>"_s;
