@@ -88,7 +88,9 @@ public:
     Q_INVOKABLE int fieldIdForName(const QString &fieldName) const;
 
     // The current form's name (null without a form), and the dashboard look-ups of the dashboard
-    // frontcalls; all called directly on the GUI thread.
+    // frontcalls: whether the dashboard view was made for that company and database (its properties
+    // "firma" and "db"; false while there is none), and the removal of a tile (the view's
+    // removeWidgetByName). All called directly on the GUI thread.
     Q_INVOKABLE QString currentFormName() const;
     Q_INVOKABLE bool dashboardMatches(const QString &firma, const QString &db) const;
     Q_INVOKABLE void removeDashboardTile(const QString &name);

@@ -11,7 +11,7 @@ import unittest
 from fakefgl import base64_text, element, program_startup
 from nyxprocess import MAIN_WINDOW_TITLE, wait_until
 from programcase import SOURCE_DIR, WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form
-from test_startup import INTAKE_TOKEN, HttpRecorder
+from intakerecorder import INTAKE_TOKEN, HttpRecorder
 
 REPLY_BOUND = 5.0
 # The answer of this frontcall closes each step: a table never sorted.
