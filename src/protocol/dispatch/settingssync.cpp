@@ -325,7 +325,8 @@ QStringList SettingsSync::readWhole()
     {
         QMutexLocker locker(&NYX::settingsIniMutex());
         QFile file(path);
-        opened = file.open(QIODevice::ReadOnly | QIODevice::Text);
+        // Read as it stands: every kind of line end becomes a marker.
+        opened = file.open(QIODevice::ReadOnly);
         if (opened) {
             text = SettingsText::lineEndsToMarkers(QString::fromUtf8(file.readAll()));
             if (NYX::screenFormsResetPending()) {
