@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kGroups = 2000;
 constexpr int kKeysPerGroup = 17;
-constexpr int kRuns = 7;
+constexpr int kRuns = 11;
 
 class BenchHost : public DispatchHost
 {

@@ -11,7 +11,7 @@ import unittest
 
 from fakefgl import element, program_startup
 from nyxprocess import wait_until
-from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture
+from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
 from test_dispatch import file_pieces, frontcall, frontcall_values, read_bytes, request_file
 
 PID = 4600
@@ -175,7 +175,7 @@ class SettingsSyncTest(ProgramTestCase):
         self.assertEqual(self.call(frontcall("ui.nyx.action", 1)), ["1", "Unknown action"])
         self.assertEqual(self.call(frontcall("ui.nyx.settingsonserver", 1)), ["1"])
 
-    def test_current_cell_of_the_array(self):
+    def open_array(self):
         self.send(1, PID, program_startup("p_arr.42r", envelope_id=1),
                   open_window_with_form("w_arr", "f_arr", read_screen_fixture("array_form.xml"), 2),
                   element("DISPLAYARRAY", {"CONTEXT": 0, "ARRCOUNT": 3, "MAXARRSIZE": 3, "ARRVARIABLES": 3},
@@ -186,14 +186,28 @@ class SettingsSyncTest(ProgramTestCase):
                                   element("V", None, text=v) for v in (str(n), "Name %d" % n, "Ort")]))
                               for n in (1, 2, 3)])),
                   element("SETARRLINE", {"LINE": 2}), element("WAITFOREVENT"))
-        self.nyx.wait_for_window("^w_arr$", timeout=WINDOW_TIMEOUT)
+        window = self.nyx.wait_for_window("^w_arr$", timeout=WINDOW_TIMEOUT)
         root, _ = self.read_triggered()
+        self.envelope = 1
+        return window, root
+
+    def test_current_cell_of_the_array(self):
+        _, root = self.open_array()
         self.assertEqual((root.get("ID"), root.get("ARRLINE")), ("21", "2"))
 
-        self.envelope = 1
         table, row, column = self.call(action("ZELLE"))
         self.assertEqual((table, row), ("s_cust", "2"))
         self.assertEqual(column, "nr")
+
+    def test_upload_carries_the_geometry_of_the_open_windows(self):
+        window, _ = self.open_array()
+        xdotool("windowsize", "--sync", window, "640", "430")
+        status, chunk = self.call(action("GETSETTINGS_START"))
+        self.assertEqual(status, "DONE")
+        group = re.search(r"\[f_arr--HostingWindow\]((?:\|NL\|[^[|]+)+)", chunk)
+        self.assertIsNotNone(group, chunk)
+        self.assertIn("|NL|width=640|NL|", group.group(0) + "|NL|")
+        self.assertIn("|NL|height=430|NL|", group.group(0) + "|NL|")
 
     def test_file_frontcalls_on_real_files(self):
         exchange = self.nyx.root.tmp

@@ -52,6 +52,16 @@ bool replaceFile(const QString &path, const QString &text)
     return file.commit();
 }
 
+// The server's copy for the merge: a file of the moment, deleted right after it was read.
+bool writeIncoming(const QString &path, const QString &text)
+{
+    QFile::remove(path);
+    QFile file(path);
+    const QByteArray bytes = utf8(text);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
+
 // The snapshot is a new file of its own: a leftover of that name (or a link) is removed, never written
 // through.
 bool writeSnapshot(const QString &path, const QString &text, QString *error)
@@ -114,6 +124,9 @@ SettingsSync::UploadRead SettingsSync::readForUpload(const QString &action, bool
             error = file.errorString();
         }
         if (read.ok && snapshot) {
+            // A snapshot the server never fetched is not left behind.
+            if (!m_upload.snapshotName().isEmpty())
+                QFile::remove(ExchangeFolder::filePath(m_upload.snapshotName()));
             m_upload.setSnapshotName(snapshotName(m_host.currentEnvelopeId()));
             if (!writeSnapshot(ExchangeFolder::filePath(m_upload.snapshotName()), read.cleanText, &error)) {
                 m_upload.setSnapshotName(QString());
@@ -264,7 +277,7 @@ QStringList SettingsSync::merge(const QString &action, bool fromFile, bool trans
         blocked = resetBefore || NYX::screenFormsResetPending();
         if (!blocked && transferFilePresent) {
             const QString incomingPath = path + QStringLiteral(".incoming");
-            if (replaceFile(incomingPath, incoming)) {
+            if (writeIncoming(incomingPath, incoming)) {
                 QSettings local(path, QSettings::IniFormat);
                 const QSettings received(incomingPath, QSettings::IniFormat);
                 NYX::mergeIncomingSettings(local, received, copied, kept, removed);
