@@ -262,8 +262,14 @@ void TestActionFrontcalls::snapshotFileForTheServer()
     QVERIFY(!NYX::screenFormsResetPending());
     QVERIFY(startupLog().contains(QStringLiteral("LOGOUT reset settings uploaded, screenFormsReset cleared")));
 
-    m_host->dispatch(QStringLiteral("<REQUESTFILE FILEID=\"%1\"/>").arg(name));
+    // A second logoff before the server fetched the first snapshot leaves only the new one.
+    m_host->setEnvelope(78, 4711);
+    const QString next = QStringLiteral("nyx5_upload_%1_78.dat").arg(QCoreApplication::applicationPid());
+    QCOMPARE(action({QStringLiteral("GETSETTINGS_FILE")}), (QStringList{QStringLiteral("0"), next}));
     QVERIFY(!QFile::exists(ExchangeFolder::filePath(name)));
+
+    m_host->dispatch(QStringLiteral("<REQUESTFILE FILEID=\"%1\"/>").arg(next));
+    QVERIFY(!QFile::exists(ExchangeFolder::filePath(next)));
     QVERIFY(!m_host->dispatcher().settingsUpload().uploadBusy());
 }
 
