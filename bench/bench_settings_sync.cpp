@@ -41,8 +41,8 @@ public:
     int currentProcessId() const override { return 1; }
     void sendReplyNow(const QString &) override {}
     DialogElementHandlers &elementHandlers() override { std::abort(); }
-    void requestMessageBox(const QString &, const QString &, const QString &, const QString &, const QString &,
-                           int) override
+    void requestMessageBox(const QString &, const QString &, const QString &, const QString &,
+                           const QString &, int) override
     {
     }
 };
@@ -85,8 +85,8 @@ double medianMs(const std::function<void()> &prepare, const std::function<void()
 
 void report(const char *name, double measured, double baseline)
 {
-    std::printf("%-10s %8.2f ms   baseline %8.2f ms   ratio %.2f %s\n", name, measured, baseline, measured / baseline,
-                measured <= 2 * baseline ? "(within 2x)" : "(ABOVE 2x)");
+    std::printf("%-10s %8.2f ms   baseline %8.2f ms   ratio %.2f %s\n", name, measured, baseline,
+                measured / baseline, measured <= 2 * baseline ? "(within 2x)" : "(ABOVE 2x)");
 }
 
 } // namespace

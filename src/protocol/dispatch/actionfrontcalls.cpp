@@ -107,9 +107,10 @@ QStringList ActionFrontcalls::setContext(const QString &firma, const QString &da
     if (!done)
         qWarning("SETCONTEXT: the screen controller did not take the company and database within %d ms",
                  guiCallTimeoutMs);
-    NYX::writeDiagnosticLog(QStringLiteral("startup.log"),
-                            QStringLiteral("STARTUP context ready for deferred settings sync firma=%1 database=%2")
-                                .arg(firma, database));
+    NYX::writeDiagnosticLog(
+        QStringLiteral("startup.log"),
+        QStringLiteral("STARTUP context ready for deferred settings sync firma=%1 database=%2")
+            .arg(firma, database));
     return {QStringLiteral("0"), QStringLiteral("OK")};
 }
 
@@ -123,8 +124,9 @@ QStringList ActionFrontcalls::formCells(const char *invokable, const QStringList
         controller.data(),
         [controller, answer, name] {
             QStringList cells;
-            if (controller && QMetaObject::invokeMethod(controller.data(), name.constData(), Qt::DirectConnection,
-                                                        Q_RETURN_ARG(QStringList, cells)))
+            if (controller &&
+                QMetaObject::invokeMethod(controller.data(), name.constData(), Qt::DirectConnection,
+                                          Q_RETURN_ARG(QStringList, cells)))
                 *answer = cells;
         },
         guiCallTimeoutMs);

@@ -45,7 +45,8 @@ int DocumentFrontcalls::officeProgram(const QString &key)
         return stored;
     constexpr int defaultProgram = 1;
     NYX::writeLocalSetting(QString(), key, QString::number(defaultProgram));
-    std::fprintf(stderr, ">>> Office: No %s stored, defaulting to %d\n", key.toLatin1().constData(), defaultProgram);
+    std::fprintf(stderr, ">>> Office: No %s stored, defaulting to %d\n", key.toLatin1().constData(),
+                 defaultProgram);
     return defaultProgram;
 }
 

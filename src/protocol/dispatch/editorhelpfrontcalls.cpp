@@ -42,13 +42,14 @@ bool isWebAddress(const QString &target)
 QString EditorHelpFrontcalls::helpFolder()
 {
     const QString configured = qEnvironmentVariable("NHELP");
-    return configured.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/help") : configured;
+    return configured.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/help")
+                                : configured;
 }
 
 QString EditorHelpFrontcalls::helpTarget(const QString &language, const QString &helpId, const QString &path)
 {
-    QString target = path.isEmpty() ? QStringLiteral("%1/html_%2/%3.html").arg(helpFolder(), language, helpId)
-                                    : path;
+    QString target =
+        path.isEmpty() ? QStringLiteral("%1/html_%2/%3.html").arg(helpFolder(), language, helpId) : path;
     if (isWebAddress(target))
         return target;
     if (!QFileInfo(target).isFile()) {
@@ -76,7 +77,8 @@ void EditorHelpFrontcalls::registerFunctions(FrontcallRegistry &registry)
         call.addResult(QStringLiteral("1"));
     });
     registry.add(QStringLiteral("ui.nyx.systraymessage"), [](FrontcallCall &call) {
-        postToMainFrame("setSystemTrayMessage", text(call, 0, QStringLiteral("NYX")), text(call, 1, QString()));
+        postToMainFrame("setSystemTrayMessage", text(call, 0, QStringLiteral("NYX")),
+                        text(call, 1, QString()));
         call.addResult(answeredZero);
     });
     registry.add(QStringLiteral("ui.nyx.toast"), &EditorHelpFrontcalls::toast);

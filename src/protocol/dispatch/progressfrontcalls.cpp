@@ -61,8 +61,9 @@ void ProgressFrontcalls::registerFunctions(FrontcallRegistry &registry)
         if (controller)
             call.answeredByController();
     });
-    registry.add(QStringLiteral("ui.progress.show"),
-                 [](FrontcallCall &call) { post(call.controller(), "setProgressVisible", call.intParameter(0), true); });
+    registry.add(QStringLiteral("ui.progress.show"), [](FrontcallCall &call) {
+        post(call.controller(), "setProgressVisible", call.intParameter(0), true);
+    });
     registry.add(QStringLiteral("ui.progress.hide"), [](FrontcallCall &call) {
         post(call.controller(), "setProgressVisible", call.intParameter(0), false);
     });
@@ -70,8 +71,10 @@ void ProgressFrontcalls::registerFunctions(FrontcallRegistry &registry)
         post(call.controller(), "setProgressTitle", call.intParameter(0), call.parameter(1));
     });
     registry.add(QStringLiteral("ui.progress.settext"), [](FrontcallCall &call) {
-        post(call.controller(), "setProgressText", call.intParameter(0), call.parameter(1), number(call, 2, 0));
+        post(call.controller(), "setProgressText", call.intParameter(0), call.parameter(1),
+             number(call, 2, 0));
     });
-    registry.add(QStringLiteral("ui.progress.close"),
-                 [](FrontcallCall &call) { post(call.controller(), "closeProgressWindow", call.intParameter(0)); });
+    registry.add(QStringLiteral("ui.progress.close"), [](FrontcallCall &call) {
+        post(call.controller(), "closeProgressWindow", call.intParameter(0));
+    });
 }

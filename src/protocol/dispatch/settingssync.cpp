@@ -142,14 +142,16 @@ SettingsSync::UploadRead SettingsSync::readForUpload(const QString &action, bool
 
     const QByteArray actionText = action.toUtf8();
     if (read.ok && read.cleanText != raw) {
-        std::fprintf(stderr, ">>> %s: Corruption detected, rewriting clean settings.ini\n", actionText.constData());
-        NYX::reportIncident(QStringLiteral("settingsfail"),
-                            QStringLiteral("settings.ini CORRUPTION detected and auto-rewritten clean\npath: %1\n"
-                                           "raw bytes: %2  clean bytes: %3\naction: %4 (logout sync read)\n"
-                                           "removed (%5):\n%6\nraw sample (first 400): %7")
-                                .arg(path, QString::number(raw.size()), QString::number(read.cleanText.size()),
-                                     action, QString::number(notes.size()), notes.join(QLatin1Char('\n')),
-                                     raw.left(rawSampleLength)));
+        std::fprintf(stderr, ">>> %s: Corruption detected, rewriting clean settings.ini\n",
+                     actionText.constData());
+        NYX::reportIncident(
+            QStringLiteral("settingsfail"),
+            QStringLiteral("settings.ini CORRUPTION detected and auto-rewritten clean\npath: %1\n"
+                           "raw bytes: %2  clean bytes: %3\naction: %4 (logout sync read)\n"
+                           "removed (%5):\n%6\nraw sample (first 400): %7")
+                .arg(path, QString::number(raw.size()), QString::number(read.cleanText.size()), action,
+                     QString::number(notes.size()), notes.join(QLatin1Char('\n')),
+                     raw.left(rawSampleLength)));
     }
     if (resetCleared) {
         std::fprintf(stderr, ">>> %s: reset settings uploaded, screenFormsReset=0\n", actionText.constData());
@@ -159,9 +161,10 @@ SettingsSync::UploadRead SettingsSync::readForUpload(const QString &action, bool
     if (!read.ok) {
         m_upload.setUploadBusy(false);
         std::fprintf(stderr, ">>> %s: Cannot open %s\n", actionText.constData(), path.toUtf8().constData());
-        NYX::reportIncident(QStringLiteral("settingsfail"),
-                            QStringLiteral("settings.ini READ FAILED (logout sync)\npath: %1\nerror: %2\naction: %3")
-                                .arg(path, error, action));
+        NYX::reportIncident(
+            QStringLiteral("settingsfail"),
+            QStringLiteral("settings.ini READ FAILED (logout sync)\npath: %1\nerror: %2\naction: %3")
+                .arg(path, error, action));
     }
     return read;
 }
@@ -293,17 +296,19 @@ QStringList SettingsSync::merge(const QString &action, bool fromFile, bool trans
     if (blocked) {
         std::fprintf(stderr, ">>> %s: screen forms were reset - discarding the %d bytes the server sent\n",
                      actionText.constData(), int(m_receiveBuffer.size()));
-        NYX::writeDiagnosticLog(QLatin1String(startupLog),
-                                QStringLiteral("STARTUP settings restore blocked by screenFormsReset bytes=%1")
-                                    .arg(m_receiveBuffer.size()));
+        NYX::writeDiagnosticLog(
+            QLatin1String(startupLog),
+            QStringLiteral("STARTUP settings restore blocked by screenFormsReset bytes=%1")
+                .arg(m_receiveBuffer.size()));
         incoming.clear();
     } else if (status != 0) {
         std::fprintf(stderr, ">>> %s: Cannot merge into %s\n", actionText.constData(), pathText.constData());
-        NYX::reportIncident(QStringLiteral("settingsfail"),
-                            QStringLiteral("settings.ini MERGE/WRITE FAILED (login restore)\npath: %1\nstatus: %2 "
-                                           "(-1=temp open failed; -2=transfer file missing; else "
-                                           "QSettings::Status)\naction: %3")
-                                .arg(path, QString::number(status), action));
+        NYX::reportIncident(
+            QStringLiteral("settingsfail"),
+            QStringLiteral("settings.ini MERGE/WRITE FAILED (login restore)\npath: %1\nstatus: %2 "
+                           "(-1=temp open failed; -2=transfer file missing; else "
+                           "QSettings::Status)\naction: %3")
+                .arg(path, QString::number(status), action));
         return {QString(statusFailed), transferFilePresent ? QStringLiteral("Cannot write file")
                                                            : QStringLiteral("Transfer file missing")};
     } else {
@@ -367,13 +372,15 @@ QStringList SettingsSync::writeWhole(const QString &markedText)
     QDir().mkpath(NYX::settingsDir());
     QMutexLocker locker(&NYX::settingsIniMutex());
     if (NYX::screenFormsResetPending()) {
-        std::fprintf(stderr, ">>> SETSETTINGS: screen forms were reset - not writing the server copy over it\n");
+        std::fprintf(stderr,
+                     ">>> SETSETTINGS: screen forms were reset - not writing the server copy over it\n");
         return {QString(statusOk), QString(statusOk)};
     }
     if (!replaceFile(path, text)) {
         std::fprintf(stderr, ">>> SETSETTINGS: Cannot write to %s\n", path.toUtf8().constData());
         return {QString(statusFailed), QStringLiteral("Cannot write file")};
     }
-    std::fprintf(stderr, ">>> SETSETTINGS: Wrote %d bytes to %s\n", int(text.size()), path.toUtf8().constData());
+    std::fprintf(stderr, ">>> SETSETTINGS: Wrote %d bytes to %s\n", int(text.size()),
+                 path.toUtf8().constData());
     return {QString(statusOk), QString::number(text.size())};
 }

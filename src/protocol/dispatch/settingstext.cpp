@@ -39,7 +39,8 @@ QString chunkAt(const QString &text, qsizetype offset)
         return QString();
     qsizetype length = qMin<qsizetype>(chunkSize, text.size() - offset);
     const qsizetype end = offset + length;
-    if (end < text.size() && length > 1 && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
+    if (end < text.size() && length > 1 && text.at(end - 1).isHighSurrogate() &&
+        text.at(end).isLowSurrogate())
         --length;
     return text.mid(offset, length);
 }

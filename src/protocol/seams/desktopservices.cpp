@@ -145,7 +145,8 @@ void DesktopServices::showFieldHelp(const QString &title, const QString &text)
         reportMissingOnce("field help");
         return;
     }
-    QMetaObject::invokeMethod(app, [show, title, text] { show(title, text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [show, title, text] { show(title, text); }, Qt::QueuedConnection);
 }
 
 void DesktopServices::addRecentRecord(const QString &firma, const QString &userId, const QString &program,

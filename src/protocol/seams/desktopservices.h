@@ -50,7 +50,8 @@ public:
     // Queued on the GUI thread (through the application object).
     static void showFieldHelp(const QString &title, const QString &text);
     static void addRecentRecord(const QString &firma, const QString &userId, const QString &program,
-                                const QString &tableName, int seriell, const QString &id, const QString &text);
+                                const QString &tableName, int seriell, const QString &id,
+                                const QString &text);
     // Without an installer: "error" when either value is empty once trimmed, else "skipped". The key is
     // never logged.
     static QString ensureVpnAgent(const QString &managementUrl, const QString &setupKey);

@@ -4,8 +4,8 @@
 #include "core/settings/settingsdir.h"
 #include "core/settings/settingsini.h"
 #include "protocol/dispatch/exchangefolder.h"
-#include "protocol/dispatch/settingsuploadstate.h"
 #include "protocol/dispatch/settingstext.h"
+#include "protocol/dispatch/settingsuploadstate.h"
 #include "support/stderrcapture.h"
 
 #include "dispatchcontroller.h"
@@ -167,13 +167,15 @@ void TestActionFrontcalls::uploadForm_data()
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("upload");
 
-    QTest::newRow("keys before the first header")
-        << "top=1\n[s]\na=\"x y\"\n" << "top=1|NL|[s]|NL|a=\"x y\"|NL|";
-    QTest::newRow("section without key lines dropped")
-        << "[empty]\n\nno key\n[s]\nk=v\n" << "[s]|NL|k=v|NL|";
+    QTest::newRow("keys before the first header") << "top=1\n[s]\na=\"x y\"\n"
+                                                  << "top=1|NL|[s]|NL|a=\"x y\"|NL|";
+    QTest::newRow("section without key lines dropped") << "[empty]\n\nno key\n[s]\nk=v\n"
+                                                       << "[s]|NL|k=v|NL|";
     QTest::newRow("empty lines and lines without = dropped inside a section")
-        << "[s]\n\nk=v\n; note\nplain\nj=\n" << "[s]|NL|k=v|NL|j=|NL|";
-    QTest::newRow("header written once") << "[s]\na=1\nb=2\n[t]\nc=3" << "[s]|NL|a=1|NL|b=2|NL|[t]|NL|c=3|NL|";
+        << "[s]\n\nk=v\n; note\nplain\nj=\n"
+        << "[s]|NL|k=v|NL|j=|NL|";
+    QTest::newRow("header written once") << "[s]\na=1\nb=2\n[t]\nc=3"
+                                         << "[s]|NL|a=1|NL|b=2|NL|[t]|NL|c=3|NL|";
 }
 
 void TestActionFrontcalls::uploadForm()
@@ -188,10 +190,11 @@ void TestActionFrontcalls::uploadInChunks_data()
     // Per sub-action (START, then NEXT): status, chunk length, upload-busy flag afterwards.
     QTest::addColumn<QStringList>("steps");
 
-    QTest::newRow("65000 characters") << uploadOfLength(65000)
-                                      << QStringList{"MORE 30000 busy", "MORE 30000 busy", "DONE 5000 idle",
-                                                     "DONE 0 idle"};
-    QTest::newRow("30000 characters") << uploadOfLength(30000) << QStringList{"DONE 30000 idle", "DONE 0 idle"};
+    QTest::newRow("65000 characters")
+        << uploadOfLength(65000)
+        << QStringList{"MORE 30000 busy", "MORE 30000 busy", "DONE 5000 idle", "DONE 0 idle"};
+    QTest::newRow("30000 characters")
+        << uploadOfLength(30000) << QStringList{"DONE 30000 idle", "DONE 0 idle"};
 
     // A chunk never ends between the two halves of a surrogate pair.
     QString split = uploadOfLength(40000);
@@ -211,8 +214,10 @@ void TestActionFrontcalls::uploadInChunks()
         const QStringList values =
             action({step == 0 ? QStringLiteral("GETSETTINGS_START") : QStringLiteral("GETSETTINGS_NEXT")});
         QCOMPARE(values.size(), 2);
-        const QString seen = QStringLiteral("%1 %2 %3").arg(values.at(0)).arg(values.at(1).size()).arg(
-            m_host->dispatcher().settingsUpload().uploadBusy() ? "busy" : "idle");
+        const QString seen = QStringLiteral("%1 %2 %3")
+                                 .arg(values.at(0))
+                                 .arg(values.at(1).size())
+                                 .arg(m_host->dispatcher().settingsUpload().uploadBusy() ? "busy" : "idle");
         QCOMPARE(seen, steps.at(step));
         QCOMPARE(SettingsUploadState::uploadInProgress(), seen.endsWith(QLatin1String("busy")));
         joined += values.at(1);
@@ -235,17 +240,20 @@ void TestActionFrontcalls::corruptSettingsRewrittenAndReported()
 
     QCOMPARE(values, (QStringList{QStringLiteral("DONE"), QStringLiteral("[w_kunde]|NL|width=800|NL|")}));
     QCOMPARE(settingsText(), QStringLiteral("[w_kunde]\nwidth=800"));
-    QVERIFY(!stderrCapture.linesContaining(">>> GETSETTINGS_START: Corruption detected, rewriting clean "
-                                           "settings.ini")
+    QVERIFY(!stderrCapture
+                 .linesContaining(">>> GETSETTINGS_START: Corruption detected, rewriting clean "
+                                  "settings.ini")
                  .isEmpty());
     const QStringList reports = incidents(QStringLiteral("settingsfail"));
     QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports.first().contains(QStringLiteral("settings.ini CORRUPTION detected and auto-rewritten clean\n"
-                                                     "path: ") +
-                                      NYX::settingsIniPath()),
-             qPrintable(reports.first()));
-    QVERIFY(reports.first().contains(QStringLiteral("action: GETSETTINGS_START (logout sync read)\nremoved (1):\n"
-                                                    "section [w_bad--2.2250738585072014E-308]")));
+    QVERIFY2(
+        reports.first().contains(QStringLiteral("settings.ini CORRUPTION detected and auto-rewritten clean\n"
+                                                "path: ") +
+                                 NYX::settingsIniPath()),
+        qPrintable(reports.first()));
+    QVERIFY(
+        reports.first().contains(QStringLiteral("action: GETSETTINGS_START (logout sync read)\nremoved (1):\n"
+                                                "section [w_bad--2.2250738585072014E-308]")));
 }
 
 void TestActionFrontcalls::snapshotFileForTheServer()
@@ -260,7 +268,8 @@ void TestActionFrontcalls::snapshotFileForTheServer()
     QVERIFY(m_host->dispatcher().settingsUpload().uploadBusy());
     // The emptied settings are on their way: the reset is over.
     QVERIFY(!NYX::screenFormsResetPending());
-    QVERIFY(startupLog().contains(QStringLiteral("LOGOUT reset settings uploaded, screenFormsReset cleared")));
+    QVERIFY(
+        startupLog().contains(QStringLiteral("LOGOUT reset settings uploaded, screenFormsReset cleared")));
 
     // A second logoff before the server fetched the first snapshot leaves only the new one.
     m_host->setEnvelope(78, 4711);
@@ -291,7 +300,8 @@ void TestActionFrontcalls::snapshotNeverWritesThroughALeftover()
 
 void TestActionFrontcalls::uploadWithoutSettingsFails()
 {
-    QCOMPARE(action({QStringLiteral("GETSETTINGS_START")}), (QStringList{QStringLiteral("ERROR"), QString()}));
+    QCOMPARE(action({QStringLiteral("GETSETTINGS_START")}),
+             (QStringList{QStringLiteral("ERROR"), QString()}));
     QCOMPARE(action({QStringLiteral("GETSETTINGS_FILE")}),
              (QStringList{QStringLiteral("1"), QStringLiteral("Cannot read settings.ini")}));
     QVERIFY(!m_host->dispatcher().settingsUpload().uploadBusy());
@@ -307,7 +317,8 @@ void TestActionFrontcalls::downloadInChunksMerges()
     writeSettings(QStringLiteral("[w_kunde]\nwidth=800\n"));
     m_host->setStartupEnvironmentValue(QStringLiteral("A4GL_VERSION"), QStringLiteral("7.51"));
 
-    QCOMPARE(action({QStringLiteral("SETSETTINGS_START")}), (QStringList{QStringLiteral("0"), QStringLiteral("OK")}));
+    QCOMPARE(action({QStringLiteral("SETSETTINGS_START")}),
+             (QStringList{QStringLiteral("0"), QStringLiteral("OK")}));
     // The pieces split a line marker and a key whose value holds the quote and percent markers.
     const QString first = QStringLiteral("[w_kunde]|NL|width=640|NL|height=480|N");
     const QString second = QStringLiteral("L|label=|QT|50|PC| off|QT||NL|columnId=3|NL|");
@@ -338,9 +349,11 @@ void TestActionFrontcalls::downloadBlockedWhileResetPending()
 
     action({QStringLiteral("SETSETTINGS_START")});
     action({QStringLiteral("SETSETTINGS_CHUNK"), QStringLiteral("[w_kunde]|NL|width=1|NL|")});
-    QCOMPARE(action({QStringLiteral("SETSETTINGS_END")}), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    QCOMPARE(action({QStringLiteral("SETSETTINGS_END")}),
+             (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
 
-    QVERIFY(startupLog().contains(QStringLiteral("STARTUP settings restore blocked by screenFormsReset bytes=24")));
+    QVERIFY(startupLog().contains(
+        QStringLiteral("STARTUP settings restore blocked by screenFormsReset bytes=24")));
     QSettings settings(NYX::settingsIniPath(), QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("w_kunde/width")).toString(), QStringLiteral("800"));
     QCOMPARE(settings.value(QStringLiteral("xml_version")).toString(), QStringLiteral("2"));
@@ -370,11 +383,13 @@ void TestActionFrontcalls::downloadAsFile()
 
 void TestActionFrontcalls::hash()
 {
-    QCOMPARE(action({QStringLiteral("GETSETTINGS_HASH")}), (QStringList{QStringLiteral("NONE"), QStringLiteral("OK")}));
+    QCOMPARE(action({QStringLiteral("GETSETTINGS_HASH")}),
+             (QStringList{QStringLiteral("NONE"), QStringLiteral("OK")}));
     writeSettings(QStringLiteral("[a]\nb=1\n"));
     const QFileInfo info(NYX::settingsIniPath());
     QCOMPARE(action({QStringLiteral("GETSETTINGS_HASH")}),
-             (QStringList{QStringLiteral("8_%1").arg(info.lastModified().toSecsSinceEpoch()), QStringLiteral("OK")}));
+             (QStringList{QStringLiteral("8_%1").arg(info.lastModified().toSecsSinceEpoch()),
+                          QStringLiteral("OK")}));
 }
 
 void TestActionFrontcalls::wholeFileForms()
@@ -412,9 +427,10 @@ void TestActionFrontcalls::setContextWaitsForTheController()
              (QStringList{QStringLiteral("0"), QStringLiteral("OK")}));
     QCOMPARE(m_controller.context, QStringLiteral("01/prod"));
     const QString log = startupLog();
-    const qsizetype setLine = log.indexOf(QStringLiteral("STARTUP SETCONTEXT firma=01 database=prod pid=4711"));
-    const qsizetype readyLine =
-        log.indexOf(QStringLiteral("STARTUP context ready for deferred settings sync firma=01 database=prod"));
+    const qsizetype setLine =
+        log.indexOf(QStringLiteral("STARTUP SETCONTEXT firma=01 database=prod pid=4711"));
+    const qsizetype readyLine = log.indexOf(
+        QStringLiteral("STARTUP context ready for deferred settings sync firma=01 database=prod"));
     QVERIFY2(setLine >= 0 && readyLine > setLine, qPrintable(log));
 }
 
@@ -462,10 +478,10 @@ void TestActionFrontcalls::simpleAnswers_data()
     QTest::newRow("lower-case name") << actionName << QStringList{"getsettings_start"} << unknown;
     QTest::newRow("no parameter") << actionName << QStringList() << unknown;
     QTest::newRow("unknown name") << actionName << QStringList{"REBOOT"} << unknown;
-    QTest::newRow("settings on server") << QStringLiteral("ui.nyx.settingsonserver") << QStringList()
-                                        << QStringList{"1"};
-    QTest::newRow("vpn set-up without url") << actionName << QStringList{"NETBIRD_SETUP", " ", "k"}
-                                            << QStringList{"error"};
+    QTest::newRow("settings on server")
+        << QStringLiteral("ui.nyx.settingsonserver") << QStringList() << QStringList{"1"};
+    QTest::newRow("vpn set-up without url")
+        << actionName << QStringList{"NETBIRD_SETUP", " ", "k"} << QStringList{"error"};
 }
 
 void TestActionFrontcalls::simpleAnswers()

@@ -49,9 +49,8 @@ public:
     void installServices()
     {
         DesktopServices::setMdiEnabled([] { return true; });
-        DesktopServices::setAnchorToasts([this](QObject *controller) {
-            record("anchorToasts", controller == this);
-        });
+        DesktopServices::setAnchorToasts(
+            [this](QObject *controller) { record("anchorToasts", controller == this); });
         DesktopServices::setShowFieldHelp(
             [this](const QString &title, const QString &text) { record("showFieldHelp", title, text); });
         DesktopServices::setAddRecentRecord([this](const QString &firma, const QString &userId,
@@ -79,8 +78,14 @@ public:
 public slots:
     void stopProtocolTimer() {}
     // The main window
-    void showToast(const QString &message, int type, int durationMs) { record("showToast", message, type, durationMs); }
-    void setSystemTrayMessage(const QString &title, const QString &text) { record("setSystemTrayMessage", title, text); }
+    void showToast(const QString &message, int type, int durationMs)
+    {
+        record("showToast", message, type, durationMs);
+    }
+    void setSystemTrayMessage(const QString &title, const QString &text)
+    {
+        record("setSystemTrayMessage", title, text);
+    }
     // The screen controller
     void createEditor(const QString &fileName)
     {
@@ -91,23 +96,33 @@ public slots:
     {
         record("openHelpUrl", path, lang, helpId);
     }
-    void openHelpEditor(const QString &lang, const QString &helpId, const QString &title, const QString &helpType)
+    void openHelpEditor(const QString &lang, const QString &helpId, const QString &title,
+                        const QString &helpType)
     {
         record("openHelpEditor", lang, helpId, title, helpType);
     }
     void setInterfaceText(const QString &text) { record("setInterfaceText", text); }
     void setClipboard(const QString &text) { record("setClipboard", text); }
     void getOpenWithProgram(const QString &extension) { record("getOpenWithProgram", extension); }
-    void getFileBrowser(const QString &mode, const QString &fileName) { record("getFileBrowser", mode, fileName); }
+    void getFileBrowser(const QString &mode, const QString &fileName)
+    {
+        record("getFileBrowser", mode, fileName);
+    }
     void showOption(const QString &name) { record("showOption", name); }
     void hideOption(const QString &name) { record("hideOption", name); }
     void showStatusProgress(const QString &text) { record("showStatusProgress", text); }
-    void updateStatusProgress(int percent, const QString &text) { record("updateStatusProgress", percent, text); }
+    void updateStatusProgress(int percent, const QString &text)
+    {
+        record("updateStatusProgress", percent, text);
+    }
     void hideStatusProgress() { record("hideStatusProgress"); }
     void createProgressWindow(int answer) { record("createProgressWindow", answer); }
     void setProgressVisible(int number, bool visible) { record("setProgressVisible", number, visible); }
     void setProgressTitle(int number, const QString &title) { record("setProgressTitle", number, title); }
-    void setProgressText(int number, const QString &text, int value) { record("setProgressText", number, text, value); }
+    void setProgressText(int number, const QString &text, int value)
+    {
+        record("setProgressText", number, text, value);
+    }
     void closeProgressWindow(int number) { record("closeProgressWindow", number); }
 
 private:
@@ -207,37 +222,42 @@ void TestDesktopFrontcalls::callsAndReplies_data()
     QTest::newRow("history with four parameters")
         << "ui.nyx.history_add" << QStringList{" 01 ", "u7", "kunden ", "kunde"} << 1
         << QStringList{R"(addRecentRecord("01", "u7", "kunden", "kunde", 0, "", ""))"} << QStringList{"1"};
-    QTest::newRow("history with all") << "ui.nyx.history_add"
-                                      << QStringList{"01", "u7", "kunden", "kunde", " 42 ", "K-42", " Müller "} << 1
-                                      << QStringList{R"(addRecentRecord("01", "u7", "kunden", "kunde", 42, "K-42", "Müller"))"}
-                                      << QStringList{"1"};
-    QTest::newRow("tray message defaults") << "ui.nyx.systraymessage" << empty << 1
-                                           << QStringList{R"(setSystemTrayMessage("NYX", ""))"} << zero;
+    QTest::newRow("history with all")
+        << "ui.nyx.history_add" << QStringList{"01", "u7", "kunden", "kunde", " 42 ", "K-42", " Müller "} << 1
+        << QStringList{R"(addRecentRecord("01", "u7", "kunden", "kunde", 42, "K-42", "Müller"))"}
+        << QStringList{"1"};
+    QTest::newRow("tray message defaults")
+        << "ui.nyx.systraymessage" << empty << 1 << QStringList{R"(setSystemTrayMessage("NYX", ""))"} << zero;
     QTest::newRow("tray message empty title") << "ui.nyx.systraymessage" << QStringList{""} << 1
                                               << QStringList{R"(setSystemTrayMessage("", ""))"} << zero;
     QTest::newRow("toast defaults") << "ui.nyx.toast" << QStringList{"Gespeichert"} << 1
-                                    << QStringList{"anchorToasts(true)", R"(showToast("Gespeichert", 3, 4000))"} << zero;
-    QTest::newRow("error toast for 8 s") << "ui.nyx.toast" << QStringList{"Fehler", "1", "8000"} << 0
-                                         << QStringList{"anchorToasts(true)", R"(showToast("Fehler", 1, 8000))"} << none;
-    QTest::newRow("field help defaults") << "ui.nyx.fieldhelp" << empty << 1
-                                         << QStringList{R"(showFieldHelp("Help", ""))"} << zero;
+                                    << QStringList{"anchorToasts(true)",
+                                                   R"(showToast("Gespeichert", 3, 4000))"}
+                                    << zero;
+    QTest::newRow("error toast for 8 s")
+        << "ui.nyx.toast" << QStringList{"Fehler", "1", "8000"} << 0
+        << QStringList{"anchorToasts(true)", R"(showToast("Fehler", 1, 8000))"} << none;
+    QTest::newRow("field help defaults")
+        << "ui.nyx.fieldhelp" << empty << 1 << QStringList{R"(showFieldHelp("Help", ""))"} << zero;
     QTest::newRow("help without anything") << "ui.nyx.openhelp" << empty << 1 << empty << QStringList{"-2"};
     QTest::newRow("help page of the help folder")
         << "ui.nyx.openhelp" << QStringList{" en ", "m_kunde "} << 1
         << QStringList{QStringLiteral("openHelpUrl(\"%1\", \"en\", \"m_kunde\")").arg(helpPage)} << zero;
-    QTest::newRow("help page missing") << "ui.nyx.openhelp" << QStringList{"fr", "m_kunde"} << 1 << empty
-                                       << QStringList{"-1"};
+    QTest::newRow("help page missing")
+        << "ui.nyx.openhelp" << QStringList{"fr", "m_kunde"} << 1 << empty << QStringList{"-1"};
     QTest::newRow("help address") << "ui.nyx.openhelp" << QStringList{"", "", " https://help.example/x "} << 1
                                   << QStringList{R"(openHelpUrl("https://help.example/x", "", ""))"} << zero;
-    QTest::newRow("capital HTTP is a file name") << "ui.nyx.openhelp" << QStringList{"de", "", "HTTP://help/missing.html"}
-                                                 << 1 << empty << QStringList{"-1"};
+    QTest::newRow("capital HTTP is a file name")
+        << "ui.nyx.openhelp" << QStringList{"de", "", "HTTP://help/missing.html"} << 1 << empty
+        << QStringList{"-1"};
     QTest::newRow("help page found in the exchange folder")
         << "ui.nyx.openhelp" << QStringList{"de", "id", "/nowhere/help_page.html"} << 1
         << QStringList{QStringLiteral("openHelpUrl(\"%1\", \"de\", \"id\")").arg(sentPage)} << zero;
-    QTest::newRow("help editor without id") << "ui.nyx.openhelpeditor" << QStringList{"en"} << 1 << empty
-                                            << QStringList{"-2"};
-    QTest::newRow("help editor defaults") << "ui.nyx.openhelpeditor" << QStringList{"en", "m_kunde"} << 1
-                                          << QStringList{R"(openHelpEditor("en", "m_kunde", "", "module"))"} << zero;
+    QTest::newRow("help editor without id")
+        << "ui.nyx.openhelpeditor" << QStringList{"en"} << 1 << empty << QStringList{"-2"};
+    QTest::newRow("help editor defaults")
+        << "ui.nyx.openhelpeditor" << QStringList{"en", "m_kunde"} << 1
+        << QStringList{R"(openHelpEditor("en", "m_kunde", "", "module"))"} << zero;
     QTest::newRow("interface text") << "ui.interface.settext" << QStringList{"Auftrag 4711"} << 1
                                     << QStringList{R"(setInterfaceText("Auftrag 4711"))"} << empty;
     QTest::newRow("editor that cannot open") << "ui.nyx.openeditor" << QStringList{"x", "seite.html"} << 1
@@ -246,7 +266,8 @@ void TestDesktopFrontcalls::callsAndReplies_data()
     // Documents and files
     QTest::newRow("clipboard") << "ui.nyx.setclipboard" << QStringList{"a & b"} << 1
                                << QStringList{R"(setClipboard("a & b"))"} << empty;
-    QTest::newRow("template kind pdf") << "ui.nyx.ignoreofficeversion" << QStringList{"pdf"} << 1 << empty << empty;
+    QTest::newRow("template kind pdf")
+        << "ui.nyx.ignoreofficeversion" << QStringList{"pdf"} << 1 << empty << empty;
     QTest::newRow("odf to pdf") << "ui.nyx.odftopdf" << QStringList{"a.odt", "a.pdf"} << 1 << empty
                                 << QStringList{"0", ""};
     QTest::newRow("open-with program") << "ui.nyx.getopenwithprogram" << QStringList{"ods"} << 1
@@ -255,29 +276,29 @@ void TestDesktopFrontcalls::callsAndReplies_data()
                                   << QStringList{R"(getFileBrowser("savefile", "liste.ods"))"} << none;
 
     // Ring menu
-    QTest::newRow("show and hide options") << "ui.menu.showhide" << QStringList{"Save", "Y", "Delete", "N", "Print"}
-                                           << 1 << QStringList{R"(showOption("Save"))", R"(hideOption("Delete"))"}
-                                           << empty;
+    QTest::newRow("show and hide options")
+        << "ui.menu.showhide" << QStringList{"Save", "Y", "Delete", "N", "Print"} << 1
+        << QStringList{R"(showOption("Save"))", R"(hideOption("Delete"))"} << empty;
 
     // Progress
     QTest::newRow("status progress start") << "ui.nyx.progress_start" << QStringList{"Lade"} << 1
                                            << QStringList{R"(showStatusProgress("Lade"))"} << zero;
-    QTest::newRow("status progress update defaults") << "ui.nyx.progress_update" << empty << 1
-                                                     << QStringList{R"(updateStatusProgress(-1, ""))"} << zero;
-    QTest::newRow("status progress stop") << "ui.nyx.progress_stop" << empty << 1
-                                          << QStringList{"hideStatusProgress()"} << zero;
-    QTest::newRow("form progress start") << "ui.form.progress.start" << empty << 1
-                                         << QStringList{R"(showStatusProgress(""))"} << empty;
+    QTest::newRow("status progress update defaults")
+        << "ui.nyx.progress_update" << empty << 1 << QStringList{R"(updateStatusProgress(-1, ""))"} << zero;
+    QTest::newRow("status progress stop")
+        << "ui.nyx.progress_stop" << empty << 1 << QStringList{"hideStatusProgress()"} << zero;
+    QTest::newRow("form progress start")
+        << "ui.form.progress.start" << empty << 1 << QStringList{R"(showStatusProgress(""))"} << empty;
     QTest::newRow("form progress update") << "ui.form.progress.update" << QStringList{"40", "halb"} << 1
                                           << QStringList{R"(updateStatusProgress(40, "halb"))"} << empty;
-    QTest::newRow("form progress update defaults") << "ui.form.progress.update" << empty << 1
-                                                   << QStringList{R"(updateStatusProgress(-1, ""))"} << empty;
-    QTest::newRow("form progress stop") << "ui.form.progress.stop" << empty << 1
-                                        << QStringList{"hideStatusProgress()"} << empty;
-    QTest::newRow("progress window, EXPECT 0") << "ui.progress.create" << empty << 0
-                                               << QStringList{"createProgressWindow(1)"} << none;
-    QTest::newRow("progress window, EXPECT 1") << "ui.progress.create" << QStringList{"5"} << 1
-                                               << QStringList{"createProgressWindow(1)"} << none;
+    QTest::newRow("form progress update defaults")
+        << "ui.form.progress.update" << empty << 1 << QStringList{R"(updateStatusProgress(-1, ""))"} << empty;
+    QTest::newRow("form progress stop")
+        << "ui.form.progress.stop" << empty << 1 << QStringList{"hideStatusProgress()"} << empty;
+    QTest::newRow("progress window, EXPECT 0")
+        << "ui.progress.create" << empty << 0 << QStringList{"createProgressWindow(1)"} << none;
+    QTest::newRow("progress window, EXPECT 1")
+        << "ui.progress.create" << QStringList{"5"} << 1 << QStringList{"createProgressWindow(1)"} << none;
     QTest::newRow("progress show") << "ui.progress.show" << QStringList{"7"} << 1
                                    << QStringList{"setProgressVisible(7, true)"} << empty;
     QTest::newRow("progress hide") << "ui.progress.hide" << QStringList{"x"} << 1
@@ -325,7 +346,8 @@ void TestDesktopFrontcalls::openEditorEndsWithoutReplyWhenTheProgramGoes()
     program->editorToOpen = std::make_shared<EditorClosedState>();
     m_host->setController(program);
     QTimer::singleShot(200, program, [program] { delete program; });
-    m_host->dispatch(internalFrontcall(QStringLiteral("ui.nyx.openeditor"), 1, {QString(), QStringLiteral("a.html")}));
+    m_host->dispatch(
+        internalFrontcall(QStringLiteral("ui.nyx.openeditor"), 1, {QString(), QStringLiteral("a.html")}));
     QVERIFY(m_host->replies().isEmpty());
 }
 
@@ -346,11 +368,16 @@ void TestDesktopFrontcalls::hashes_data()
 
     QTest::newRow("file of the exchange folder") << "beleg.pdf" << md5Of(sent);
     QTest::newRow("settings.ini of the settings folder") << "settings.ini" << md5Of(settings);
-    QTest::newRow("found but unreadable") << "a folder" << "-1";
-    QTest::newRow("missing") << "nothing.pdf" << "0";
-    QTest::newRow("absolute path") << "/etc/hostname" << "0";
-    QTest::newRow("outside through ..") << "../outside.txt" << "0";
-    QTest::newRow("empty") << "" << "0";
+    QTest::newRow("found but unreadable") << "a folder"
+                                          << "-1";
+    QTest::newRow("missing") << "nothing.pdf"
+                             << "0";
+    QTest::newRow("absolute path") << "/etc/hostname"
+                                   << "0";
+    QTest::newRow("outside through ..") << "../outside.txt"
+                                        << "0";
+    QTest::newRow("empty") << ""
+                           << "0";
 }
 
 void TestDesktopFrontcalls::hashes()
@@ -369,17 +396,44 @@ void TestDesktopFrontcalls::officeSettings_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("storedAfter");
 
-    QTest::newRow("spreadsheet templates not chosen")
-        << "ui.nyx.ignoreofficeversion" << "ods" << "rpgTemplates" << QString() << "1" << "-1";
-    QTest::newRow("spreadsheet templates off")
-        << "ui.nyx.ignoreofficeversion" << "ods" << "rpgTemplates" << "0" << "0" << "0";
-    QTest::newRow("text templates on") << "ui.nyx.ignoreofficeversion" << "odt" << "dgTemplates" << "1" << "1" << "1";
-    QTest::newRow("table program 0 becomes 1") << "ui.nyx.getstdtableprog" << "" << "stdTableProg" << "0" << "1" << "1";
-    QTest::newRow("table program absent becomes 1")
-        << "ui.nyx.getstdtableprog" << "" << "stdTableProg" << QString() << "1" << "1";
-    QTest::newRow("table program LibreOffice") << "ui.nyx.getstdtableprog" << "" << "stdTableProg" << "2" << "2" << "2";
-    QTest::newRow("document program not a number")
-        << "ui.nyx.getstdocumentprog" << "" << "stdDocumentProg" << "x" << "1" << "1";
+    QTest::newRow("spreadsheet templates not chosen") << "ui.nyx.ignoreofficeversion"
+                                                      << "ods"
+                                                      << "rpgTemplates" << QString() << "1"
+                                                      << "-1";
+    QTest::newRow("spreadsheet templates off") << "ui.nyx.ignoreofficeversion"
+                                               << "ods"
+                                               << "rpgTemplates"
+                                               << "0"
+                                               << "0"
+                                               << "0";
+    QTest::newRow("text templates on") << "ui.nyx.ignoreofficeversion"
+                                       << "odt"
+                                       << "dgTemplates"
+                                       << "1"
+                                       << "1"
+                                       << "1";
+    QTest::newRow("table program 0 becomes 1") << "ui.nyx.getstdtableprog"
+                                               << ""
+                                               << "stdTableProg"
+                                               << "0"
+                                               << "1"
+                                               << "1";
+    QTest::newRow("table program absent becomes 1") << "ui.nyx.getstdtableprog"
+                                                    << ""
+                                                    << "stdTableProg" << QString() << "1"
+                                                    << "1";
+    QTest::newRow("table program LibreOffice") << "ui.nyx.getstdtableprog"
+                                               << ""
+                                               << "stdTableProg"
+                                               << "2"
+                                               << "2"
+                                               << "2";
+    QTest::newRow("document program not a number") << "ui.nyx.getstdocumentprog"
+                                                   << ""
+                                                   << "stdDocumentProg"
+                                                   << "x"
+                                                   << "1"
+                                                   << "1";
 }
 
 void TestDesktopFrontcalls::officeSettings()
@@ -401,7 +455,8 @@ void TestDesktopFrontcalls::officeSettings()
 
 void TestDesktopFrontcalls::clientFileNames()
 {
-    NYX::registerClientFileName(QStringLiteral("/srv/exchange/r_4711.pdf"), QStringLiteral("Rechnung 4711.pdf"));
+    NYX::registerClientFileName(QStringLiteral("/srv/exchange/r_4711.pdf"),
+                                QStringLiteral("Rechnung 4711.pdf"));
     QCOMPARE(reply(QStringLiteral("ui.nyx.getbasename"), 1, {QStringLiteral("tmp/r_4711.pdf")}),
              QStringList{QStringLiteral("Rechnung 4711.pdf")});
     QCOMPARE(reply(QStringLiteral("ui.nyx.getbasename"), 1, {QStringLiteral("C:\\daten\\liste.ods")}),
