@@ -132,8 +132,8 @@ void EditorHelpFrontcalls::openEditor(FrontcallCall &call)
 void EditorHelpFrontcalls::toast(FrontcallCall &call)
 {
     const QString message = FrontcallDefaults::text(call, 0, QString());
-    const int type = FrontcallDefaults::number(call, 1, 3);
-    const int durationMs = FrontcallDefaults::number(call, 2, 4000);
+    const int type = FrontcallDefaults::number(call, 1, defaultToastType);
+    const int durationMs = FrontcallDefaults::number(call, 2, defaultToastMs);
     // Queued before the toast, so the toast is stacked over the program's current window.
     DesktopServices::anchorToasts(call.controller());
     postToMainFrame("showToast", message, type, durationMs);

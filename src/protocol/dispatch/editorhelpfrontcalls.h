@@ -15,6 +15,9 @@ public:
     // Longest wait for the GUI thread to open the editor, and the step of polling its closed state.
     static constexpr int editorOpenTimeoutMs = 5000;
     static constexpr int editorPollMs = 100;
+    // A toast without type and duration: information, for 4 s.
+    static constexpr int defaultToastType = 3;
+    static constexpr int defaultToastMs = 4000;
 
     void registerFunctions(FrontcallRegistry &registry) override;
 

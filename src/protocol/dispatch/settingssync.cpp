@@ -108,11 +108,13 @@ SettingsSync::UploadRead SettingsSync::readForUpload(const QString &action, bool
     QString raw;
     QStringList notes;
     QString error;
+    bool opened = false;
     bool resetCleared = false;
     {
         QMutexLocker locker(&NYX::settingsIniMutex());
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        opened = file.open(QIODevice::ReadOnly | QIODevice::Text);
+        if (opened) {
             raw = QString::fromUtf8(file.readAll());
             file.close();
             read.cleanText = NYX::sanitizeIniContent(raw, &notes);
@@ -141,7 +143,8 @@ SettingsSync::UploadRead SettingsSync::readForUpload(const QString &action, bool
     }
 
     const QByteArray actionText = action.toUtf8();
-    if (read.ok && read.cleanText != raw) {
+    // Also when the snapshot could not be written: the file itself was rewritten.
+    if (opened && read.cleanText != raw) {
         std::fprintf(stderr, ">>> %s: Corruption detected, rewriting clean settings.ini\n",
                      actionText.constData());
         NYX::reportIncident(
