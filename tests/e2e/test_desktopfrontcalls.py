@@ -62,6 +62,11 @@ class DesktopFrontcallTest(ProgramTestCase):
             else:
                 self.assertEqual(frontcall_values(self.fgl.read_reply()), values, name)
 
+        # The progress window is answered by the screen controller whatever EXPECT says.
+        self.send(len(CALLS) + 2, PID, frontcall("ui.progress.create", 0))
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        self.fgl.expect_no_reply()
+
         log = self.nyx.wait_for_log("ScreenHandler::closeProgressWindow")
         for name, _, _, fragment in CALLS:
             if fragment:

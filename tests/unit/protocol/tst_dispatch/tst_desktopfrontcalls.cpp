@@ -1,7 +1,10 @@
 #include "core/serverinfo/clientfilenames.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsdir.h"
+#include "protocol/dispatch/editorhelpfrontcalls.h"
 #include "protocol/dispatch/exchangefolder.h"
+#include "protocol/dispatch/frontcallcall.h"
+#include "protocol/dispatch/frontcallregistry.h"
 #include "protocol/seams/desktopservices.h"
 #include "protocol/seams/editorclosedflag.h"
 #include "protocol/seams/mainframelink.h"
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -152,6 +156,7 @@ private slots:
     void callsAndReplies();
     void openEditorWaitsUntilTheEditorIsClosed();
     void openEditorEndsWithoutReplyWhenTheProgramGoes();
+    void openEditorEndsWithoutReplyWhenTheConnectionStops();
     void hashes_data();
     void hashes();
     void officeSettings_data();
@@ -349,6 +354,25 @@ void TestDesktopFrontcalls::openEditorEndsWithoutReplyWhenTheProgramGoes()
     m_host->dispatch(
         internalFrontcall(QStringLiteral("ui.nyx.openeditor"), 1, {QString(), QStringLiteral("a.html")}));
     QVERIFY(m_host->replies().isEmpty());
+}
+
+void TestDesktopFrontcalls::openEditorEndsWithoutReplyWhenTheConnectionStops()
+{
+    m_desktop.editorToOpen = std::make_shared<EditorClosedState>();
+    FrontcallRegistry registry;
+    EditorHelpFrontcalls().registerFunctions(registry);
+    FrontcallCall call(*m_host, QStringLiteral("INTERNAL"), QStringLiteral("ui.nyx.openeditor"),
+                       {QString(), QStringLiteral("a.html")}, 1);
+    QThread *worker = QThread::create([&registry, &call] { (*registry.find(call.name()))(call); });
+    worker->start();
+    // The connection's owner asks the run to end while the user still edits.
+    QTimer::singleShot(200, this, [worker] { worker->requestInterruption(); });
+    while (!worker->wait(1))
+        QCoreApplication::processEvents();
+    delete worker;
+    QCOMPARE(call.replySwitch(), 0);
+    QVERIFY(call.results().isEmpty());
+    QVERIFY(!m_desktop.editorToOpen->isClosed());
 }
 
 void TestDesktopFrontcalls::hashes_data()
