@@ -72,6 +72,7 @@ class DesktopFrontcallTest(ProgramTestCase):
             if fragment:
                 self.assertIn(fragment, log, name)
         self.assertNotIn("has no slot", log)
+        self.assertNotIn("No such method", log)
 
 
 if __name__ == "__main__":
