@@ -294,6 +294,24 @@ void ScreenHandler::setFirmaAndDatabase(const QString &firma, const QString &db)
     }
 }
 
+QStringList ScreenHandler::currentCellReference() const
+{
+    const FglForm *form = currentForm();
+    return form ? form->currentCellReference() : QStringList();
+}
+
+QStringList ScreenHandler::lastTableDrop() const
+{
+    const FglForm *form = currentForm();
+    return form ? form->lastTableDrop() : QStringList();
+}
+
+QStringList ScreenHandler::lastGanttDrop() const
+{
+    const FglForm *form = currentForm();
+    return form ? form->lastGanttDrop() : QStringList();
+}
+
 int ScreenHandler::fieldIdForName(const QString &fieldName) const
 {
     FglForm *form = currentForm();
@@ -1580,9 +1598,12 @@ void ScreenHandler::createTextEditor(const QString &, const QString &, int, bool
     // As the editor window does when it is closed.
     notHandledYetAnswer("createTextEditor", QStringLiteral("1"));
 }
-void ScreenHandler::createProgressWindow(int)
+void ScreenHandler::createProgressWindow(int answer)
 {
     notHandledYet("createProgressWindow");
+    // The program waits for this answer whether or not a window can be shown.
+    if (answer != 0)
+        sendReply(FrontcallReply::build({QStringLiteral("0")}));
 }
 void ScreenHandler::closeProgressWindow(int)
 {
