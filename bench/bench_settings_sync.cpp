@@ -45,6 +45,8 @@ public:
                            const QString &, int) override
     {
     }
+    QString serverCodeSet() const override { return QStringLiteral("UTF-8"); }
+    bool stopRequested() const override { return false; }
 };
 
 QString settingsOfTwoMegabytes()
