@@ -57,6 +57,9 @@ constexpr int fallbackContentWidth = 600;
 constexpr int fallbackContentHeight = 400;
 constexpr int wideContentHint = 400;
 constexpr int neighbourGap = 10;
+// A shown window waits at most 50 x 20 ms for the window manager's frame.
+constexpr int frameWaitStepMs = 20;
+constexpr int maxFrameWaits = 50;
 
 void log(const QString &text)
 {
@@ -422,13 +425,17 @@ void FormGeometry::readSettingsLocal()
     const QSize size = Rules::savedSizeWithin(savedWidth, savedHeight, m_form->size(), availableArea(), &apply);
     if (apply)
         m_form->resize(size);
-    QTimer::singleShot(0, this, [this, saved] { restoreClamp(saved); });
+    m_clampPosition = saved;
+    QTimer::singleShot(0, this, &FormGeometry::restoreClamp);
     QTimer::singleShot(safetyShiftDelayMs, this, &FormGeometry::applySafetyShift);
     m_form->update();
 }
 
-void FormGeometry::restoreClamp(const QPoint &saved)
+void FormGeometry::restoreClamp()
 {
+    if (waitsForFrame(&FormGeometry::restoreClamp))
+        return;
+    const QPoint saved = m_clampPosition;
     const QRect available = availableArea();
     if (!available.isValid()) {
         m_form->move(saved);
@@ -614,7 +621,7 @@ void FormGeometry::refit()
 
 void FormGeometry::applyVisualMaximize()
 {
-    if (!isTopLevelForm() || m_maximizeGuard)
+    if (!isTopLevelForm() || m_maximizeGuard || waitsForFrame(&FormGeometry::applyVisualMaximize))
         return;
     QRect available = screenArea(m_form->screen());
     if (!available.isValid())
@@ -702,6 +709,8 @@ void FormGeometry::startSaveTimer()
     if (!m_saveTimer) {
         m_saveTimer = new QTimer(this);
         m_saveTimer->setSingleShot(true);
+        // A coarse timer may run out a little early; the save is due a full second after the move.
+        m_saveTimer->setTimerType(Qt::PreciseTimer);
         connect(m_saveTimer, &QTimer::timeout, m_form, &FglForm::writeSettingsLocal);
     }
     // Later events within the second join the save that is already due.
@@ -725,6 +734,18 @@ void FormGeometry::snap()
     m_snapping = true;
     m_form->move(*target);
     m_snapping = false;
+}
+
+bool FormGeometry::waitsForFrame(void (FormGeometry::*step)())
+{
+    const QWindow *handle = m_form->windowHandle();
+    if (!m_form->isVisible() || !handle || handle->isExposed() || m_frameWaits >= maxFrameWaits) {
+        m_frameWaits = 0;
+        return false;
+    }
+    ++m_frameWaits;
+    QTimer::singleShot(frameWaitStepMs, this, step);
+    return true;
 }
 
 void FormGeometry::formMoved()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 class FglForm;
 class QTimer;
@@ -78,10 +81,13 @@ private:
     void restoreOptimalSize(int topChrome, int actionPanelWidth);
     void placeBesideReference();
     void placeBesideModuleContainer();
-    void restoreClamp(const QPoint &saved);
+    void restoreClamp();
     void applySafetyShift();
     void snap();
     void startSaveTimer();
+    // True (and the step scheduled again) while a shown window waits for the window manager's frame:
+    // its frame margins, which frame positions need, are not known before.
+    bool waitsForFrame(void (FormGeometry::*step)());
 
     FglForm *m_form;
     QTimer *m_saveTimer = nullptr;
@@ -99,4 +105,6 @@ private:
     bool m_userResized = false;
     bool m_tableSettingsRestored = false;
     qint64 m_snapArmTime = 0;
+    QPoint m_clampPosition;
+    int m_frameWaits = 0;
 };
