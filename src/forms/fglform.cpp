@@ -993,13 +993,17 @@ void FglForm::showEvent(QShowEvent *event)
     // After the show has settled: the user's field choices apply, the form grows to its content, and the
     // close guard counts from the moment the window is on the screen.
     QTimer::singleShot(0, this, [this] {
-        if (isDestroying)
-            return;
-        restoreDeferredTableSettings();
-        applyVisibilityOverrides();
-        refit();
-        FormLifecycleManager::instance()->notifyFormShown(this);
+        if (!isDestroying)
+            runShowStep();
     });
+}
+
+void FglForm::runShowStep()
+{
+    restoreDeferredTableSettings();
+    applyVisibilityOverrides();
+    refit();
+    FormLifecycleManager::instance()->notifyFormShown(this);
 }
 
 void FglForm::moveEvent(QMoveEvent *event)

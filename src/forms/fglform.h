@@ -229,6 +229,9 @@ public:
     // The form left a container group.
     void leaveGroup();
     FormGeometry &formGeometry() const { return *m_geometry; }
+    // The step that follows every show, once the show has settled: the tables' persistent settings, the
+    // user's field visibility, the growth with the content and the close guard's start.
+    void runShowStep();
     // The persistent settings of the given tables, once per form: later calls do nothing.
     void restoreDeferredTableSettings(const QList<TableView *> &tables);
 

@@ -4,6 +4,7 @@
 #include "forms/geometry/formgeometry.h"
 #include "forms/geometry/formgeometryrules.h"
 #include "screen/screenhandler.h"
+#include "windows/hosting/hostingwindow.h"
 
 #include "support/stderrcapture.h"
 
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void placeholderNeverWritesAGroup();
     void refusedCloseStillSavesTheGeometry();
     void containerContextAppliesItsSavedSize();
+    void aTabFormGrowsItsHostWithItsContent();
 };
 
 void TestFormGeometry::init()
@@ -108,7 +110,7 @@ void TestFormGeometry::init()
 void TestFormGeometry::cleanup()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FglForm *>(widget))
+        if (qobject_cast<FglForm *>(widget) || qobject_cast<HostingWindow *>(widget))
             delete widget;
     }
 }
@@ -349,6 +351,44 @@ void TestFormGeometry::containerContextAppliesItsSavedSize()
     QCOMPARE(form.size(), QSize(700, 500));
     QVERIFY(log.contains(u"FORM context form=kunde oldKey=kunde newKey=FIBU_01--kunde context=FIBU 01"_s));
     QVERIFY(log.contains(u"FORM context apply-size key=FIBU_01--kunde size=700x500"_s));
+}
+
+// A tab form sized from its content grows its hosting window when the content needs more room, in at most
+// three passes.
+void TestFormGeometry::aTabFormGrowsItsHostWithItsContent()
+{
+    auto handler = startProgram();
+    FglForm *form = openWindow(*handler, u"f_grow"_s);
+    QDomDocument layout;
+    QVERIFY(layout.setContent(u"<Form width=\"20\" height=\"2\"><Grid/></Form>"_s));
+    form->setFormLayout(layout);
+    form->formGeometry().setAvailableAreaOverride(QRect());
+    form->setTabHosted(true);
+    form->firstArming = false;
+    const SettingsLogTail log;
+    form->restoreWindowSize();
+    QVERIFY(form->formGeometry().isSizeFromContent());
+    QVERIFY(!form->isVisible());
+
+    QPointer<HostingWindow> host = new HostingWindow(false);
+    host->addForm(form, nullptr, true);
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+    QTRY_VERIFY(form->formGeometry().refitPasses() >= 1);
+    const int heightBefore = host->height();
+
+    // The program shows a block below everything the form had.
+    auto *block = new QWidget(form->formElements());
+    block->setGeometry(0, form->formElements()->height(), 100, 120);
+    block->show();
+    form->refit();
+    QTRY_VERIFY(host->height() > heightBefore);
+    QTRY_COMPARE(form->formGeometry().refitPasses(), FormGeometry::maxRefitPasses);
+    form->refit();
+    QCOMPARE(form->formGeometry().refitPasses(), FormGeometry::maxRefitPasses);
+    const QStringList refits = log.lines().filter(u"FORM refit key=f_grow pass="_s);
+    QCOMPARE(refits.size(), FormGeometry::maxRefitPasses);
+    QVERIFY(refits.first().startsWith(u"FORM refit key=f_grow pass=1 have="_s));
 }
 
 QTEST_MAIN(TestFormGeometry)
