@@ -1,4 +1,3 @@
-#include "core/log/diagnosticlog.h"
 #include "core/settings/settingsini.h"
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
@@ -7,12 +6,13 @@
 #include "widgets/menu/ringmenu.h"
 #include "windows/hosting/hostingwindow.h"
 
+#include "screenprogram.h"
+#include "support/diagnosticlogtail.h"
 #include "support/stderrcapture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -26,42 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor kLogoColour(0xff, 0x00, 0xff);
-
-// The lines a diagnostic log got since the object was made (without their time stamps).
-class LogTail
-{
-public:
-    explicit LogTail(const QString &name)
-        : m_path(QDir(NYX::writableTmpDir()).filePath(name))
-        , m_start(QFile(m_path).size())
-    {
-    }
-
-    QStringList lines() const
-    {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        file.seek(m_start);
-        QStringList result;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
-            result.append(line.section(u"] "_s, 1));
-        return result;
-    }
-
-private:
-    QString m_path;
-    qint64 m_start;
-};
-
-std::unique_ptr<ScreenHandler> startProgram()
-{
-    auto handler = std::make_unique<ScreenHandler>();
-    handler->setIdentity(1, 100);
-    handler->createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0, 100, 100, QString(),
-                          u"1"_s);
-    return handler;
-}
 
 // The program's window with a layout of label fields (column names "txx_...") and edit fields in tab order.
 FglForm *openAddressWindow(ScreenHandler &handler)
@@ -186,13 +150,13 @@ void TestFormChrome::programLogoReachesTheHostingWindow()
     QFETCH(QString, path);
     QFETCH(QString, name);
     QFETCH(bool, exists);
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = openAddressWindow(*handler);
     QPointer<HostingWindow> host = new HostingWindow(false);
     host->addForm(form, nullptr, true);
     host->show();
     QVERIFY(QTest::qWaitForWindowExposed(host));
-    const LogTail mdiLog(u"mdi.log"_s);
+    const DiagnosticLogTail mdiLog(u"mdi.log"_s);
     StderrCapture capture;
 
     handler->setAttributes(QString(), u"logo"_s, path);
@@ -212,9 +176,9 @@ void TestFormChrome::programLogoReachesTheHostingWindow()
 
 void TestFormChrome::aLooseFormKeepsItsLogoForLater()
 {
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = openAddressWindow(*handler);
-    const LogTail mdiLog(u"mdi.log"_s);
+    const DiagnosticLogTail mdiLog(u"mdi.log"_s);
     form->setLogo(u"/srv/logos/acme.png"_s);
     QCOMPARE(form->customerLogoPath(), u"/srv/logos/acme.png"_s);
     QCOMPARE(mdiLog.lines().last(),
@@ -228,7 +192,7 @@ void TestFormChrome::aLooseFormKeepsItsLogoForLater()
 // stores the choice, and the choice holds when the window is opened again.
 void TestFormChrome::aLabelHidesItsFieldsUpToTheNextLabel()
 {
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = openAddressWindow(*handler);
     std::unique_ptr<QMenu> menu(form->fieldSettingsMenu());
     QVERIFY(menu);
@@ -242,7 +206,7 @@ void TestFormChrome::aLabelHidesItsFieldsUpToTheNextLabel()
     QVERIFY(!stored.contains(u"phone/hideColumn"_s));
 
     delete form;
-    auto restarted = startProgram();
+    auto restarted = startedScreenProgram(1, 100);
     FglForm *again = openAddressWindow(*restarted);
     again->show();
     QTRY_COMPARE(hiddenFields(again), (QStringList{u"txx_addr"_s, u"street"_s, u"city"_s}));
@@ -261,7 +225,7 @@ void TestFormChrome::showDefaultFieldsShowsWhatTheUserHid()
 {
     NYX::writeSettingsGroup(u"f_adr"_s, {{u"street/hideColumn"_s, u"1"_s}, {u"city/hideColumn"_s, u"1"_s},
                                          {u"phone/hideColumn"_s, u"0"_s}});
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = openAddressWindow(*handler);
     form->show();
     QTRY_COMPARE(hiddenFields(form), (QStringList{u"street"_s, u"city"_s}));
@@ -285,7 +249,7 @@ void TestFormChrome::showDefaultFieldsShowsWhatTheUserHid()
 // keyboard, in a MENU the ring menu takes it back.
 void TestFormChrome::inputBackOnLeavesTheFocusInTheField()
 {
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = openAddressWindow(*handler);
     auto *menu = new RingMenu(u"Adresse"_s, form, QString(), form);
     menu->createButton(1, u"Ende"_s, QString());

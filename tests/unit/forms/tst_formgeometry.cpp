@@ -1,4 +1,3 @@
-#include "core/log/diagnosticlog.h"
 #include "core/settings/settingsini.h"
 #include "forms/fglform.h"
 #include "forms/geometry/formgeometry.h"
@@ -6,13 +5,14 @@
 #include "screen/screenhandler.h"
 #include "windows/hosting/hostingwindow.h"
 
+#include "screenprogram.h"
+#include "support/diagnosticlogtail.h"
 #include "support/stderrcapture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -24,43 +24,6 @@ namespace {
 
 // 1280 x 720 with a 40 px task bar at the bottom.
 const QRect kTaskBarScreen(0, 0, 1280, 680);
-
-// The settings.log lines written since the object was made.
-class SettingsLogTail
-{
-public:
-    SettingsLogTail()
-        : m_start(QFile(path()).size())
-    {
-    }
-
-    QStringList lines() const
-    {
-        QFile file(path());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        file.seek(m_start);
-        QStringList result;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
-            result.append(line.section(u"] "_s, 1));
-        return result;
-    }
-
-    bool contains(const QString &text) const { return lines().contains(text); }
-
-private:
-    static QString path() { return QDir(NYX::writableTmpDir()).filePath(u"settings.log"_s); }
-    qint64 m_start;
-};
-
-std::unique_ptr<ScreenHandler> startProgram()
-{
-    auto handler = std::make_unique<ScreenHandler>();
-    handler->setIdentity(1, 100);
-    handler->createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0, 100, 100, QString(),
-                          u"1"_s);
-    return handler;
-}
 
 FglForm *openWindow(ScreenHandler &handler, const QString &formName)
 {
@@ -245,12 +208,12 @@ void TestFormGeometry::settingsKey()
 // Saved size and position of a top-level form on a 1280 x 720 screen with a 40 px task bar.
 void TestFormGeometry::savedSizeAndPositionApplyClampedToTheArea()
 {
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = openWindow(*handler, u"f_pos"_s);
     form->resize(500, 400);
     NYX::writeSettingsGroup(u"f_pos"_s, {{u"posX"_s, u"1100"_s}, {u"posY"_s, u"-20"_s},
                                          {u"width"_s, u"800"_s}, {u"height"_s, u"600"_s}});
-    const SettingsLogTail log;
+    const DiagnosticLogTail log(u"settings.log"_s);
     form->readSettingsLocal();
     QCOMPARE(form->size(), QSize(800, 600));
     QTRY_COMPARE(form->pos(), QPoint(480, 0));
@@ -276,7 +239,7 @@ void TestFormGeometry::visualMaximizeSurvivesSmallDriftOnly()
 {
     QFETCH(int, drift);
     QFETCH(bool, keepsMaximized);
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = openWindow(*handler, u"f_max"_s);
     NYX::writeSettingsGroup(u"f_max"_s, {{u"posX"_s, u"40"_s}, {u"posY"_s, u"30"_s}, {u"width"_s, u"600"_s},
                                          {u"height"_s, u"400"_s}, {u"windowIsMaximized"_s, u"1"_s}});
@@ -294,7 +257,7 @@ void TestFormGeometry::visualMaximizeSurvivesSmallDriftOnly()
 
 void TestFormGeometry::savedMaximizedFillsTheAreaOnePixelShort()
 {
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = openWindow(*handler, u"f_full"_s);
     QDomDocument layout;
     QVERIFY(layout.setContent(u"<Form width=\"20\" height=\"2\"><Grid/></Form>"_s));
@@ -311,7 +274,7 @@ void TestFormGeometry::placeholderNeverWritesAGroup()
 {
     FglForm placeholder(QString::fromLatin1(FglForm::placeholderWindowName));
     placeholder.setFormName(u"dummy_korvel"_s);
-    const SettingsLogTail log;
+    const DiagnosticLogTail log(u"settings.log"_s);
     StderrCapture capture;
     placeholder.writeSettingsLocal();
     placeholder.close();
@@ -324,7 +287,7 @@ void TestFormGeometry::placeholderNeverWritesAGroup()
 // until the program closes it, and its group is written all the same.
 void TestFormGeometry::refusedCloseStillSavesTheGeometry()
 {
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = openWindow(*handler, u"f_close"_s);
     form->resize(640, 480);
     form->move(120, 80);
@@ -342,7 +305,7 @@ void TestFormGeometry::refusedCloseStillSavesTheGeometry()
 void TestFormGeometry::containerContextAppliesItsSavedSize()
 {
     NYX::writeSettingsGroup(u"FIBU_01--kunde"_s, {{u"width"_s, u"700"_s}, {u"height"_s, u"500"_s}});
-    const SettingsLogTail log;
+    const DiagnosticLogTail log(u"settings.log"_s);
     FglForm form(u"w_kunde"_s);
     form.setFormName(u"kunde"_s);
     form.resize(300, 200);
@@ -357,7 +320,7 @@ void TestFormGeometry::containerContextAppliesItsSavedSize()
 // three passes.
 void TestFormGeometry::aTabFormGrowsItsHostWithItsContent()
 {
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = openWindow(*handler, u"f_grow"_s);
     QDomDocument layout;
     QVERIFY(layout.setContent(u"<Form width=\"20\" height=\"2\"><Grid/></Form>"_s));
@@ -365,7 +328,7 @@ void TestFormGeometry::aTabFormGrowsItsHostWithItsContent()
     form->formGeometry().setAvailableAreaOverride(QRect());
     form->setTabHosted(true);
     form->firstArming = false;
-    const SettingsLogTail log;
+    const DiagnosticLogTail log(u"settings.log"_s);
     form->restoreWindowSize();
     QVERIFY(form->formGeometry().isSizeFromContent());
     QVERIFY(!form->isVisible());

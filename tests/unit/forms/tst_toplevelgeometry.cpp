@@ -1,5 +1,4 @@
 // nyx-test: x11
-#include "core/log/diagnosticlog.h"
 #include "core/settings/settingsini.h"
 #include "forms/fglform.h"
 #include "forms/geometry/formgeometry.h"
@@ -7,11 +6,12 @@
 #include "windows/containers/container.h"
 #include "windows/containers/containerlist.h"
 
+#include "screenprogram.h"
+#include "support/diagnosticlogtail.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QDomDocument>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScreen>
 #include <QTest>
 
@@ -22,23 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kWindowManagerMs = 5000;
-
-int settingsLogCount(const QString &fragment)
-{
-    QFile file(QDir(NYX::writableTmpDir()).filePath(u"settings.log"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return int(QString::fromUtf8(file.readAll()).count(fragment));
-}
-
-std::unique_ptr<ScreenHandler> startProgram()
-{
-    auto handler = std::make_unique<ScreenHandler>();
-    handler->setIdentity(1, 100);
-    handler->createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0, 100, 100, QString(),
-                          u"1"_s);
-    return handler;
-}
 
 // The program's main window, armed for the first time: a top-level form of its own.
 FglForm *showFirstTime(ScreenHandler &handler, const QString &formName)
@@ -89,11 +72,11 @@ void TestTopLevelGeometry::cleanup()
 
 void TestTopLevelGeometry::movesAreSavedOnceASecondLaterAndRestored()
 {
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = showFirstTime(*handler, u"f_cust"_s);
     QTRY_VERIFY_WITH_TIMEOUT(form->formGeometry().isTrackingArmed(), FormGeometry::trackingDelayMs + 1000);
     QVERIFY(form->isActiveWindow());
-    const int savesBefore = settingsLogCount(u"FORM save key=f_cust "_s);
+    const DiagnosticLogTail log(u"settings.log"_s);
 
     QElapsedTimer sinceFirstMove;
     sinceFirstMove.start();
@@ -102,16 +85,16 @@ void TestTopLevelGeometry::movesAreSavedOnceASecondLaterAndRestored()
     form->move(300, 200);
     QTRY_COMPARE_WITH_TIMEOUT(form->pos(), QPoint(300, 200), kWindowManagerMs);
     QVERIFY(sinceFirstMove.elapsed() < FormGeometry::saveDelayMs);
-    QTRY_COMPARE_WITH_TIMEOUT(settingsLogCount(u"FORM save key=f_cust "_s), savesBefore + 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(u"FORM save key=f_cust "_s), 1, 3000);
     QVERIFY(sinceFirstMove.elapsed() >= FormGeometry::saveDelayMs);
     const QHash<QString, QString> group = NYX::readSettingsGroup(u"f_cust"_s);
     QCOMPARE(group.value(u"posX"_s), u"300"_s);
     QCOMPARE(group.value(u"posY"_s), u"200"_s);
     QTest::qWait(300);
-    QCOMPARE(settingsLogCount(u"FORM save key=f_cust "_s), savesBefore + 1);
+    QCOMPARE(log.count(u"FORM save key=f_cust "_s), 1);
 
     delete form;
-    auto restarted = startProgram();
+    auto restarted = startedScreenProgram(1, 100);
     FglForm *again = showFirstTime(*restarted, u"f_cust"_s);
     QTRY_COMPARE_WITH_TIMEOUT(again->pos(), QPoint(300, 200), kWindowManagerMs);
 }
@@ -121,7 +104,7 @@ void TestTopLevelGeometry::savedMaximizedFillsTheAvailableArea()
     NYX::writeSettingsGroup(u"f_full"_s, {{u"width"_s, u"500"_s}, {u"height"_s, u"300"_s},
                                           {u"posX"_s, u"40"_s}, {u"posY"_s, u"40"_s},
                                           {u"windowIsMaximized"_s, u"1"_s}});
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = showFirstTime(*handler, u"f_full"_s);
     const QRect available = form->screen()->availableGeometry();
     const QRect onePixelShort(available.topLeft(), available.size() - QSize(1, 1));
@@ -137,7 +120,7 @@ void TestTopLevelGeometry::aFormDraggedBesideAContainerSnapsToIt()
     QVERIFY(QTest::qWaitForWindowExposed(&container));
     setContainerListQuery([&container] { return QList<Container *>{&container}; });
 
-    auto handler = startProgram();
+    auto handler = startedScreenProgram(1, 100);
     FglForm *form = showFirstTime(*handler, u"f_snap"_s);
     QTRY_VERIFY_WITH_TIMEOUT(form->formGeometry().isTrackingArmed(), FormGeometry::trackingDelayMs + 1000);
     // Snapping starts two seconds after tracking.
