@@ -34,14 +34,15 @@ QDomDocument generatedForm()
         if (id % fieldsPerGrid == 0)
             xml += QStringLiteral("<Grid>");
         const QString widget = id % 10 == 0 ? QStringLiteral("Label") : QStringLiteral("Edit");
-        xml += QStringLiteral("<FormField name=\"formonly.%1\" colName=\"%1\" sqlTabName=\"formonly\" "
-                              "sqlType=\"CHAR(20)\" fieldId=\"%2\" tabIndex=\"%3\"><%4 width=\"20\" posX=\"0\" "
-                              "posY=\"%5\" gridWidth=\"20\"/></FormField>")
-                   .arg(columnName(id))
-                   .arg(id)
-                   .arg(id + 1)
-                   .arg(widget)
-                   .arg(id % fieldsPerGrid);
+        xml +=
+            QStringLiteral("<FormField name=\"formonly.%1\" colName=\"%1\" sqlTabName=\"formonly\" "
+                           "sqlType=\"CHAR(20)\" fieldId=\"%2\" tabIndex=\"%3\"><%4 width=\"20\" posX=\"0\" "
+                           "posY=\"%5\" gridWidth=\"20\"/></FormField>")
+                .arg(columnName(id))
+                .arg(id)
+                .arg(id + 1)
+                .arg(widget)
+                .arg(id % fieldsPerGrid);
         links += QStringLiteral("<Link colName=\"%1\" fieldIdRef=\"%2\"/>").arg(columnName(id)).arg(id);
         if (id % fieldsPerGrid == fieldsPerGrid - 1)
             xml += QStringLiteral("</Grid>");

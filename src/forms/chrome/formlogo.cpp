@@ -45,7 +45,8 @@ void handOn(FglForm *form, const QString &path)
             return;
         }
     }
-    writeMdiLog(QStringLiteral("LOGO setLogo NO ModuleContainer in parent chain (form=%1) \u2014 stored for later adopt")
+    writeMdiLog(QStringLiteral(
+                    "LOGO setLogo NO ModuleContainer in parent chain (form=%1) \u2014 stored for later adopt")
                     .arg(form->windowName));
 }
 
@@ -74,16 +75,18 @@ void setLogo(FglForm *form, const QString &path)
         const QString name = logoName(path);
         const QString fullPath = lookupPath(path);
         const bool exists = !name.isEmpty() && QFileInfo(fullPath).isFile();
-        std::fprintf(stderr, ">>> FglForm::setLogo: logoName='%s' lookup='%s' exists=%d\n", utf8(name).constData(),
-                     utf8(fullPath).constData(), exists ? 1 : 0);
+        std::fprintf(stderr, ">>> FglForm::setLogo: logoName='%s' lookup='%s' exists=%d\n",
+                     utf8(name).constData(), utf8(fullPath).constData(), exists ? 1 : 0);
         writeMdiLog(QStringLiteral("LOGO setLogo lookup logoName='%1' fullPath='%2' exists=%3")
                         .arg(name, fullPath)
                         .arg(exists ? 1 : 0));
         qDebug() << "setLogo: logoPath=" << path << "logoName=" << name;
         const QPixmap logo = exists ? QPixmap(fullPath) : QPixmap();
         if (logo.isNull()) {
-            std::fprintf(stderr, ">>> FglForm::setLogo: FAILED to load pixmap from '%s' \u2014 will keep form default\n",
-                         utf8(fullPath).constData());
+            std::fprintf(
+                stderr,
+                ">>> FglForm::setLogo: FAILED to load pixmap from '%s' \u2014 will keep form default\n",
+                utf8(fullPath).constData());
         } else {
             form->setHeaderLogo(logo.scaledToHeight(logoHeight, Qt::FastTransformation));
             std::fprintf(stderr, ">>> FglForm::setLogo: APPLIED customer logo on form label from '%s'\n",

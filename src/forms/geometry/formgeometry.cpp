@@ -83,7 +83,8 @@ QRect screenArea(const QScreen *screen)
 // The nearest container holding the widget, or null.
 Container *containerOf(const QWidget *widget)
 {
-    for (QWidget *parent = widget ? widget->parentWidget() : nullptr; parent; parent = parent->parentWidget()) {
+    for (QWidget *parent = widget ? widget->parentWidget() : nullptr; parent;
+         parent = parent->parentWidget()) {
         if (auto *container = qobject_cast<Container *>(parent))
             return container;
     }
@@ -119,7 +120,8 @@ QRect FormGeometry::availableArea() const
 QSize FormGeometry::chrome() const
 {
     const QRect frame = m_form->frameGeometry();
-    return QSize(std::max(0, frame.width() - m_form->width()), std::max(0, frame.height() - m_form->height()));
+    return QSize(std::max(0, frame.width() - m_form->width()),
+                 std::max(0, frame.height() - m_form->height()));
 }
 
 // --- First size and place ------------------------------------------------------------------------------
@@ -172,8 +174,8 @@ void FormGeometry::restoreWindowSize()
         content->adjustSize();
         QSize size = saved;
         if (available.isValid())
-            size = size.boundedTo(QSize(available.width() - chromeSize.width(),
-                                        available.height() - chromeSize.height()));
+            size = size.boundedTo(
+                QSize(available.width() - chromeSize.width(), available.height() - chromeSize.height()));
         m_form->resize(size);
         log(QStringLiteral("FORM restore apply-size key=%1 size=%2x%3 source=saved")
                 .arg(key)
@@ -194,7 +196,8 @@ void FormGeometry::restoreWindowSize()
                     return;
                 if (auto *subWindow = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
                     subWindow->showMaximized();
-                log(QStringLiteral("FORM restore maximize key=%1 mdi=1 -> subwindow showMaximized()").arg(key));
+                log(QStringLiteral("FORM restore maximize key=%1 mdi=1 -> subwindow showMaximized()")
+                        .arg(key));
             });
         }
     }
@@ -263,7 +266,8 @@ void FormGeometry::restoreFromContent(int topChrome)
     const QSize room = available.isValid() ? QSize(available.width() - chromeSize.width(),
                                                    available.height() - chromeSize.height())
                                            : QSize();
-    const QSize size = Rules::contentModeSize(ringWidth, width, contentHeight, ringHeight, chromeHeight, room);
+    const QSize size =
+        Rules::contentModeSize(ringWidth, width, contentHeight, ringHeight, chromeHeight, room);
 
     m_sizeFromContent = true;
     m_contentSize = size;
@@ -375,8 +379,9 @@ void FormGeometry::placeBesideReference()
 void FormGeometry::placeBesideModuleContainer()
 {
     const QHash<QString, QString> group = NYX::readSettingsGroup(m_form->settingsKey());
-    const bool placed = group.contains(kPosXKey) && group.contains(kPosYKey) &&
-                        !(group.value(kPosXKey) == QLatin1String("0") && group.value(kPosYKey) == QLatin1String("0"));
+    const bool placed =
+        group.contains(kPosXKey) && group.contains(kPosYKey) &&
+        !(group.value(kPosXKey) == QLatin1String("0") && group.value(kPosYKey) == QLatin1String("0"));
     if (placed || !mdiModeEnabled())
         return;
     QPointer<FglForm> form(m_form);
@@ -422,7 +427,8 @@ void FormGeometry::readSettingsLocal()
         });
         return;
     }
-    const QSize size = Rules::savedSizeWithin(savedWidth, savedHeight, m_form->size(), availableArea(), &apply);
+    const QSize size =
+        Rules::savedSizeWithin(savedWidth, savedHeight, m_form->size(), availableArea(), &apply);
     if (apply)
         m_form->resize(size);
     m_clampPosition = saved;
@@ -507,7 +513,10 @@ void FormGeometry::writeSettingsLocal()
         record.valid = true;
         record.skipPosition = true;
         NYX::writeWindowGeometry(key, record);
-        log(QStringLiteral("FORM save key=%1 tab=1 size=%2x%3").arg(key).arg(size.width()).arg(size.height()));
+        log(QStringLiteral("FORM save key=%1 tab=1 size=%2x%3")
+                .arg(key)
+                .arg(size.width())
+                .arg(size.height()));
         return;
     }
 
@@ -528,8 +537,8 @@ void FormGeometry::writeSettingsLocal()
         m_visualMaximizeRect = QRect();
     }
 
-    const bool maximized = m_form->isMaximized() || maximizedInContainer ||
-                           (!m_form->isInContainer() && m_visuallyMaximized);
+    const bool maximized =
+        m_form->isMaximized() || maximizedInContainer || (!m_form->isInContainer() && m_visuallyMaximized);
     const bool programOwnsSize = m_form->isInContainer() && m_contentSize.isValid() && !m_userResized;
     NYX::WindowGeometryRecord record;
     record.rect = rect;
@@ -574,7 +583,8 @@ void FormGeometry::refit()
     }
     const QSize hint = measured->sizeHint();
     const QSize minHint = measured->minimumSizeHint();
-    const QSize need(std::max({occupied.width(), hint.width(), 0}), std::max({occupied.height(), hint.height(), 0}));
+    const QSize need(std::max({occupied.width(), hint.width(), 0}),
+                     std::max({occupied.height(), hint.height(), 0}));
     QSize delta(0, 0);
     if (have.isValid() && need.isValid())
         delta = QSize(std::max(need.width() - have.width(), 0), std::max(need.height() - have.height(), 0));

@@ -32,13 +32,15 @@ FglForm *openAddressWindow(ScreenHandler &handler)
 {
     handler.createWindow(u"w_adr"_s, QString(), 0, 0, 100, 100, u"f_adr"_s, u"2"_s);
     FglForm *form = handler.currentForm();
-    const QStringList columns{u"txx_addr"_s, u"street"_s, u"city"_s, u"txx_phone"_s, u"phone"_s, u"txx_note"_s};
+    const QStringList columns{u"txx_addr"_s,  u"street"_s, u"city"_s,
+                              u"txx_phone"_s, u"phone"_s,  u"txx_note"_s};
     QString grid;
     QString links;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString &column = columns.at(i);
         const QString widget = column.startsWith(u"txx_"_s) ? u"Label"_s : u"Edit"_s;
-        grid += u"<FormField colName=\"%1\" name=\"%1\" fieldId=\"%2\" tabIndex=\"%3\"><%4 width=\"8\" posX=\"0\" "
+        grid += u"<FormField colName=\"%1\" name=\"%1\" fieldId=\"%2\" tabIndex=\"%3\"><%4 width=\"8\" "
+                u"posX=\"0\" "
                 "posY=\"%2\" gridWidth=\"8\"/></FormField>"_s.arg(column)
                     .arg(i)
                     .arg(i + 1)
@@ -223,8 +225,9 @@ void TestFormChrome::aLabelHidesItsFieldsUpToTheNextLabel()
 // that are no field (the reset entry itself, an untitled label) hide nothing.
 void TestFormChrome::showDefaultFieldsShowsWhatTheUserHid()
 {
-    NYX::writeSettingsGroup(u"f_adr"_s, {{u"street/hideColumn"_s, u"1"_s}, {u"city/hideColumn"_s, u"1"_s},
-                                         {u"phone/hideColumn"_s, u"0"_s}});
+    NYX::writeSettingsGroup(
+        u"f_adr"_s,
+        {{u"street/hideColumn"_s, u"1"_s}, {u"city/hideColumn"_s, u"1"_s}, {u"phone/hideColumn"_s, u"0"_s}});
     auto handler = startedScreenProgram(1, 100);
     FglForm *form = openAddressWindow(*handler);
     form->show();

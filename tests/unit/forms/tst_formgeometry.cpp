@@ -211,8 +211,9 @@ void TestFormGeometry::savedSizeAndPositionApplyClampedToTheArea()
     auto handler = startedScreenProgram(1, 100);
     FglForm *form = openWindow(*handler, u"f_pos"_s);
     form->resize(500, 400);
-    NYX::writeSettingsGroup(u"f_pos"_s, {{u"posX"_s, u"1100"_s}, {u"posY"_s, u"-20"_s},
-                                         {u"width"_s, u"800"_s}, {u"height"_s, u"600"_s}});
+    NYX::writeSettingsGroup(
+        u"f_pos"_s,
+        {{u"posX"_s, u"1100"_s}, {u"posY"_s, u"-20"_s}, {u"width"_s, u"800"_s}, {u"height"_s, u"600"_s}});
     const DiagnosticLogTail log(u"settings.log"_s);
     form->readSettingsLocal();
     QCOMPARE(form->size(), QSize(800, 600));
@@ -241,8 +242,11 @@ void TestFormGeometry::visualMaximizeSurvivesSmallDriftOnly()
     QFETCH(bool, keepsMaximized);
     auto handler = startedScreenProgram(1, 100);
     FglForm *form = openWindow(*handler, u"f_max"_s);
-    NYX::writeSettingsGroup(u"f_max"_s, {{u"posX"_s, u"40"_s}, {u"posY"_s, u"30"_s}, {u"width"_s, u"600"_s},
-                                         {u"height"_s, u"400"_s}, {u"windowIsMaximized"_s, u"1"_s}});
+    NYX::writeSettingsGroup(u"f_max"_s, {{u"posX"_s, u"40"_s},
+                                         {u"posY"_s, u"30"_s},
+                                         {u"width"_s, u"600"_s},
+                                         {u"height"_s, u"400"_s},
+                                         {u"windowIsMaximized"_s, u"1"_s}});
     form->applyVisualMaximize();
     QVERIFY(form->formGeometry().isVisuallyMaximized());
     form->move(form->pos() + QPoint(drift, 0));
@@ -262,8 +266,8 @@ void TestFormGeometry::savedMaximizedFillsTheAreaOnePixelShort()
     QDomDocument layout;
     QVERIFY(layout.setContent(u"<Form width=\"20\" height=\"2\"><Grid/></Form>"_s));
     form->setFormLayout(layout);
-    NYX::writeSettingsGroup(u"f_full"_s, {{u"width"_s, u"600"_s}, {u"height"_s, u"400"_s},
-                                          {u"windowIsMaximized"_s, u"1"_s}});
+    NYX::writeSettingsGroup(
+        u"f_full"_s, {{u"width"_s, u"600"_s}, {u"height"_s, u"400"_s}, {u"windowIsMaximized"_s, u"1"_s}});
     form->firstArming = false;
     form->restoreWindowSize();
     QTRY_VERIFY(form->formGeometry().isVisuallyMaximized());

@@ -101,8 +101,10 @@ void TestTopLevelGeometry::movesAreSavedOnceASecondLaterAndRestored()
 
 void TestTopLevelGeometry::savedMaximizedFillsTheAvailableArea()
 {
-    NYX::writeSettingsGroup(u"f_full"_s, {{u"width"_s, u"500"_s}, {u"height"_s, u"300"_s},
-                                          {u"posX"_s, u"40"_s}, {u"posY"_s, u"40"_s},
+    NYX::writeSettingsGroup(u"f_full"_s, {{u"width"_s, u"500"_s},
+                                          {u"height"_s, u"300"_s},
+                                          {u"posX"_s, u"40"_s},
+                                          {u"posY"_s, u"40"_s},
                                           {u"windowIsMaximized"_s, u"1"_s}});
     auto handler = startedScreenProgram(1, 100);
     FglForm *form = showFirstTime(*handler, u"f_full"_s);
