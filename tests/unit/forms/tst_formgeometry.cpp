@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDomDocument>
+#include <QMdiArea>
 #include <QTest>
 
 #include <memory>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void refusedCloseStillSavesTheGeometry();
     void containerContextAppliesItsSavedSize();
     void aTabFormGrowsItsHostWithItsContent();
+    void aContainerPlacesItsSubWindowItself_data();
+    void aContainerPlacesItsSubWindowItself();
 };
 
 void TestFormGeometry::init()
@@ -356,6 +359,37 @@ void TestFormGeometry::aTabFormGrowsItsHostWithItsContent()
     const QStringList refits = log.lines().filter(u"FORM refit key=f_grow pass="_s);
     QCOMPARE(refits.size(), FormGeometry::maxRefitPasses);
     QVERIFY(refits.first().startsWith(u"FORM refit key=f_grow pass=1 have="_s));
+}
+
+void TestFormGeometry::aContainerPlacesItsSubWindowItself_data()
+{
+    QTest::addColumn<bool>("inSubWindow");
+    QTest::newRow("not yet in its sub-window") << false;
+    QTest::newRow("already its sub-window's widget") << true;
+}
+
+// The saved position of a container form is applied a moment later; by then the container may have made
+// the form its sub-window's widget, and the sub-window's place is the container's business.
+void TestFormGeometry::aContainerPlacesItsSubWindowItself()
+{
+    QFETCH(bool, inSubWindow);
+    NYX::writeSettingsGroup(u"FIBU--f_sub"_s, {{u"posX"_s, u"300"_s}, {u"posY"_s, u"200"_s},
+                                               {u"width"_s, u"500"_s}, {u"height"_s, u"300"_s}});
+    auto handler = startedScreenProgram(1, 100);
+    FglForm *form = openWindow(*handler, u"f_sub"_s);
+    form->setInContainer(true);
+    form->setContainerContextId(u"FIBU"_s);
+    form->readSettingsLocal();
+    QCOMPARE(form->size(), QSize(500, 300));
+
+    QMdiArea area;
+    if (inSubWindow)
+        area.addSubWindow(form);
+    const QPoint before = form->pos();
+    QTest::qWait(50);
+    QCOMPARE(form->pos(), inSubWindow ? before : QPoint(300, 200));
+    if (inSubWindow)
+        area.removeSubWindow(form);
 }
 
 QTEST_MAIN(TestFormGeometry)
