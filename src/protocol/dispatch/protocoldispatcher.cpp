@@ -4,6 +4,7 @@
 #include "protocol/dispatch/comboboxfrontcalls.h"
 #include "protocol/dispatch/dispatchhost.h"
 #include "protocol/dispatch/lastsortfrontcall.h"
+#include "protocol/dispatch/reportfrontcalls.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -35,6 +36,7 @@ ProtocolDispatcher::ProtocolDispatcher(DispatchHost &host)
     qRegisterMetaType<QDomDocument>("QDomDocument");
     m_frontcalls.addFamily(std::make_unique<ComboBoxFrontcalls>());
     m_frontcalls.addFamily(std::make_unique<LastSortFrontcall>());
+    m_frontcalls.addFamily(std::make_unique<ReportFrontcalls>());
 }
 
 void ProtocolDispatcher::dispatch(const QDomNode &domNode)
