@@ -48,12 +48,12 @@ bool ChartDiagramRenderer::render(const ReportDiagram &diagram, const QString &d
             if (!state->abandoned)
                 state->saved = draw(diagram, documentFolder, pictureName);
         },
-        waitMs);
+        m_waitMs);
     QMutexLocker locker(&state->mutex);
     if (!ran) {
         state->abandoned = true;
         if (!state->saved)
-            qWarning("Report diagram: the GUI thread did not draw within %d ms", waitMs);
+            qWarning("Report diagram: the GUI thread did not draw within %d ms", m_waitMs);
     }
     return state->saved;
 }

@@ -7,7 +7,15 @@
 class ChartDiagramRenderer : public IDiagramRenderer
 {
 public:
-    static constexpr int waitMs = 30000;
+    static constexpr int defaultWaitMs = 30000;
+
+    explicit ChartDiagramRenderer(int waitMs = defaultWaitMs)
+        : m_waitMs(waitMs)
+    {
+    }
 
     bool render(const ReportDiagram &diagram, const QString &documentFolder, const QString &pictureName) override;
+
+private:
+    int m_waitMs;
 };
