@@ -1,5 +1,6 @@
 #include "documents/report/odfdocument.h"
 
+#include "documents/report/domserializer.h"
 #include "documents/report/indentedxmltext.h"
 #include "documents/report/logger.h"
 #include "documents/report/placeholdertext.h"
@@ -104,14 +105,14 @@ bool OdfDocument::loadContent()
     return true;
 }
 
-bool OdfDocument::writeContent()
+bool OdfDocument::writeContent(const QDomNode &mark, const QString &rows)
 {
     QSaveFile file(extractedFolder() + QStringLiteral("/content.xml"));
     if (!file.open(QIODevice::WriteOnly)) {
         logFailure(QStringLiteral("Cannot write content.xml: %1").arg(file.errorString()));
         return false;
     }
-    file.write(m_content.toByteArray(-1));
+    file.write(DomSerializer::document(m_content, mark, rows));
     if (!file.commit()) {
         logFailure(QStringLiteral("Cannot write content.xml: %1").arg(file.errorString()));
         return false;
@@ -140,7 +141,7 @@ void OdfDocument::addManifestEntry(const QString &mediaType, const QString &full
     root.appendChild(entry);
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(manifest.toByteArray(-1));
+        file.write(DomSerializer::document(manifest));
         file.commit();
     }
 }

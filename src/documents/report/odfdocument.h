@@ -33,8 +33,9 @@ public:
     // is missing or does not parse.
     bool loadContent();
     QDomDocument &content() { return m_content; }
-    // Writes the content document back unindented, every text as it stands.
-    bool writeContent();
+    // Writes the content document back unindented, every text as it stands; the XML text rows stands in
+    // place of the element mark.
+    bool writeContent(const QDomNode &mark = QDomNode(), const QString &rows = QString());
 
     // Lists a file of the package in its manifest, once.
     void addManifestEntry(const QString &mediaType, const QString &fullPath);

@@ -51,19 +51,23 @@ bool PlaceholderText::findLast(const QString &text, qsizetype *start, qsizetype 
 
 QString PlaceholderText::withoutMarkers(QString text)
 {
-    if (text.contains(QLatin1Char('\n')))
+    if (!text.contains(QLatin1Char('P')) || text.contains(QLatin1Char('\n')))
         return text;
     for (qsizetype at = lastMarker(text); at >= 0; at = lastMarker(text))
         text.remove(at, 4);
     return text;
 }
 
-QString PlaceholderText::startMarker(int level)
+const QString &PlaceholderText::startMarker(int level)
 {
-    return QStringLiteral("[P%1[").arg(level);
+    static const QString markers[] = {QString(),         QStringLiteral("[P1["), QStringLiteral("[P2["),
+                                      QStringLiteral("[P3["), QStringLiteral("[P4["), QStringLiteral("[P5[")};
+    return markers[level >= 1 && level <= 5 ? level : 0];
 }
 
-QString PlaceholderText::endMarker(int level)
+const QString &PlaceholderText::endMarker(int level)
 {
-    return QStringLiteral("]P%1]").arg(level);
+    static const QString markers[] = {QString(),         QStringLiteral("]P1]"), QStringLiteral("]P2]"),
+                                      QStringLiteral("]P3]"), QStringLiteral("]P4]"), QStringLiteral("]P5]")};
+    return markers[level >= 1 && level <= 5 ? level : 0];
 }

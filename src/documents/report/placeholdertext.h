@@ -14,8 +14,9 @@ public:
     // The text without its block markers (each removal may close a new marker, which goes as well).
     static QString withoutMarkers(QString text);
 
-    static QString startMarker(int level);
-    static QString endMarker(int level);
+    // "[P1[" .. "[P5[" and "]P1]" .. "]P5]"; empty for any other level.
+    static const QString &startMarker(int level);
+    static const QString &endMarker(int level);
 
     PlaceholderText() = delete;
 };

@@ -1,6 +1,7 @@
 #include "documents/report/reportgenerator.h"
 
 #include "documents/report/cellstyles.h"
+#include "documents/report/domserializer.h"
 #include "documents/report/logger.h"
 #include "documents/report/odfdocument.h"
 #include "documents/report/placeholdertext.h"
@@ -69,8 +70,12 @@ void removeMarkersBelow(QDomNode node)
         const QString tag = child.toElement().tagName();
         if (tag == QLatin1String("text:p") || tag == QLatin1String("text:span")) {
             for (QDomNode inner = child.firstChild(); !inner.isNull(); inner = inner.nextSibling()) {
-                if (!inner.isElement())
-                    inner.setNodeValue(PlaceholderText::withoutMarkers(inner.nodeValue()));
+                if (inner.isElement())
+                    continue;
+                const QString value = inner.nodeValue();
+                const QString cleaned = PlaceholderText::withoutMarkers(value);
+                if (cleaned.size() != value.size())
+                    inner.setNodeValue(cleaned);
             }
         }
         removeMarkersBelow(child);
@@ -151,12 +156,11 @@ bool ReportGenerator::generate()
             element.parentNode().removeChild(element);
     }
 
-    QDomDocumentFragment rows = buildRows();
+    // The rows are written as text right after they are filled: the header fill never sees them, and no
+    // row's tree outlives its own expansion.
+    const QString rows = buildRows();
     fillHeaderValues(body);
-    if (!mark.isNull())
-        mark.parentNode().replaceChild(rows, mark);
-
-    if (!m_document->writeContent())
+    if (!m_document->writeContent(mark, rows))
         return false;
     replaceVarsInStylesFile();
     m_sed->close();
@@ -164,10 +168,10 @@ bool ReportGenerator::generate()
     return m_document->pack(work, m_exchangeFolder + QLatin1Char('/') + m_outputName);
 }
 
-QDomDocumentFragment ReportGenerator::buildRows()
+QString ReportGenerator::buildRows()
 {
     QDomDocument &content = m_document->content();
-    QDomDocumentFragment rows = content.createDocumentFragment();
+    QString rows;
     const QList<QDomElement> block = m_document->levelElements(1);
     m_sed->readHeader(m_documentKind);
     while (m_sed->readNextRow(m_documentKind)) {
@@ -177,8 +181,8 @@ QDomDocumentFragment ReportGenerator::buildRows()
         for (const QDomElement &element : block)
             root.appendChild(element.cloneNode(true));
         expandRowBlocks(m_sed->currentRow, 0, 0, 0, root);
-        while (root.hasChildNodes())
-            rows.appendChild(root.firstChild());
+        for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling())
+            DomSerializer::append(node, rows);
     }
     m_sed->readHeader(m_documentKind);
     return rows;
@@ -259,8 +263,8 @@ void ReportGenerator::expandRowBlocks(int a, int b, int c, int d, QDomElement ro
 
 int ReportGenerator::fillRowValues(const QString &prefix, int depth, int level, QDomNode element)
 {
-    const QString start = PlaceholderText::startMarker(level);
-    const QString end = PlaceholderText::endMarker(level);
+    const QString &start = PlaceholderText::startMarker(level);
+    const QString &end = PlaceholderText::endMarker(level);
     for (QDomNode node = element.firstChild(); !node.isNull();) {
         // Nodes a step puts behind this one (line breaks) are no texts of the template.
         const QDomNode next = node.nextSibling();
@@ -370,7 +374,7 @@ void ReportGenerator::replaceVarsInStylesFile()
     fillHeaderValues(styles.documentElement());
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(styles.toByteArray(-1));
+        file.write(DomSerializer::document(styles));
         file.commit();
     }
 }

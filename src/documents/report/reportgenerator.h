@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDomDocumentFragment>
 #include <QObject>
 #include <QString>
 
@@ -36,7 +35,8 @@ public:
 
 private:
     bool prepareWorkDir();
-    QDomDocumentFragment buildRows();
+    // The filled copies of the level-1 block, one per data row, as XML text.
+    QString buildRows();
     void expandRowBlocks(int a, int b, int c, int d, QDomElement root);
     int fillRowValues(const QString &prefix, int depth, int level, QDomNode element);
     void fillRowText(QDomText text, const QString &prefix);

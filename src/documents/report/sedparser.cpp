@@ -3,6 +3,7 @@
 #include "documents/report/logger.h"
 
 #include <QDomElement>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -12,13 +13,28 @@ const QLatin1String endMarkerInFile("<bla>");
 const QLatin1String lineBreakMarker("<line-break>");
 const QLatin1String spreadsheetKind("ods");
 
-// "." crosses line feeds and the record ends only at the very end of the text.
-const QRegularExpression &recordPattern()
+bool isDigit(QChar c)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A(@(([0-9]+)(_[0-9]+)*)?[A-Z0-9_]+)%([^%/]*)/(.*)(@#)\\z"),
-        QRegularExpression::DotMatchesEverythingOption);
-    return pattern;
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isCapital(QChar c)
+{
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+}
+
+bool isKeyCharacter(QChar c)
+{
+    return isCapital(c) || isDigit(c) || c == QLatin1Char('_');
+}
+
+// The number of digits at position at of text.
+qsizetype digitRun(QStringView text, qsizetype at)
+{
+    qsizetype end = at;
+    while (end < text.size() && isDigit(text.at(end)))
+        ++end;
+    return end - at;
 }
 
 const QRegularExpression &numberPattern()
@@ -31,13 +47,25 @@ const QRegularExpression &numberPattern()
 } // namespace
 
 SedParser::SedParser(const QString &folder, const QString &fileName)
-    : m_file(folder + QLatin1Char('/') + fileName)
 {
-    if (!m_file.open(QIODevice::ReadOnly))
+    QFile file(folder + QLatin1Char('/') + fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
         Logger::instance()->log(Logger::failure, QStringLiteral("Failed to open SED File."));
+        return;
+    }
+    m_content = file.readAll();
 }
 
-QString SedParser::convertLine(const QByteArray &bytes, const QString &documentKind) const
+QByteArrayView SedParser::nextLine()
+{
+    const qsizetype end = m_content.indexOf('\n', m_position);
+    const qsizetype next = end < 0 ? m_content.size() : end + 1;
+    const QByteArrayView line = QByteArrayView(m_content).sliced(m_position, next - m_position);
+    m_position = next;
+    return line;
+}
+
+QString SedParser::convertLine(QByteArrayView bytes, const QString &documentKind) const
 {
     QString line = QString::fromUtf8(bytes);
     if (line.endsWith(QLatin1Char('\n'))) {
@@ -45,13 +73,14 @@ QString SedParser::convertLine(const QByteArray &bytes, const QString &documentK
         if (!line.endsWith(recordEnd))
             line += documentKind == spreadsheetKind ? QStringLiteral(" ") : QString(lineBreakMarker);
     }
-    line.replace(endMarkerInFile, recordEnd);
+    if (line.contains(QLatin1Char('<')))
+        line.replace(endMarkerInFile, recordEnd);
     return line;
 }
 
 bool SedParser::hasMore() const
 {
-    return m_hasPending || (m_file.isOpen() && !m_file.atEnd());
+    return m_hasPending || m_position < m_content.size();
 }
 
 QString SedParser::nextRecordText(const QString &documentKind, bool header)
@@ -62,8 +91,8 @@ QString SedParser::nextRecordText(const QString &documentKind, bool header)
     }
     const bool spreadsheetHeader = header && documentKind == spreadsheetKind;
     QString text;
-    while (m_file.isOpen() && !m_file.atEnd()) {
-        text += convertLine(m_file.readLine(), documentKind);
+    while (m_position < m_content.size()) {
+        text += convertLine(nextLine(), documentKind);
         if (text.contains(recordEnd))
             break;
         if (spreadsheetHeader)
@@ -74,15 +103,37 @@ QString SedParser::nextRecordText(const QString &documentKind, bool header)
 
 SedParser::Record SedParser::parseRecord(const QString &text)
 {
+    // "@" row-path NAME "%" format "/" value "@#", the whole text; the value runs to the final "@#" and may
+    // hold anything, line feeds included.
     Record record;
-    const QRegularExpressionMatch match = recordPattern().match(text);
-    if (!match.hasMatch())
+    const qsizetype size = text.size();
+    if (size < 5 || text.at(0) != QLatin1Char('@') || !text.endsWith(recordEnd))
         return record;
+    qsizetype at = 1;
+    while (at < size && isKeyCharacter(text.at(at)))
+        ++at;
+    if (at == 1 || at >= size || text.at(at) != QLatin1Char('%'))
+        return record;
+    const qsizetype percent = at;
+    const qsizetype slash = text.indexOf(QLatin1Char('/'), percent + 1);
+    if (slash < 0 || slash + 1 > size - 2)
+        return record;
+    const QStringView format = QStringView(text).mid(percent + 1, slash - percent - 1);
+    if (format.contains(QLatin1Char('%')))
+        return record;
+
+    // The row number is the leading run of digits, as long as a name of at least one character is left.
+    const QStringView key = QStringView(text).mid(1, percent - 1);
+    qsizetype digits = 0;
+    while (digits < key.size() && isDigit(key.at(digits)))
+        ++digits;
+    if (digits == key.size())
+        --digits;
     record.valid = true;
-    record.key = match.captured(1);
-    record.row = match.captured(3).toInt();
-    record.format = match.captured(5);
-    record.value = match.captured(6);
+    record.key = text.left(percent);
+    record.row = digits > 0 ? key.left(digits).toInt() : 0;
+    record.format = format.toString();
+    record.value = text.mid(slash + 1, size - 2 - slash - 1);
     return record;
 }
 
@@ -140,26 +191,37 @@ bool SedParser::readNextRow(const QString &documentKind)
 
 void SedParser::close()
 {
-    m_file.close();
+    m_content.clear();
+    m_position = 0;
 }
 
 int SedParser::maxIndex(int first, int second, int third) const
 {
-    QString prefix;
+    QString prefix = QStringLiteral("@");
     if (third > 0)
-        prefix = QStringLiteral("%1_%2_%3").arg(first).arg(second).arg(third);
+        prefix += QStringLiteral("%1_%2_%3").arg(first).arg(second).arg(third);
     else if (second > 0)
-        prefix = QStringLiteral("%1_%2").arg(first).arg(second);
+        prefix += QStringLiteral("%1_%2").arg(first).arg(second);
     else if (first > 0)
-        prefix = QString::number(first);
-    const QRegularExpression pattern(QStringLiteral("\\A@") + prefix
-                                         + QStringLiteral("_([0-9]+)(_[0-9]+)*[A-Z].*\\z"),
-                                     QRegularExpression::DotMatchesEverythingOption);
+        prefix += QString::number(first);
+    prefix += QLatin1Char('_');
+
+    // A key of the prefix, a sub-row number, further "_" numbers and a capital letter.
     int largest = 0;
     for (auto it = rowValues.cbegin(); it != rowValues.cend(); ++it) {
-        const QRegularExpressionMatch match = pattern.match(it.key());
-        if (match.hasMatch())
-            largest = qMax(largest, match.captured(1).toInt());
+        const QStringView key(it.key());
+        if (!key.startsWith(prefix))
+            continue;
+        qsizetype at = prefix.size();
+        const qsizetype numberLength = digitRun(key, at);
+        if (numberLength == 0)
+            continue;
+        const int number = key.mid(at, numberLength).toInt();
+        at += numberLength;
+        while (at < key.size() && key.at(at) == QLatin1Char('_') && digitRun(key, at + 1) > 0)
+            at += 1 + digitRun(key, at + 1);
+        if (at < key.size() && isCapital(key.at(at)))
+            largest = qMax(largest, number);
     }
     return largest;
 }

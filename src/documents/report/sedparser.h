@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFile>
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -49,12 +49,15 @@ private:
         QString value;
     };
 
-    QString convertLine(const QByteArray &line, const QString &documentKind) const;
+    QString convertLine(QByteArrayView line, const QString &documentKind) const;
+    QByteArrayView nextLine();
     bool hasMore() const;
     QString nextRecordText(const QString &documentKind, bool header);
     static Record parseRecord(const QString &text);
 
-    QFile m_file;
+    // The whole file, read at construction; the reading position only moves forward.
+    QByteArray m_content;
+    qsizetype m_position = 0;
     QString m_pending;
     bool m_hasPending = false;
 };

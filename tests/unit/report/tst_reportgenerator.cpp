@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(elementsNamed(paragraphs.at(1), "text:line-break").size(), 2);
         QCOMPARE(paragraphs.at(1).text(), QStringLiteral("firstsecondthird"));
         QVERIFY(content.contains(QStringLiteral("<text:span>Herr</text:span> <text:span>Müller</text:span>").toUtf8()));
-        QVERIFY2(content.contains("<text:p>  zwei  Blanks  &amp; &lt;Zeichen>  </text:p>"), content.right(300).constData());
+        QVERIFY2(content.contains("<text:p>  zwei  Blanks  &amp; &lt;Zeichen&gt;  </text:p>"), content.right(300).constData());
     }
 
     void unparsableStylesStayAsTheyAre()

@@ -1,0 +1,129 @@
+#include "documents/report/domserializer.h"
+
+#include <QDomDocument>
+#include <QDomNamedNodeMap>
+
+namespace {
+
+void appendEscaped(QString &out, const QString &text, bool attribute)
+{
+    qsizetype plainFrom = 0;
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        const char16_t c = text.at(at).unicode();
+        const char *reference = nullptr;
+        switch (c) {
+        case u'&':
+            reference = "&amp;";
+            break;
+        case u'<':
+            reference = "&lt;";
+            break;
+        case u'>':
+            reference = attribute ? nullptr : "&gt;";
+            break;
+        case u'"':
+            reference = attribute ? "&quot;" : nullptr;
+            break;
+        case u'\r':
+            reference = "&#13;";
+            break;
+        case u'\n':
+            reference = attribute ? "&#10;" : nullptr;
+            break;
+        case u'\t':
+            reference = attribute ? "&#9;" : nullptr;
+            break;
+        default:
+            break;
+        }
+        if (!reference)
+            continue;
+        out.append(QStringView(text).mid(plainFrom, at - plainFrom));
+        out.append(QLatin1String(reference));
+        plainFrom = at + 1;
+    }
+    out.append(QStringView(text).mid(plainFrom));
+}
+
+void appendNode(const QDomNode &node, QString &out, const QDomNode &placeholder, const QString &inserted)
+{
+    switch (node.nodeType()) {
+    case QDomNode::ElementNode: {
+        if (!placeholder.isNull() && node == placeholder) {
+            out.append(inserted);
+            return;
+        }
+        const QDomElement element = node.toElement();
+        const QString tag = element.tagName();
+        out.append(QLatin1Char('<'));
+        out.append(tag);
+        const QDomNamedNodeMap attributes = element.attributes();
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomNode attribute = attributes.item(i);
+            out.append(QLatin1Char(' '));
+            out.append(attribute.nodeName());
+            out.append(QLatin1String("=\""));
+            appendEscaped(out, attribute.nodeValue(), true);
+            out.append(QLatin1Char('"'));
+        }
+        if (!element.hasChildNodes()) {
+            out.append(QLatin1String("/>"));
+            return;
+        }
+        out.append(QLatin1Char('>'));
+        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+            appendNode(child, out, placeholder, inserted);
+        out.append(QLatin1String("</"));
+        out.append(tag);
+        out.append(QLatin1Char('>'));
+        return;
+    }
+    case QDomNode::TextNode:
+        appendEscaped(out, node.nodeValue(), false);
+        return;
+    case QDomNode::CDATASectionNode:
+        out.append(QLatin1String("<![CDATA["));
+        out.append(node.nodeValue());
+        out.append(QLatin1String("]]>"));
+        return;
+    case QDomNode::CommentNode:
+        out.append(QLatin1String("<!--"));
+        out.append(node.nodeValue());
+        out.append(QLatin1String("-->"));
+        return;
+    case QDomNode::ProcessingInstructionNode: {
+        const QDomProcessingInstruction instruction = node.toProcessingInstruction();
+        out.append(QLatin1String("<?"));
+        out.append(instruction.target());
+        if (!instruction.data().isEmpty()) {
+            out.append(QLatin1Char(' '));
+            out.append(instruction.data());
+        }
+        out.append(QLatin1String("?>"));
+        return;
+    }
+    case QDomNode::DocumentNode:
+    case QDomNode::DocumentFragmentNode:
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            appendNode(child, out, placeholder, inserted);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+void DomSerializer::append(const QDomNode &node, QString &out)
+{
+    appendNode(node, out, QDomNode(), QString());
+}
+
+QByteArray DomSerializer::document(const QDomDocument &document, const QDomNode &placeholder,
+                                   const QString &inserted)
+{
+    QString out;
+    appendNode(document, out, placeholder, inserted);
+    return out.toUtf8();
+}
