@@ -48,11 +48,13 @@ QByteArray content()
            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
            "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-           "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" office:version=\"1.3\">"
+           "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
+           "office:version=\"1.3\">"
            "<office:automatic-styles><style:style style:name=\"ce3\" style:family=\"table-cell\">"
            "<style:table-cell-properties fo:border=\"none\"/></style:style></office:automatic-styles>"
-           "<office:body><office:spreadsheet><table:table table:name=\"T\"><table:table-column/>"
-           + first + second + last + "</table:table></office:spreadsheet></office:body></office:document-content>";
+           "<office:body><office:spreadsheet><table:table table:name=\"T\"><table:table-column/>" +
+           first + second + last +
+           "</table:table></office:spreadsheet></office:body></office:document-content>";
 }
 
 bool writeTemplate(const QString &path)
@@ -61,7 +63,9 @@ bool writeTemplate(const QString &path)
     const QByteArray manifest =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
         "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
-        "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" + mediaType + "\"/>"
+        "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" +
+        mediaType +
+        "\"/>"
         "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
         "</manifest:manifest>";
     QuaZip zip(path);
@@ -71,7 +75,8 @@ bool writeTemplate(const QString &path)
         {"mimetype", mediaType}, {"content.xml", content()}, {"META-INF/manifest.xml", manifest}};
     for (const auto &[name, data] : entries) {
         QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, name == "mimetype" ? 0 : Z_DEFLATED))
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0,
+                       name == "mimetype" ? 0 : Z_DEFLATED))
             return false;
         file.write(data);
     }
@@ -87,7 +92,8 @@ bool writeData(const QString &path, int rows)
     QTextStream out(&file);
     for (int row = 1; row <= rows; ++row) {
         for (int field = 1; field <= fieldsPerLevel; ++field)
-            out << '@' << row << 'F' << field << "%R/ " << row << '.' << QString::number(field * 111).rightJustified(3, '0') << ",5@#\n";
+            out << '@' << row << 'F' << field << "%R/ " << row << '.'
+                << QString::number(field * 111).rightJustified(3, '0') << ",5@#\n";
         for (int field = 1; field <= fieldsPerLevel; ++field)
             out << '@' << row << "_1G" << field << "%/Text " << row << '-' << field << "@#\n";
     }
@@ -139,7 +145,7 @@ int main(int argc, char *argv[])
     if (!writeTemplate(folder.filePath("Liste.ods")))
         qFatal("cannot write the template");
 
-    generateMs(folder.path(), 100);   // warm-up
+    generateMs(folder.path(), 100); // warm-up
     const double ten = generateMs(folder.path(), 10000);
     const double twenty = generateMs(folder.path(), 20000);
     std::printf("report job, 10000 rows x 10 fields: %8.1f ms\n", ten);
@@ -153,9 +159,10 @@ int main(int argc, char *argv[])
     timer.start();
     QProcess office;
     office.start(QStringLiteral("soffice"),
-                 {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-                  QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                  QStringLiteral("--outdir"), folder.filePath("csv"), folder.filePath("rows10000.ods"),
+                 {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                  QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                  folder.filePath("csv"), folder.filePath("rows10000.ods"),
                   folder.filePath("rows20000.ods")});
     if (!office.waitForFinished(600000) || office.exitCode() != 0) {
         std::printf("soffice --convert-to csv failed: %s\n", office.readAllStandardError().constData());

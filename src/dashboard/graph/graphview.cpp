@@ -119,7 +119,9 @@ void GraphView::paintCategories(QPainter &painter, const QRect &area) const
 {
     const auto [low, high] = valueRange(m_bars + m_lines);
     const QRect plot = area.adjusted(axisLabelWidth, 0, 0, -labelHeight);
-    const auto yOf = [&](double value) { return plot.bottom() - (value - low) / (high - low) * plot.height(); };
+    const auto yOf = [&](double value) {
+        return plot.bottom() - (value - low) / (high - low) * plot.height();
+    };
 
     painter.setPen(gridColour);
     for (int line = 0; line <= gridLines; ++line) {
@@ -147,8 +149,9 @@ void GraphView::paintCategories(QPainter &painter, const QRect &area) const
             if (category >= series.values.size())
                 continue;
             const double top = yOf(series.values.at(category));
-            painter.fillRect(QRectF(left + barWidth * set, std::min(top, zero), barWidth, std::abs(zero - top)),
-                             series.colour);
+            painter.fillRect(
+                QRectF(left + barWidth * set, std::min(top, zero), barWidth, std::abs(zero - top)),
+                series.colour);
         }
         painter.setPen(axisColour);
         painter.drawText(QRectF(plot.left() + slot * category, plot.bottom() + 2, slot, labelHeight - 2),

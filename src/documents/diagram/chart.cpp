@@ -77,8 +77,8 @@ bool Chart::saveImage(const QString &documentFolder, const QString &pictureName)
 
     // The package folder itself is never made here: a job that has gone removed it.
     const QDir folder(documentFolder);
-    const bool saved = !image.isNull() && folder.exists() && folder.mkpath(QStringLiteral("Pictures"))
-                       && image.save(folder.filePath(QStringLiteral("Pictures/") + pictureName), "JPEG");
+    const bool saved = !image.isNull() && folder.exists() && folder.mkpath(QStringLiteral("Pictures")) &&
+                       image.save(folder.filePath(QStringLiteral("Pictures/") + pictureName), "JPEG");
     if (!saved)
         qDebug() << "Chart::saveImage failed (null image =" << image.isNull() << ")";
     return saved;

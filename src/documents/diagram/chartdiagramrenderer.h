@@ -14,7 +14,8 @@ public:
     {
     }
 
-    bool render(const ReportDiagram &diagram, const QString &documentFolder, const QString &pictureName) override;
+    bool render(const ReportDiagram &diagram, const QString &documentFolder,
+                const QString &pictureName) override;
 
 private:
     int m_waitMs;

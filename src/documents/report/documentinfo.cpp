@@ -2,6 +2,7 @@
 
 #include "documents/report/indentedxmltext.h"
 #include "documents/report/placeholdertext.h"
+#include "documents/report/reportfilename.h"
 #include "documents/report/zipunzip.h"
 
 #include <QDebug>
@@ -19,14 +20,6 @@ QString levelDigits(int level)
     return level >= 0 && level <= 3 ? QLatin1String(digits[level]) : QString();
 }
 
-// The file name of a name written with "/" or "\" separators.
-QString fileNamePart(const QString &path)
-{
-    const qsizetype slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    const QString name = path.mid(slash + 1);
-    return name == QLatin1String(".") || name == QLatin1String("..") ? QString() : name;
-}
-
 } // namespace
 
 DocumentInfo::DocumentInfo(const QString &exchangeFolder, const QString &documentFileName,
@@ -39,11 +32,12 @@ DocumentInfo::DocumentInfo(const QString &exchangeFolder, const QString &documen
 
 bool DocumentInfo::analyze()
 {
-    const QString infoName = fileNamePart(m_infoFileName);
+    const QString infoName = ReportFileName::of(m_infoFileName);
     QTemporaryDir workDir(m_exchangeFolder + QStringLiteral("/odfcheck_XXXXXX"));
     if (infoName.isEmpty() || !workDir.isValid())
         return false;
-    const QString folder = workDir.path() + QLatin1Char('/') + m_documentFileName.section(QLatin1Char('.'), 0, 0);
+    const QString folder =
+        workDir.path() + QLatin1Char('/') + m_documentFileName.section(QLatin1Char('.'), 0, 0);
     ZipUnzip zip;
     if (!zip.unzip(m_exchangeFolder, m_documentFileName, folder))
         return false;

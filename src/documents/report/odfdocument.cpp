@@ -172,7 +172,8 @@ bool OdfDocument::pack(const QString &workingDirectory, const QString &target)
                             std::filesystem::path(target.toStdU16String()), error);
     if (error) {
         QFile::remove(archivePath);
-        logFailure(QStringLiteral("Failed to replace %1: %2").arg(target, QString::fromStdString(error.message())));
+        logFailure(
+            QStringLiteral("Failed to replace %1: %2").arg(target, QString::fromStdString(error.message())));
         return false;
     }
     return true;
@@ -194,7 +195,8 @@ bool OdfDocument::isCollectedElement(const QDomElement &element) const
 void OdfDocument::collectLevelBlocks(const QDomElement &element)
 {
     bool open[levelCount] = {};
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
         const bool marker = isMarkerElement(child);
         const QString text = marker ? child.text() : QString();
         if (marker) {

@@ -21,8 +21,8 @@ qsizetype lastMarker(const QString &text)
         const QChar level = text.at(start + 2);
         if (text.at(start + 1) != QLatin1Char('P') || level < QLatin1Char('1') || level > QLatin1Char('5'))
             continue;
-        if ((open == QLatin1Char('[') && close == QLatin1Char('['))
-            || (open == QLatin1Char(']') && close == QLatin1Char(']'))) {
+        if ((open == QLatin1Char('[') && close == QLatin1Char('[')) ||
+            (open == QLatin1Char(']') && close == QLatin1Char(']'))) {
             return start;
         }
     }
@@ -60,14 +60,22 @@ QString PlaceholderText::withoutMarkers(QString text)
 
 const QString &PlaceholderText::startMarker(int level)
 {
-    static const QString markers[] = {QString(),         QStringLiteral("[P1["), QStringLiteral("[P2["),
-                                      QStringLiteral("[P3["), QStringLiteral("[P4["), QStringLiteral("[P5[")};
+    static const QString markers[] = {QString(),
+                                      QStringLiteral("[P1["),
+                                      QStringLiteral("[P2["),
+                                      QStringLiteral("[P3["),
+                                      QStringLiteral("[P4["),
+                                      QStringLiteral("[P5[")};
     return markers[level >= 1 && level <= 5 ? level : 0];
 }
 
 const QString &PlaceholderText::endMarker(int level)
 {
-    static const QString markers[] = {QString(),         QStringLiteral("]P1]"), QStringLiteral("]P2]"),
-                                      QStringLiteral("]P3]"), QStringLiteral("]P4]"), QStringLiteral("]P5]")};
+    static const QString markers[] = {QString(),
+                                      QStringLiteral("]P1]"),
+                                      QStringLiteral("]P2]"),
+                                      QStringLiteral("]P3]"),
+                                      QStringLiteral("]P4]"),
+                                      QStringLiteral("]P5]")};
     return markers[level >= 1 && level <= 5 ? level : 0];
 }

@@ -23,7 +23,8 @@ bool DiagramRendererLink::render(const ReportDiagram &diagram, const QString &do
 {
     IDiagramRenderer *renderer = get();
     if (!renderer) {
-        Logger::instance()->log(Logger::failure, QStringLiteral("No diagram renderer: the diagram stays text."));
+        Logger::instance()->log(Logger::failure,
+                                QStringLiteral("No diagram renderer: the diagram stays text."));
         return false;
     }
     return renderer->render(diagram, documentFolder, pictureName);

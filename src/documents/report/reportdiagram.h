@@ -38,7 +38,8 @@ public:
     static IDiagramRenderer *get();
 
     // False, with a failure line, while no renderer is registered.
-    static bool render(const ReportDiagram &diagram, const QString &documentFolder, const QString &pictureName);
+    static bool render(const ReportDiagram &diagram, const QString &documentFolder,
+                       const QString &pictureName);
 
     DiagramRendererLink() = delete;
 };

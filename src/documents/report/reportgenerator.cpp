@@ -6,6 +6,7 @@
 #include "documents/report/odfdocument.h"
 #include "documents/report/placeholdertext.h"
 #include "documents/report/reportdiagram.h"
+#include "documents/report/reportfilename.h"
 #include "documents/report/reportpictures.h"
 #include "documents/report/sedparser.h"
 #include "documents/report/xmldomreader.h"
@@ -36,14 +37,6 @@ void logFailure(const QString &text)
 void logProgress(const QString &text)
 {
     Logger::instance()->log(Logger::progress, text);
-}
-
-// The file name of a name the program sent: folders written with "/" or "\" dropped.
-QString fileNamePart(const QString &path)
-{
-    const qsizetype slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    const QString name = path.mid(slash + 1);
-    return name == QLatin1String(".") || name == QLatin1String("..") ? QString() : name;
 }
 
 // A number text of the report as the C notation reads it: "." dropped, "," as the decimal point.
@@ -87,9 +80,9 @@ void removeMarkersBelow(QDomNode node)
 ReportGenerator::ReportGenerator(const QString &exchangeFolder, const QString &templatePath,
                                  const QString &dataPath, const QString &outputPath)
     : m_exchangeFolder(exchangeFolder)
-    , m_templateName(fileNamePart(templatePath))
-    , m_dataName(fileNamePart(dataPath))
-    , m_outputName(fileNamePart(outputPath))
+    , m_templateName(ReportFileName::of(templatePath))
+    , m_dataName(ReportFileName::of(dataPath))
+    , m_outputName(ReportFileName::of(outputPath))
 {
 }
 
@@ -417,7 +410,8 @@ bool ReportGenerator::insertDiagram(QDomNode text, const QString &key)
             const auto value = [&](int position) {
                 if (position >= names.size())
                     return QString();
-                return rows.rowValues.value(QLatin1Char('@') + QString::number(rows.currentRow) + names.at(position));
+                return rows.rowValues.value(QLatin1Char('@') + QString::number(rows.currentRow) +
+                                            names.at(position));
             };
             if (diagram.kind == ReportDiagram::Kind::Bar) {
                 QString row;

@@ -1,23 +1,13 @@
 #include "documents/report/reportpictures.h"
 
 #include "documents/report/odfdocument.h"
+#include "documents/report/reportfilename.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
-
-namespace {
-
-// The file name of a path written with "/" or "\" separators.
-QString fileNamePart(const QString &path)
-{
-    const qsizetype slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(slash + 1);
-}
-
-} // namespace
 
 ReportPictures::ReportPictures(OdfDocument &document)
     : m_document(document)
@@ -44,7 +34,8 @@ QString ReportPictures::reserve(const QString &preferredName)
     scanExisting();
     QDir().mkpath(folder());
     const QFileInfo info(preferredName);
-    const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("picture") : info.completeBaseName();
+    const QString base =
+        info.completeBaseName().isEmpty() ? QStringLiteral("picture") : info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     QString name = base + suffix;
     for (int number = 2; m_used.contains(name.toLower()); ++number)
@@ -60,13 +51,14 @@ QString ReportPictures::add(const QString &sourcePath, QSize *size)
     reader.setDecideFormatFromContent(true);
     *size = reader.size();
     if (canonical.isEmpty() || !size->isValid() || !reader.canRead()) {
-        qDebug("Report picture '%s' is no readable picture: its frame is left out", qUtf8Printable(sourcePath));
+        qDebug("Report picture '%s' is no readable picture: its frame is left out",
+               qUtf8Printable(sourcePath));
         return QString();
     }
     if (const auto known = m_bySource.constFind(canonical); known != m_bySource.cend())
         return known.value();
 
-    const QString name = reserve(fileNamePart(sourcePath));
+    const QString name = reserve(ReportFileName::of(sourcePath));
     if (!QFile::copy(sourcePath, folder() + QLatin1Char('/') + name)) {
         qDebug("Report picture '%s' cannot be copied: its frame is left out", qUtf8Printable(sourcePath));
         return QString();

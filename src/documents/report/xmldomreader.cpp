@@ -32,7 +32,8 @@ bool XmlDomReader::read(const QByteArray &text, QDomDocument *document, QString 
             QDomElement element = document->createElement(reader.qualifiedName().toString());
             for (const QXmlStreamNamespaceDeclaration &declaration : reader.namespaceDeclarations()) {
                 const QString prefix = declaration.prefix().toString();
-                element.setAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix,
+                element.setAttribute(prefix.isEmpty() ? QStringLiteral("xmlns")
+                                                      : QStringLiteral("xmlns:") + prefix,
                                      declaration.namespaceUri().toString());
             }
             for (const QXmlStreamAttribute &attribute : reader.attributes())
@@ -57,8 +58,8 @@ bool XmlDomReader::read(const QByteArray &text, QDomDocument *document, QString 
             append(document->createComment(reader.text().toString()));
             break;
         case QXmlStreamReader::ProcessingInstruction:
-            append(document->createProcessingInstruction(
-                reader.processingInstructionTarget().toString(), reader.processingInstructionData().toString()));
+            append(document->createProcessingInstruction(reader.processingInstructionTarget().toString(),
+                                                         reader.processingInstructionData().toString()));
             break;
         default:
             break;

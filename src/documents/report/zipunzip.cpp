@@ -16,9 +16,9 @@
 namespace {
 
 constexpr QFileDevice::Permissions extractedPermissions =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
-    | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-    | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+    QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+    QFileDevice::ReadOther | QFileDevice::ExeOther;
 
 constexpr int storedMethod = 0;
 constexpr int deflatedMethod = Z_DEFLATED;
@@ -75,8 +75,8 @@ bool addFile(QuaZip &zip, const QString &source, const QString &relativePath)
 bool ZipUnzip::isSafeEntryName(const QString &name)
 {
     static const QRegularExpression drive(QStringLiteral("\\A[A-Za-z]:"));
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || drive.match(name).hasMatch()) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        drive.match(name).hasMatch()) {
         return false;
     }
     const QStringList parts = name.split(QLatin1Char('/'));
@@ -95,7 +95,8 @@ bool ZipUnzip::unzip(const QString &folder, const QString &archiveName, const QS
     return extract(folder, archiveName, destination, Form::Quiet);
 }
 
-bool ZipUnzip::extract(const QString &folder, const QString &archiveName, const QString &destination, Form form)
+bool ZipUnzip::extract(const QString &folder, const QString &archiveName, const QString &destination,
+                       Form form)
 {
     const QString archivePath = folder + QLatin1Char('/') + archiveName;
     QuaZip zip(archivePath);
@@ -103,7 +104,8 @@ bool ZipUnzip::extract(const QString &folder, const QString &archiveName, const 
         if (form == Form::Patcher)
             qWarning("(unzipArchiv()): Datei konnte nicht geoeffnet werden. Fehlermeldung: ");
         else
-            qDebug() << QStringLiteral("(unzipArchiv()): Datei konnte nicht geoeffnet werden. Fehlermeldung: %1")
+            qDebug() << QStringLiteral(
+                            "(unzipArchiv()): Datei konnte nicht geoeffnet werden. Fehlermeldung: %1")
                             .arg(archivePath);
         return false;
     }

@@ -50,8 +50,9 @@ QStringList ReportFrontcalls::repgen(const QString &templatePath, const QString 
     const QString outputName = ExchangeFolder::safeFileName(outputPath);
     if (!engine->generate(ExchangeFolder::path(), templateName, ExchangeFolder::safeFileName(dataPath),
                           outputName)) {
-        logFailure("ui.nyx.repgen",
-                   QStringLiteral("'%1' with '%2' gave no document '%3'").arg(templateName, dataPath, outputName));
+        logFailure(
+            "ui.nyx.repgen",
+            QStringLiteral("'%1' with '%2' gave no document '%3'").arg(templateName, dataPath, outputName));
         return {failed, written};
     }
     return {written, written};
@@ -60,7 +61,8 @@ QStringList ReportFrontcalls::repgen(const QString &templatePath, const QString 
 QStringList ReportFrontcalls::checkOdfFile(const QString &documentPath, const QString &infoPath)
 {
     const QString fileName = ExchangeFolder::safeFileName(documentPath);
-    const QString documentName = fileName.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') + completeSuffix(fileName);
+    const QString documentName =
+        fileName.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.') + completeSuffix(fileName);
     QFile document(ExchangeFolder::filePath(documentName));
     if (fileName.isEmpty() || !document.open(QIODevice::ReadOnly)) {
         qDebug() << "Datei nicht geoffnet";

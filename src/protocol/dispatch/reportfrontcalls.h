@@ -15,6 +15,7 @@ public:
     void registerFunctions(FrontcallRegistry &registry) override;
 
     // The answers, for the parameters as the program sent them.
-    static QStringList repgen(const QString &templatePath, const QString &dataPath, const QString &outputPath);
+    static QStringList repgen(const QString &templatePath, const QString &dataPath,
+                              const QString &outputPath);
     static QStringList checkOdfFile(const QString &documentPath, const QString &infoPath);
 };

@@ -17,7 +17,8 @@ public:
 
     // Writes the template info file infoName into folder for the template documentName of folder. True when
     // the template was unpacked and the info file written.
-    virtual bool checkTemplate(const QString &folder, const QString &documentName, const QString &infoName) = 0;
+    virtual bool checkTemplate(const QString &folder, const QString &documentName,
+                               const QString &infoName) = 0;
 };
 
 // The process-wide link to the report engine. Callable from any thread.

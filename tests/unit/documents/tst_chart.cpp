@@ -16,8 +16,9 @@ namespace {
 bool near(QRgb pixel, QColor colour)
 {
     constexpr int tolerance = 12;
-    return qAbs(qRed(pixel) - colour.red()) <= tolerance && qAbs(qGreen(pixel) - colour.green()) <= tolerance
-           && qAbs(qBlue(pixel) - colour.blue()) <= tolerance;
+    return qAbs(qRed(pixel) - colour.red()) <= tolerance &&
+           qAbs(qGreen(pixel) - colour.green()) <= tolerance &&
+           qAbs(qBlue(pixel) - colour.blue()) <= tolerance;
 }
 
 int pixelsNear(const QImage &image, QColor colour)
@@ -47,9 +48,8 @@ private slots:
         QTest::newRow("two rows, one value no number")
             << QStringList{"10|20", "5|x"} << QStringList{"Plan", "Ist", "Plan", "Ist"}
             << QList<double>{10, 5} << QList<double>{20, 0} << "Plan";
-        QTest::newRow("a row without bar is skipped")
-            << QStringList{"1|2", "3", "4.5|6|7"} << QStringList{} << QList<double>{1, 4.5} << QList<double>{2, 6}
-            << "";
+        QTest::newRow("a row without bar is skipped") << QStringList{"1|2", "3", "4.5|6|7"} << QStringList{}
+                                                      << QList<double>{1, 4.5} << QList<double>{2, 6} << "";
     }
 
     void barSeries()
@@ -116,8 +116,9 @@ private slots:
         diagram.sliceValues = {"3", "1"};
         ChartDiagramRenderer renderer;
         std::atomic<int> result{-1};
-        std::unique_ptr<QThread> job(QThread::create(
-            [&] { result = renderer.render(diagram, folder.path(), QStringLiteral("diagram_2.jpg")) ? 1 : 0; }));
+        std::unique_ptr<QThread> job(QThread::create([&] {
+            result = renderer.render(diagram, folder.path(), QStringLiteral("diagram_2.jpg")) ? 1 : 0;
+        }));
         job->start();
         QTRY_COMPARE_WITH_TIMEOUT(result.load(), 1, 20000);
         QVERIFY(job->wait(5000));
@@ -131,11 +132,12 @@ private slots:
         ChartDiagramRenderer renderer(50);
         bool result = true;
         // The GUI thread is busy (it runs no events) while the job waits.
-        std::unique_ptr<QThread> job(QThread::create([&] { result = renderer.render({}, path, "diagram.jpg"); }));
+        std::unique_ptr<QThread> job(
+            QThread::create([&] { result = renderer.render({}, path, "diagram.jpg"); }));
         job->start();
         QVERIFY(job->wait(10000));
         QVERIFY(!result);
-        folder.reset();   // the job removes its folder
+        folder.reset(); // the job removes its folder
         QCoreApplication::processEvents();
         QVERIFY(!QFileInfo::exists(path));
     }

@@ -18,15 +18,16 @@ public:
     bool generate(const QString &folder, const QString &templateName, const QString &dataName,
                   const QString &outputName) override
     {
-        calls.append(QStringList{folder == ExchangeFolder::path() ? "exchange" : folder, templateName, dataName,
-                                 outputName}
+        calls.append(QStringList{folder == ExchangeFolder::path() ? "exchange" : folder, templateName,
+                                 dataName, outputName}
                          .join('|'));
         return result;
     }
     bool checkTemplate(const QString &folder, const QString &documentName, const QString &infoName) override
     {
-        calls.append(QStringList{folder == ExchangeFolder::path() ? "exchange" : folder, documentName, infoName}
-                         .join('|'));
+        calls.append(
+            QStringList{folder == ExchangeFolder::path() ? "exchange" : folder, documentName, infoName}.join(
+                '|'));
         return result;
     }
 };
@@ -101,8 +102,8 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("checked") << "/x/Vorlage.ods" << true << QStringList{"1"}
                                  << QStringList{"exchange|Vorlage.ods|C:/Temp/v.info"};
-        QTest::newRow("a name without a dot") << "Vorlage" << true << QStringList{"1"}
-                                              << QStringList{"exchange|Vorlage.|C:/Temp/v.info"};
+        QTest::newRow("a name without a dot")
+            << "Vorlage" << true << QStringList{"1"} << QStringList{"exchange|Vorlage.|C:/Temp/v.info"};
         QTest::newRow("check failed") << "Vorlage.ods" << false << QStringList{"0"}
                                       << QStringList{"exchange|Vorlage.ods|C:/Temp/v.info"};
         QTest::newRow("missing") << "Fehlt.ods" << true << QStringList{"0"} << QStringList{};

@@ -35,8 +35,8 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         const QByteArray noStyles = OdfPackage::styles();
         QTest::newRow("cells of a level-1 block")
-            << OdfPackage::spreadsheetContent({{"[P1[@ITEM", "@PRICE]P1]"}}) << noStyles << "Fill @NAME and @DATE."
-            << QByteArray("EBENEN:01\n0:NAME\n0:DATE.\n1:ITEM\n0:PRICE\n");
+            << OdfPackage::spreadsheetContent({{"[P1[@ITEM", "@PRICE]P1]"}}) << noStyles
+            << "Fill @NAME and @DATE." << QByteArray("EBENEN:01\n0:NAME\n0:DATE.\n1:ITEM\n0:PRICE\n");
         QTest::newRow("markers on one line leave the depth")
             << OdfPackage::textContent("<text:p>[P1[@AB]P1]</text:p><text:p>@A @1X @abc</text:p>") << noStyles
             << "" << QByteArray("EBENEN:01\n0:AB\n");
@@ -46,7 +46,8 @@ private slots:
             << QByteArray("EBENEN:\n0:BB\n0:AA\n0:AA\n");
         QTest::newRow("styles are scanned last")
             << OdfPackage::textContent("<text:p>[P1[</text:p><text:p>]P1]</text:p>")
-            << OdfPackage::styles("<text:p>[P2[</text:p><text:p>]P2]</text:p>") << "" << QByteArray("EBENEN:012\n");
+            << OdfPackage::styles("<text:p>[P2[</text:p><text:p>]P2]</text:p>") << ""
+            << QByteArray("EBENEN:012\n");
         QTest::newRow("level 4 has no digits; a bracket opens a depth")
             << OdfPackage::textContent("<text:p>[P4[</text:p><text:p>@IN</text:p><text:p>]P4]</text:p>"
                                        "<text:p>[EUR] @PRICE</text:p>")
@@ -58,14 +59,17 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QByteArray, styles);
         QFETCH(QString, description);
-        QVERIFY(OdfPackage::write(m_exchange->filePath("Vorlage.ods"), Entries{{"mimetype", "x"},
-                                                                              {"content.xml", content},
-                                                                              {"styles.xml", styles},
-                                                                              {"meta.xml", OdfPackage::meta(description)}}));
-        DocumentInfo check(m_exchange->path(), QStringLiteral("Vorlage.ods"), QStringLiteral("C:\\Temp\\v.info"));
+        QVERIFY(OdfPackage::write(m_exchange->filePath("Vorlage.ods"),
+                                  Entries{{"mimetype", "x"},
+                                          {"content.xml", content},
+                                          {"styles.xml", styles},
+                                          {"meta.xml", OdfPackage::meta(description)}}));
+        DocumentInfo check(m_exchange->path(), QStringLiteral("Vorlage.ods"),
+                           QStringLiteral("C:\\Temp\\v.info"));
         QVERIFY(check.analyze());
         QTEST(info("v.info"), "expected");
-        QCOMPARE(QDir(m_exchange->path()).entryList({"odfcheck_*"}, QDir::Dirs | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(m_exchange->path()).entryList({"odfcheck_*"}, QDir::Dirs | QDir::Hidden),
+                 QStringList());
     }
 
     void descriptionWords_data()
@@ -96,7 +100,8 @@ private slots:
         DocumentInfo check(m_exchange->path(), QStringLiteral("Kaputt.ods"), QStringLiteral("v.info"));
         QVERIFY(!check.analyze());
         QCOMPARE(info("v.info"), QByteArray("earlier"));
-        QCOMPARE(QDir(m_exchange->path()).entryList({"odfcheck_*"}, QDir::Dirs | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(m_exchange->path()).entryList({"odfcheck_*"}, QDir::Dirs | QDir::Hidden),
+                 QStringList());
     }
 };
 

@@ -25,7 +25,9 @@ private slots:
         QTest::addColumn<QStringList>("written");
         QTest::newRow("level 0") << 0 << QStringList{"[LOG]:  \"failed\""};
         QTest::newRow("level 1") << 1 << QStringList{"[LOG]:  \"progress\"", "[LOG]:  \"failed\""};
-        QTest::newRow("level 4") << 4 << QStringList{"[LOG]:  \"progress\"", "[LOG]:  \"other\"", "[LOG]:  \"failed\""};
+        QTest::newRow("level 4") << 4
+                                 << QStringList{"[LOG]:  \"progress\"", "[LOG]:  \"other\"",
+                                                "[LOG]:  \"failed\""};
     }
 
     void levels()

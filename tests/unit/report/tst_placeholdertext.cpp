@@ -13,13 +13,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("placeholder");
-        QTest::newRow("plain") << "Bericht: @TITLE (@YEAR)" << "@YEAR";
-        QTest::newRow("side by side") << "@FIRST@LAST" << "@LAST";
-        QTest::newRow("digits and underscore") << "x @AB1_." << "@AB1_";
-        QTest::newRow("one letter, lower case, digit first") << "@A @b @1X" << "";
-        QTest::newRow("a later non-placeholder") << "@NAME and @x" << "@NAME";
-        QTest::newRow("a line feed") << "@NAME\n" << "";
-        QTest::newRow("at the end") << "mail@" << "";
+        QTest::newRow("plain") << "Bericht: @TITLE (@YEAR)"
+                               << "@YEAR";
+        QTest::newRow("side by side") << "@FIRST@LAST"
+                                      << "@LAST";
+        QTest::newRow("digits and underscore") << "x @AB1_."
+                                               << "@AB1_";
+        QTest::newRow("one letter, lower case, digit first") << "@A @b @1X"
+                                                             << "";
+        QTest::newRow("a later non-placeholder") << "@NAME and @x"
+                                                 << "@NAME";
+        QTest::newRow("a line feed") << "@NAME\n"
+                                     << "";
+        QTest::newRow("at the end") << "mail@"
+                                    << "";
     }
 
     void findLast()
@@ -38,11 +45,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("left");
-        QTest::newRow("start and end") << "[P1[a]P1]" << "a";
-        QTest::newRow("all levels") << "[P2[[P3[[P4[[P5[x]P5]" << "x";
-        QTest::newRow("a marker closed by a removal") << "[P[P1[1[" << "";
-        QTest::newRow("no level 6, no mixed brackets") << "[P6[ [P1] ]P1[" << "[P6[ [P1] ]P1[";
-        QTest::newRow("a line feed keeps them") << "[P1[\n" << "[P1[\n";
+        QTest::newRow("start and end") << "[P1[a]P1]"
+                                       << "a";
+        QTest::newRow("all levels") << "[P2[[P3[[P4[[P5[x]P5]"
+                                    << "x";
+        QTest::newRow("a marker closed by a removal") << "[P[P1[1["
+                                                      << "";
+        QTest::newRow("no level 6, no mixed brackets") << "[P6[ [P1] ]P1["
+                                                       << "[P6[ [P1] ]P1[";
+        QTest::newRow("a line feed keeps them") << "[P1[\n"
+                                                << "[P1[\n";
     }
 
     void withoutMarkers()

@@ -62,7 +62,8 @@ public:
     QList<ReportDiagram> diagrams;
     QStringList pictureNames;
 
-    bool render(const ReportDiagram &diagram, const QString &documentFolder, const QString &pictureName) override
+    bool render(const ReportDiagram &diagram, const QString &documentFolder,
+                const QString &pictureName) override
     {
         diagrams.append(diagram);
         pictureNames.append(pictureName);
@@ -117,15 +118,14 @@ private slots:
         QTest::addColumn<QStringList>("data");
         QTest::addColumn<Rows>("expected");
         const Rows twoLevels{{"@TITLE"}, {"[P1[", "@NAME"}, {"[P2[", "@ITEM", "]P2]"}, {"]P1]"}};
-        const QStringList customers{"@TITLE%/Kundenliste@#", "@1NAME%/Anna@#", "@1_1ITEM%/x@#", "@1_2ITEM%/y@#",
-                                    "@2NAME%/Bert@#", "@2_1ITEM%/z@#"};
+        const QStringList customers{"@TITLE%/Kundenliste@#", "@1NAME%/Anna@#", "@1_1ITEM%/x@#",
+                                    "@1_2ITEM%/y@#",         "@2NAME%/Bert@#", "@2_1ITEM%/z@#"};
         QTest::newRow("rows with sub-rows")
             << twoLevels << customers
-            << Rows{{"Kundenliste"}, {"", "Anna"}, {"", "x", ""}, {"", "y", ""}, {""},
-                    {"", "Bert"}, {"", "z", ""}, {""}};
+            << Rows{{"Kundenliste"}, {"", "Anna"},  {"", "x", ""}, {"", "y", ""}, {""},
+                    {"", "Bert"},    {"", "z", ""}, {""}};
         QTest::newRow("a row without sub-rows writes the block once, empty")
-            << twoLevels << QStringList{"@1NAME%/Anna@#"}
-            << Rows{{""}, {"", "Anna"}, {"", "", ""}, {""}};
+            << twoLevels << QStringList{"@1NAME%/Anna@#"} << Rows{{""}, {"", "Anna"}, {"", "", ""}, {""}};
         QTest::newRow("no data rows: the block is gone")
             << twoLevels << QStringList{"@TITLE%/T@#"} << Rows{{"T"}};
         QTest::newRow("a marker sharing its text with a placeholder fills nothing")
@@ -136,10 +136,11 @@ private slots:
             << Rows{{"@NAME", "", "Anna", "", "@NAME"}, {"@NAME", "", "Bert", "", "@NAME"}};
         QTest::newRow("three levels")
             << Rows{{"[P1[", "@NAME"}, {"[P2[", "@GROUP"}, {"[P3[", "@ITEM", "]P3]"}, {"]P2]"}, {"]P1]"}}
-            << QStringList{"@1NAME%/A@#", "@1_1GROUP%/g1@#", "@1_1_1ITEM%/i11@#", "@1_1_2ITEM%/i12@#",
-                           "@1_2GROUP%/g2@#", "@1_2_1ITEM%/i21@#"}
-            << Rows{{"", "A"}, {"", "g1"}, {"", "i11", ""}, {"", "i12", ""}, {""},
-                    {"", "g2"}, {"", "i21", ""}, {""}, {""}};
+            << QStringList{"@1NAME%/A@#",       "@1_1GROUP%/g1@#", "@1_1_1ITEM%/i11@#",
+                           "@1_1_2ITEM%/i12@#", "@1_2GROUP%/g2@#", "@1_2_1ITEM%/i21@#"}
+            << Rows{{"", "A"},       {"", "g1"}, {"", "i11", ""},
+                    {"", "i12", ""}, {""},       {"", "g2"},
+                    {"", "i21", ""}, {""},       {""}};
         QTest::newRow("a value that holds a placeholder is not filled again")
             << Rows{{"[P1[", "@NAME@CITY", "]P1]"}} << QStringList{"@1NAME%/@CITY@#", "@1CITY%/Bonn@#"}
             << Rows{{"", "@CITYBonn", ""}};
@@ -150,7 +151,8 @@ private slots:
         QFETCH(Rows, templateRows);
         QFETCH(QStringList, data);
         QFETCH(Rows, expected);
-        QVERIFY(OdfPackage::writeTemplate(path("Liste.ods"), OdfPackage::spreadsheetContent(templateRows), true));
+        QVERIFY(
+            OdfPackage::writeTemplate(path("Liste.ods"), OdfPackage::spreadsheetContent(templateRows), true));
         writeData(data);
         QVERIFY(run("Liste.ods"));
         QCOMPARE(cellTexts(outputEntry("out.ods", "content.xml")), expected);
@@ -159,14 +161,17 @@ private slots:
     void numbersAndCellFormats()
     {
         // Placeholders in "styles.xml" (page headers) get header values too.
-        const QByteArray styles = OdfPackage::styles("<style:master-page style:name=\"Default\"><style:header>"
-                                                     "<text:p>Stand @DATE</text:p></style:header></style:master-page>");
-        QVERIFY(OdfPackage::write(path("Liste.ods"),
-                                  {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                                   {"content.xml", OdfPackage::spreadsheetContent({{"[P1[", "@SUM", "@TEXT", "]P1]"}})},
-                                   {"styles.xml", styles},
-                                   {"META-INF/manifest.xml", OdfPackage::manifest("x")}}));
-        writeData({"@DATE%/1.1.2027@#", "@1SUM%R/ 1.234,56@#", "@1TEXT%/1.234,56@#", "@2SUM%R/ 7@#", "@2TEXT%O/x@#"});
+        const QByteArray styles =
+            OdfPackage::styles("<style:master-page style:name=\"Default\"><style:header>"
+                               "<text:p>Stand @DATE</text:p></style:header></style:master-page>");
+        QVERIFY(OdfPackage::write(
+            path("Liste.ods"),
+            {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+             {"content.xml", OdfPackage::spreadsheetContent({{"[P1[", "@SUM", "@TEXT", "]P1]"}})},
+             {"styles.xml", styles},
+             {"META-INF/manifest.xml", OdfPackage::manifest("x")}}));
+        writeData({"@DATE%/1.1.2027@#", "@1SUM%R/ 1.234,56@#", "@1TEXT%/1.234,56@#", "@2SUM%R/ 7@#",
+                   "@2TEXT%O/x@#"});
         QVERIFY(run("Liste.ods"));
 
         const QDomDocument content = parsed(outputEntry("out.ods", "content.xml"));
@@ -189,8 +194,9 @@ private slots:
         QMap<QString, QString> backgrounds;
         for (const QDomElement &style : elementsNamed(content, "style:style")) {
             names.append(style.attribute("style:name"));
-            backgrounds.insert(style.attribute("style:name"),
-                               style.firstChildElement("style:table-cell-properties").attribute("fo:background-color"));
+            backgrounds.insert(
+                style.attribute("style:name"),
+                style.firstChildElement("style:table-cell-properties").attribute("fo:background-color"));
         }
         QCOMPARE(names, (QStringList{"ce3-R", "ce3-O", "ce3"}));
         QCOMPARE(backgrounds.value("ce3-R"), QStringLiteral("#ff8080"));
@@ -202,11 +208,11 @@ private slots:
 
     void textDocumentKeepsEveryCharacter()
     {
-        const QString body = QStringLiteral(
-            "<text:p>Bericht: @TITLE (@YEAR)</text:p>"
-            "<text:p>@NOTE</text:p>"
-            "<text:p><text:span>Herr</text:span> <text:span>Müller</text:span></text:p>"
-            "<text:p>  zwei  Blanks  &amp; &lt;Zeichen&gt;  </text:p>");
+        const QString body =
+            QStringLiteral("<text:p>Bericht: @TITLE (@YEAR)</text:p>"
+                           "<text:p>@NOTE</text:p>"
+                           "<text:p><text:span>Herr</text:span> <text:span>Müller</text:span></text:p>"
+                           "<text:p>  zwei  Blanks  &amp; &lt;Zeichen&gt;  </text:p>");
         QVERIFY(OdfPackage::writeTemplate(path("Brief.odt"), OdfPackage::textContent(body), false));
         writeData({"@TITLE%/Jahresbericht@#", "@NOTE%/first", "second", "third@#"});
         QVERIFY(run("Brief.odt", "brief.odt"));
@@ -217,8 +223,10 @@ private slots:
         QCOMPARE(paragraphs.at(0).text(), QStringLiteral("Bericht: Jahresbericht ()"));
         QCOMPARE(elementsNamed(paragraphs.at(1), "text:line-break").size(), 2);
         QCOMPARE(paragraphs.at(1).text(), QStringLiteral("firstsecondthird"));
-        QVERIFY(content.contains(QStringLiteral("<text:span>Herr</text:span> <text:span>Müller</text:span>").toUtf8()));
-        QVERIFY2(content.contains("<text:p>  zwei  Blanks  &amp; &lt;Zeichen&gt;  </text:p>"), content.right(300).constData());
+        QVERIFY(content.contains(
+            QStringLiteral("<text:span>Herr</text:span> <text:span>Müller</text:span>").toUtf8()));
+        QVERIFY2(content.contains("<text:p>  zwei  Blanks  &amp; &lt;Zeichen&gt;  </text:p>"),
+                 content.right(300).constData());
     }
 
     void unparsableStylesStayAsTheyAre()
@@ -236,7 +244,8 @@ private slots:
 
     void packageShape()
     {
-        QVERIFY(OdfPackage::writeTemplate(path("Liste.ods"), OdfPackage::spreadsheetContent({{"@TITLE"}}), true,
+        QVERIFY(OdfPackage::writeTemplate(path("Liste.ods"), OdfPackage::spreadsheetContent({{"@TITLE"}}),
+                                          true,
                                           {{"Configurations2/accelerator/current.xml", ""},
                                            {"Thumbnails/thumbnail.png", "png"},
                                            {"Gr\u00fc\u00dfe/a.xml", "<a/>"}}));
@@ -247,8 +256,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QCOMPARE(bytes.mid(30, 8), QByteArray("mimetype"));
-        QCOMPARE(bytes.mid(8, 2), QByteArray("\0\0", 2));     // stored
-        QCOMPARE(bytes.mid(28, 2), QByteArray("\0\0", 2));    // no extra field
+        QCOMPARE(bytes.mid(8, 2), QByteArray("\0\0", 2));  // stored
+        QCOMPARE(bytes.mid(28, 2), QByteArray("\0\0", 2)); // no extra field
         QCOMPARE(bytes.mid(38, 46), QByteArray("application/vnd.oasis.opendocument.spreadsheet"));
         const QStringList names = OdfPackage::entryNames(path("out.ods"));
         QVERIFY2(names.contains("Configurations2/accelerator/current.xml"), qPrintable(names.join(',')));
@@ -267,9 +276,12 @@ private slots:
         QTest::newRow("not a zip") << Entries{} << "out.ods";
         QTest::newRow("entry climbs out")
             << Entries{{"mimetype", "x"}, {"content.xml", content}, {"../../evil.txt", "evil"}} << "out.ods";
-        QTest::newRow("absolute entry") << Entries{{"content.xml", content}, {"/tmp/evil.txt", "evil"}} << "out.ods";
-        QTest::newRow("drive entry") << Entries{{"C:evil.txt", "evil"}, {"content.xml", content}} << "out.ods";
-        QTest::newRow("backslash entry") << Entries{{"..\\evil.txt", "evil"}, {"content.xml", content}} << "out.ods";
+        QTest::newRow("absolute entry")
+            << Entries{{"content.xml", content}, {"/tmp/evil.txt", "evil"}} << "out.ods";
+        QTest::newRow("drive entry") << Entries{{"C:evil.txt", "evil"}, {"content.xml", content}}
+                                     << "out.ods";
+        QTest::newRow("backslash entry")
+            << Entries{{"..\\evil.txt", "evil"}, {"content.xml", content}} << "out.ods";
         QTest::newRow("content missing") << Entries{{"mimetype", "x"}, {"styles.xml", "<a/>"}} << "out.ods";
         QTest::newRow("content broken") << Entries{{"content.xml", "<office:document-content>"}} << "out.ods";
         QTest::newRow("output is a folder") << Entries{{"content.xml", content}} << "folder";
@@ -319,9 +331,12 @@ private slots:
         writeData(first, "one.sed");
         writeData(second, "two.sed");
         bool results[2] = {false, false};
-        std::unique_ptr<QThread> threads[2] = {
-            std::unique_ptr<QThread>(QThread::create([&] { results[0] = run("Liste.ods", "one.ods", "one.sed"); })),
-            std::unique_ptr<QThread>(QThread::create([&] { results[1] = run("Liste.ods", "two.ods", "two.sed"); }))};
+        std::unique_ptr<QThread> threads[2] = {std::unique_ptr<QThread>(QThread::create([&] {
+                                                   results[0] = run("Liste.ods", "one.ods", "one.sed");
+                                               })),
+                                               std::unique_ptr<QThread>(QThread::create([&] {
+                                                   results[1] = run("Liste.ods", "two.ods", "two.sed");
+                                               }))};
         for (auto &thread : threads)
             thread->start();
         for (auto &thread : threads)
@@ -347,20 +362,24 @@ private slots:
         QImage other(60, 30, QImage::Format_RGB32);
         other.fill(Qt::green);
         QVERIFY(other.save(pictures.filePath("b/logo.png"), "PNG"));
-        QVERIFY(other.save(pictures.filePath("photo.png"), "JPEG"));   // a JPEG under a PNG name
+        QVERIFY(other.save(pictures.filePath("photo.png"), "JPEG")); // a JPEG under a PNG name
         QFile broken(pictures.filePath("broken.png"));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("no picture");
         broken.close();
 
-        const QString frame = QStringLiteral(
-            "<text:p><draw:frame draw:name=\"Logo\" svg:width=\"1cm\" svg:height=\"1cm\">"
-            "<draw:image xlink:href=\"@LOGO\" xlink:type=\"simple\"/></draw:frame></text:p>");
-        const QString body = QStringLiteral("<text:p>[P1[</text:p>") + frame + QStringLiteral("<text:p>]P1]</text:p>");
+        const QString frame =
+            QStringLiteral("<text:p><draw:frame draw:name=\"Logo\" svg:width=\"1cm\" svg:height=\"1cm\">"
+                           "<draw:image xlink:href=\"@LOGO\" xlink:type=\"simple\"/></draw:frame></text:p>");
+        const QString body =
+            QStringLiteral("<text:p>[P1[</text:p>") + frame + QStringLiteral("<text:p>]P1]</text:p>");
         QVERIFY(OdfPackage::writeTemplate(path("Brief.odt"), OdfPackage::textContent(body), false));
-        writeData({"@1LOGO%/" + pictures.filePath("a/logo.png") + "@#", "@2LOGO%/" + pictures.filePath("b/logo.png") + "@#",
-                   "@3LOGO%/" + pictures.filePath("a/logo.png") + "@#", "@4LOGO%/" + pictures.filePath("photo.png") + "@#",
-                   "@5LOGO%/" + pictures.filePath("broken.png") + "@#", "@6LOGO%/" + pictures.filePath("none.png") + "@#"});
+        writeData({"@1LOGO%/" + pictures.filePath("a/logo.png") + "@#",
+                   "@2LOGO%/" + pictures.filePath("b/logo.png") + "@#",
+                   "@3LOGO%/" + pictures.filePath("a/logo.png") + "@#",
+                   "@4LOGO%/" + pictures.filePath("photo.png") + "@#",
+                   "@5LOGO%/" + pictures.filePath("broken.png") + "@#",
+                   "@6LOGO%/" + pictures.filePath("none.png") + "@#"});
         QVERIFY(run("Brief.odt", "brief.odt"));
 
         const QMap<QString, QByteArray> entries = OdfPackage::read(path("brief.odt"));
@@ -377,14 +396,14 @@ private slots:
         QCOMPARE(QImage::fromData(entries.value("Pictures/logo_2.png")).size(), QSize(60, 30));
 
         QMap<QString, QStringList> mediaTypes;
-        for (const QDomElement &entry : elementsNamed(parsed(entries.value("META-INF/manifest.xml")),
-                                                      "manifest:file-entry")) {
+        for (const QDomElement &entry :
+             elementsNamed(parsed(entries.value("META-INF/manifest.xml")), "manifest:file-entry")) {
             mediaTypes[entry.attribute("manifest:full-path")].append(entry.attribute("manifest:media-type"));
         }
         QCOMPARE(mediaTypes.value("Pictures/logo.png"), QStringList{"image/png"});
         QCOMPARE(mediaTypes.value("Pictures/logo_2.png"), QStringList{"image/png"});
         QCOMPARE(mediaTypes.value("Pictures/photo.png"), QStringList{"image/jpeg"});
-        QCOMPARE(mediaTypes.size(), 6);   // "/", content, styles and the three pictures
+        QCOMPARE(mediaTypes.size(), 6); // "/", content, styles and the three pictures
     }
 
     void barcodeTexts()
@@ -405,7 +424,8 @@ private slots:
         QCOMPARE(frames.at(0).attribute("svg:width"), QStringLiteral("5.19 cm"));
         QCOMPARE(frames.at(0).firstChildElement().attribute("xlink:href"), QStringLiteral("@BARCODE_ISSN"));
         QCOMPARE(frames.at(1).attribute("svg:width"), QStringLiteral("1.27 cm"));
-        QCOMPARE(frames.at(1).firstChildElement().attribute("xlink:href"), QStringLiteral("Pictures/issn.png"));
+        QCOMPARE(frames.at(1).firstChildElement().attribute("xlink:href"),
+                 QStringLiteral("Pictures/issn.png"));
     }
 
     void diagrams()
@@ -413,14 +433,15 @@ private slots:
         FakeRenderer renderer;
         DiagramRendererLink::set(&renderer);
         // The diagram fields: the placeholders from the second line with a level-1 start marker on.
-        const QString body = QStringLiteral(
-            "<text:p>@DIAG_BAR</text:p><text:p>vor</text:p><text:p>@DIAG_PIE</text:p>"
-            "<text:p>[P1[</text:p><text:p>[P1[</text:p>"
-            "<text:p>@MONTH</text:p><text:p>@PLANNAME</text:p><text:p>@PLAN</text:p>"
-            "<text:p>@ISTNAME</text:p><text:p>@IST</text:p><text:p>]P1]</text:p>");
+        const QString body =
+            QStringLiteral("<text:p>@DIAG_BAR</text:p><text:p>vor</text:p><text:p>@DIAG_PIE</text:p>"
+                           "<text:p>[P1[</text:p><text:p>[P1[</text:p>"
+                           "<text:p>@MONTH</text:p><text:p>@PLANNAME</text:p><text:p>@PLAN</text:p>"
+                           "<text:p>@ISTNAME</text:p><text:p>@IST</text:p><text:p>]P1]</text:p>");
         QVERIFY(OdfPackage::writeTemplate(path("Bericht.odt"), OdfPackage::textContent(body), false));
-        writeData({"@1MONTH%/Jan@#", "@1PLANNAME%/Plan@#", "@1PLAN%/ 1.234,5@#", "@1ISTNAME%/Ist@#", "@1IST%/17@#",
-                   "@2MONTH%/Feb@#", "@2PLANNAME%/Plan@#", "@2PLAN%/5@#", "@2ISTNAME%/Ist@#", "@2IST%/x@#"});
+        writeData({"@1MONTH%/Jan@#", "@1PLANNAME%/Plan@#", "@1PLAN%/ 1.234,5@#", "@1ISTNAME%/Ist@#",
+                   "@1IST%/17@#", "@2MONTH%/Feb@#", "@2PLANNAME%/Plan@#", "@2PLAN%/5@#", "@2ISTNAME%/Ist@#",
+                   "@2IST%/x@#"});
         QVERIFY(run("Bericht.odt", "bericht.odt"));
 
         QCOMPARE(renderer.diagrams.size(), 2);
@@ -443,7 +464,8 @@ private slots:
         QCOMPARE(frames.at(0).attribute("svg:width"), QStringLiteral("211.60mm"));
         QCOMPARE(frames.at(0).attribute("svg:height"), QStringLiteral("158.60mm"));
         QCOMPARE(frames.at(0).parentNode().toElement().tagName(), QStringLiteral("office:text"));
-        QCOMPARE(frames.at(1).firstChildElement().attribute("xlink:href"), QStringLiteral("Pictures/diagram_2.jpg"));
+        QCOMPARE(frames.at(1).firstChildElement().attribute("xlink:href"),
+                 QStringLiteral("Pictures/diagram_2.jpg"));
         QVERIFY(entries.contains("Pictures/diagram.jpg") && entries.contains("Pictures/diagram_2.jpg"));
         QCOMPARE(entries.value("META-INF/manifest.xml").count("Pictures/diagram.jpg"), 1);
     }
@@ -453,8 +475,8 @@ private slots:
         FakeRenderer renderer;
         renderer.succeed = false;
         DiagramRendererLink::set(&renderer);
-        QVERIFY(OdfPackage::writeTemplate(path("Bericht.odt"),
-                                          OdfPackage::textContent("<text:p>Bild: @DIAG_BAR.</text:p>"), false));
+        QVERIFY(OdfPackage::writeTemplate(
+            path("Bericht.odt"), OdfPackage::textContent("<text:p>Bild: @DIAG_BAR.</text:p>"), false));
         writeData({"@DIAG_BAR%/(kein Diagramm)@#"});
         QVERIFY(run("Bericht.odt", "bericht.odt"));
         const QMap<QString, QByteArray> entries = OdfPackage::read(path("bericht.odt"));

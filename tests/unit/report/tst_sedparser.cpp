@@ -105,8 +105,7 @@ private slots:
             << QByteArray("@X%f/a/b%c@#d@#\n") << Values{{"@X", "a/b%c@#d"}};
         QTest::newRow("lower-case name, missing percent")
             << QByteArray("@name%/a@#\n@NAME/a@#\n@OK%/1@#\n") << Values{{"@OK", "1"}};
-        QTest::newRow("digits run into the row number")
-            << QByteArray("@12ND%/row@#\n") << Values{};
+        QTest::newRow("digits run into the row number") << QByteArray("@12ND%/row@#\n") << Values{};
         QTest::newRow("cut off by the end of the file") << QByteArray("@X%/never ends") << Values{};
     }
 
@@ -153,8 +152,8 @@ private slots:
         QFETCH(int, third);
         QFETCH(int, largest);
         SedParser sed(m_dir.path(), QStringLiteral("nothere.sed"));
-        sed.rowValues = {{"@3NAME", ""},   {"@3_1ITEM", ""}, {"@3_4ITEM", ""}, {"@3_2_1SUB", ""},
-                         {"@3_9_X", ""},  {"@31_5X", ""},   {"@_7A", ""}};
+        sed.rowValues = {{"@3NAME", ""}, {"@3_1ITEM", ""}, {"@3_4ITEM", ""}, {"@3_2_1SUB", ""},
+                         {"@3_9_X", ""}, {"@31_5X", ""},   {"@_7A", ""}};
         QCOMPARE(sed.maxIndex(first, second, third), largest);
     }
 
@@ -164,7 +163,8 @@ private slots:
         QTest::addColumn<bool>("number");
         for (const char *yes : {" 1.234,56", "-0,5", " 12345", " 7  ", " 0", " 999.999.999", "-1234567,01"})
             QTest::newRow(yes) << QString::fromLatin1(yes) << true;
-        for (const char *no : {"", "1234", " 01", " 1.23", " 1,2.3", " ", "1.234,56", " 1.234,", " 1 2", " 5\n"})
+        for (const char *no :
+             {"", "1234", " 01", " 1.23", " 1,2.3", " ", "1.234,56", " 1.234,", " 1 2", " 5\n"})
             QTest::newRow(no) << QString::fromLatin1(no) << false;
     }
 

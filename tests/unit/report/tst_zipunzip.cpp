@@ -88,8 +88,9 @@ private slots:
         const QString destination = m_dir->filePath("install");
         QVERIFY(writeFile(destination + "/bin/tool", "old"));
         QVERIFY(writeFile(destination + "/keep.txt", "mine"));
-        QVERIFY(OdfPackage::write(m_dir->filePath("p.zip"),
-                                  Entries{{"bin/", ""}, {"bin/tool", "new"}, {"Gr\u00fc\u00dfe.txt", "hallo"}}));
+        QVERIFY(
+            OdfPackage::write(m_dir->filePath("p.zip"),
+                              Entries{{"bin/", ""}, {"bin/tool", "new"}, {"Gr\u00fc\u00dfe.txt", "hallo"}}));
         ZipUnzip zip;
         QVERIFY(zip.unzipArchiv(m_dir->path(), "p.zip", destination));
         QCOMPARE(readFile(destination + "/bin/tool"), QByteArray("new"));

@@ -31,11 +31,12 @@ QByteArray spreadsheetContent(const QList<QStringList> &rows)
     for (const QStringList &row : rows) {
         body += QStringLiteral("<table:table-row>");
         for (const QString &cell : row) {
-            body += cell.isEmpty() ? QStringLiteral("<table:table-cell table:style-name=\"ce3\"/>")
-                                   : QStringLiteral("<table:table-cell table:style-name=\"ce3\" "
-                                                    "office:value-type=\"string\" calcext:value-type=\"string\">"
-                                                    "<text:p>%1</text:p></table:table-cell>")
-                                         .arg(cell.toHtmlEscaped());
+            body += cell.isEmpty()
+                        ? QStringLiteral("<table:table-cell table:style-name=\"ce3\"/>")
+                        : QStringLiteral("<table:table-cell table:style-name=\"ce3\" "
+                                         "office:value-type=\"string\" calcext:value-type=\"string\">"
+                                         "<text:p>%1</text:p></table:table-cell>")
+                              .arg(cell.toHtmlEscaped());
         }
         body += QStringLiteral("</table:table-row>");
     }
@@ -82,12 +83,15 @@ QByteArray manifest(const QString &mediaType, const QStringList &extraPaths)
     QString entries = QStringLiteral("<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.3\" "
                                      "manifest:media-type=\"%1\"/>")
                           .arg(mediaType);
-    for (const QString &path : QStringList{QStringLiteral("content.xml"), QStringLiteral("styles.xml")} + extraPaths)
-        entries += QStringLiteral("<manifest:file-entry manifest:full-path=\"%1\" manifest:media-type=\"text/xml\"/>")
+    for (const QString &path :
+         QStringList{QStringLiteral("content.xml"), QStringLiteral("styles.xml")} + extraPaths)
+        entries += QStringLiteral(
+                       "<manifest:file-entry manifest:full-path=\"%1\" manifest:media-type=\"text/xml\"/>")
                        .arg(path);
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                          "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
-                          "manifest:version=\"1.3\">%1</manifest:manifest>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+               "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+               "manifest:version=\"1.3\">%1</manifest:manifest>")
         .arg(entries)
         .toUtf8();
 }
