@@ -4,7 +4,6 @@
 
 #include <QDomElement>
 #include <QFile>
-#include <QRegularExpression>
 
 namespace {
 
@@ -37,12 +36,6 @@ qsizetype digitRun(QStringView text, qsizetype at)
     return end - at;
 }
 
-const QRegularExpression &numberPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A[ -](0(,[0-9]+)?|[1-9][0-9]{0,2}(\\.[0-9]{3}|[0-9]{3})*(,[0-9]+)?) *\\z"));
-    return pattern;
-}
 
 } // namespace
 
@@ -228,7 +221,35 @@ int SedParser::maxIndex(int first, int second, int third) const
 
 bool SedParser::isNumber(const QString &text)
 {
-    return !text.isEmpty() && numberPattern().match(text).hasMatch();
+    // A blank or minus; "0", or a digit 1 to 9 with up to two more and groups of three, each with or
+    // without a "." before it; "," and decimals; blanks.
+    const qsizetype size = text.size();
+    if (size < 2 || (text.at(0) != QLatin1Char(' ') && text.at(0) != QLatin1Char('-')))
+        return false;
+    qsizetype at = 1;
+    if (text.at(at) == QLatin1Char('0')) {
+        ++at;
+    } else if (isDigit(text.at(at))) {
+        // Any run of digits, then groups of three after each ".": d{1,3}(ddd)* is every digit run.
+        at += digitRun(text, at);
+        while (at < size && text.at(at) == QLatin1Char('.')) {
+            const qsizetype group = digitRun(text, at + 1);
+            if (group == 0 || group % 3 != 0)
+                return false;
+            at += 1 + group;
+        }
+    } else {
+        return false;
+    }
+    if (at < size && text.at(at) == QLatin1Char(',')) {
+        const qsizetype decimals = digitRun(text, at + 1);
+        if (decimals == 0)
+            return false;
+        at += 1 + decimals;
+    }
+    while (at < size && text.at(at) == QLatin1Char(' '))
+        ++at;
+    return at == size;
 }
 
 QStringList SedParser::resolvePicture(const QDomElement &frame, const QString &prefix) const
