@@ -306,7 +306,8 @@ void ReportGenerator::fillHeaderValues(QDomNode node)
         const QDomNode next = child.nextSibling();
         if (child.hasChildNodes())
             fillHeaderValues(child);
-        if (child.isElement()) {
+        // Comments and processing instructions are no text of the document.
+        if (!child.isText()) {
             child = next;
             continue;
         }
