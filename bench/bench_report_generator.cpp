@@ -17,11 +17,13 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int fieldsPerLevel = 5;
+constexpr int runs = 3;
 
 QByteArray cell(const QString &text)
 {
@@ -127,7 +129,6 @@ double generateMs(const QString &folder, int rows)
     const QString output = QStringLiteral("rows%1.ods").arg(rows);
     if (!writeData(folder + '/' + data, rows))
         qFatal("cannot write the data file");
-    std::printf("data file of %d rows read alone: %8.1f ms\n", rows, readMs(folder, data));
     QElapsedTimer timer;
     timer.start();
     ReportGenerator generator(folder, QStringLiteral("Liste.ods"), data, output);
@@ -146,10 +147,20 @@ int main(int argc, char *argv[])
         qFatal("cannot write the template");
 
     generateMs(folder.path(), 100); // warm-up
-    const double ten = generateMs(folder.path(), 10000);
-    const double twenty = generateMs(folder.path(), 20000);
-    std::printf("report job, 10000 rows x 10 fields: %8.1f ms\n", ten);
-    std::printf("report job, 20000 rows x 10 fields: %8.1f ms (%.2f x of 10000)\n", twenty, twenty / ten);
+    // The best of a few runs: other work on the machine only ever adds time.
+    const auto best = [&](int rows) {
+        double fastest = generateMs(folder.path(), rows);
+        for (int run = 1; run < runs; ++run)
+            fastest = std::min(fastest, generateMs(folder.path(), rows));
+        return fastest;
+    };
+    const double ten = best(10000);
+    const double twenty = best(20000);
+    std::printf("data file of 20000 rows read alone: %8.1f ms\n",
+                readMs(folder.path(), QStringLiteral("rows20000.sed")));
+    std::printf("report job, 10000 rows x 10 fields: %8.1f ms (best of %d)\n", ten, runs);
+    std::printf("report job, 20000 rows x 10 fields: %8.1f ms (best of %d; %.2f x of 10000)\n", twenty, runs,
+                twenty / ten);
     std::printf("peak resident size: %.1f MiB\n", peakResidentMiB());
     if (app.arguments().contains(QStringLiteral("--jobs-only")))
         return 0;

@@ -396,47 +396,50 @@ void ReportGenerator::insertDataPicture(QDomElement frame, const QString &prefix
     frame.setAttribute(QStringLiteral("svg:width"), centimetres(size.width()));
 }
 
-bool ReportGenerator::insertDiagram(QDomNode text, const QString &key)
+ReportDiagram ReportGenerator::readDiagram(const QString &key) const
 {
     ReportDiagram diagram;
     if (key.contains(QLatin1String("DIAG_BAR")))
         diagram.kind = ReportDiagram::Kind::Bar;
     else if (key.contains(QLatin1String("DIAG_PIE")))
         diagram.kind = ReportDiagram::Kind::Pie;
+    if (diagram.kind == ReportDiagram::Kind::None)
+        return diagram;
 
-    if (diagram.kind != ReportDiagram::Kind::None) {
-        const QStringList names = m_document->diagramFieldNames();
-        SedParser rows(m_workDir->path(), m_dataName);
-        while (rows.readNextRow(m_documentKind)) {
-            const auto value = [&](int position) {
-                if (position >= names.size())
-                    return QString();
-                return rows.rowValues.value(QLatin1Char('@') + QString::number(rows.currentRow) +
-                                            names.at(position));
-            };
-            if (diagram.kind == ReportDiagram::Kind::Bar) {
-                QString row;
-                for (int position = 0; position < names.size(); ++position) {
-                    if (position == 0)
-                        diagram.categories.append(value(0));
-                    else if (position == 1 || position == 3)
-                        diagram.seriesNames.append(value(position));
-                    else if (position == 2)
-                        row += plainNumber(value(2)) + QLatin1Char('|');
-                    else if (position == 4)
-                        row += plainNumber(value(4));
-                }
-                diagram.rows.append(row);
-            } else {
-                diagram.sliceLabels.append(value(0));
-                diagram.sliceValues.append(value(1));
-            }
+    // The meaning of a field is its position: category or slice label, first series name, its value,
+    // second series name, its value.
+    const QStringList names = m_document->diagramFieldNames();
+    SedParser rows(m_workDir->path(), m_dataName);
+    while (rows.readNextRow(m_documentKind)) {
+        const auto value = [&](int position) {
+            return rows.rowValues.value(QLatin1Char('@') + QString::number(rows.currentRow) + names.value(position));
+        };
+        if (diagram.kind == ReportDiagram::Kind::Pie) {
+            diagram.sliceLabels.append(value(0));
+            diagram.sliceValues.append(value(1));
+            continue;
         }
-        rows.close();
+        QString row;
+        for (int position = 0; position < names.size(); ++position) {
+            if (position == 0)
+                diagram.categories.append(value(0));
+            else if (position == 1 || position == 3)
+                diagram.seriesNames.append(value(position));
+            else if (position == 2)
+                row += plainNumber(value(2)) + QLatin1Char('|');
+            else if (position == 4)
+                row += plainNumber(value(4));
+        }
+        diagram.rows.append(row);
     }
+    rows.close();
+    return diagram;
+}
 
+bool ReportGenerator::insertDiagram(QDomNode text, const QString &key)
+{
     const QString pictureName = m_pictures->reserve(diagramPicture);
-    if (!DiagramRendererLink::render(diagram, m_document->extractedFolder(), pictureName))
+    if (!DiagramRendererLink::render(readDiagram(key), m_document->extractedFolder(), pictureName))
         return false;
     const QString packagePath = ReportPictures::folderName() + QLatin1Char('/') + pictureName;
     m_document->addManifestEntry(QStringLiteral("image/jpeg"), packagePath);
@@ -445,6 +448,7 @@ bool ReportGenerator::insertDiagram(QDomNode text, const QString &key)
     QDomElement frame = OdfDocument::pictureFrame(document, QStringLiteral("Diagram"), packagePath);
     frame.setAttribute(QStringLiteral("svg:width"), QStringLiteral("211.60mm"));
     frame.setAttribute(QStringLiteral("svg:height"), QStringLiteral("158.60mm"));
+    // The frame takes the place of the paragraph that holds the placeholder.
     QDomNode paragraph = text.parentNode();
     paragraph.parentNode().replaceChild(frame, paragraph);
     return true;

@@ -12,6 +12,7 @@ class QDomNode;
 class QDomText;
 class QTemporaryDir;
 class ReportPictures;
+struct ReportDiagram;
 class SedParser;
 
 // One report job: fills an OpenDocument template of the exchange folder with the data file beside it and
@@ -44,6 +45,7 @@ private:
     void applyEndingRules(QDomNode text, const QString &full);
     void replaceVarsInStylesFile();
     void insertDataPicture(QDomElement frame, const QString &prefix);
+    ReportDiagram readDiagram(const QString &key) const;
     bool insertDiagram(QDomNode text, const QString &key);
     bool isBlockElement(const QDomNode &node) const;
 

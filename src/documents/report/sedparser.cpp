@@ -151,7 +151,8 @@ bool SedParser::readHeader(const QString &documentKind)
 
 bool SedParser::readNextRow(const QString &documentKind)
 {
-    rowValues.clear();
+    // Emptied in place: the next row fills the same storage.
+    rowValues.removeIf([](const QHash<QString, QString>::iterator &) { return true; });
     bool started = false;
     while (hasMore()) {
         const QString text = nextRecordText(documentKind, false);
