@@ -378,8 +378,12 @@ void ReportGenerator::insertDataPicture(QDomElement frame, const QString &prefix
     const QStringList picture = m_sed->resolvePicture(frame, prefix);
     if (picture.size() < 2)
         return;
+    // A relative path names a file the program sent into the exchange folder.
+    QString path = picture.at(1);
+    if (!path.isEmpty() && QFileInfo(path).isRelative())
+        path = m_exchangeFolder + QLatin1Char('/') + path;
     QSize size;
-    const QString packagePath = m_pictures->add(picture.at(1), &size);
+    const QString packagePath = m_pictures->add(path, &size);
     if (packagePath.isEmpty()) {
         frame.parentNode().removeChild(frame);
         return;

@@ -374,24 +374,27 @@ private slots:
         const QString body =
             QStringLiteral("<text:p>[P1[</text:p>") + frame + QStringLiteral("<text:p>]P1]</text:p>");
         QVERIFY(OdfPackage::writeTemplate(path("Brief.odt"), OdfPackage::textContent(body), false));
+        QVERIFY(other.save(path("sent.png"), "PNG"));
         writeData({"@1LOGO%/" + pictures.filePath("a/logo.png") + "@#",
                    "@2LOGO%/" + pictures.filePath("b/logo.png") + "@#",
                    "@3LOGO%/" + pictures.filePath("a/logo.png") + "@#",
                    "@4LOGO%/" + pictures.filePath("photo.png") + "@#",
                    "@5LOGO%/" + pictures.filePath("broken.png") + "@#",
-                   "@6LOGO%/" + pictures.filePath("none.png") + "@#"});
+                   "@6LOGO%/" + pictures.filePath("none.png") + "@#",
+                   // A relative name: a picture the program sent into the exchange folder.
+                   "@7LOGO%/sent.png@#"});
         QVERIFY(run("Brief.odt", "brief.odt"));
 
         const QMap<QString, QByteArray> entries = OdfPackage::read(path("brief.odt"));
         const QList<QDomElement> frames = elementsNamed(parsed(entries.value("content.xml")), "draw:frame");
-        QCOMPARE(frames.size(), 4);
+        QCOMPARE(frames.size(), 5);
         QCOMPARE(frames.at(0).attribute("svg:width"), QStringLiteral("5.08 cm"));
         QCOMPARE(frames.at(0).attribute("svg:height"), QStringLiteral("2.54 cm"));
         QStringList links;
         for (const QDomElement &element : frames)
             links.append(element.firstChildElement("draw:image").attribute("xlink:href"));
         QCOMPARE(links, (QStringList{"Pictures/logo.png", "Pictures/logo_2.png", "Pictures/logo.png",
-                                     "Pictures/photo.png"}));
+                                     "Pictures/photo.png", "Pictures/sent.png"}));
         QCOMPARE(QImage::fromData(entries.value("Pictures/logo.png")).size(), QSize(1200, 600));
         QCOMPARE(QImage::fromData(entries.value("Pictures/logo_2.png")).size(), QSize(60, 30));
 
@@ -403,7 +406,7 @@ private slots:
         QCOMPARE(mediaTypes.value("Pictures/logo.png"), QStringList{"image/png"});
         QCOMPARE(mediaTypes.value("Pictures/logo_2.png"), QStringList{"image/png"});
         QCOMPARE(mediaTypes.value("Pictures/photo.png"), QStringList{"image/jpeg"});
-        QCOMPARE(mediaTypes.size(), 6); // "/", content, styles and the three pictures
+        QCOMPARE(mediaTypes.size(), 7); // "/", content, styles and the four pictures
     }
 
     void barcodeTexts()
