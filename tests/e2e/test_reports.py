@@ -327,8 +327,16 @@ class ReportGenerationTest(ReportTestCase):
         self.assertGreater(seen["plan"], 1000, seen)
         self.assertGreater(seen["ist"], 1000, seen)
 
+        # LibreOffice finds the pictures in the package: the logo of each row and the diagram.
         pdf_folder = office_convert([self.keep("bericht.odt", document)], "pdf")
-        self.assertTrue(os.path.getsize(os.path.join(pdf_folder, "bericht.pdf")) > 0)
+        images = subprocess.run(["pdfimages", "-list", os.path.join(pdf_folder, "bericht.pdf")],
+                                check=True, capture_output=True, text=True).stdout.splitlines()[2:]
+        sizes = [(int(line.split()[3]), int(line.split()[4])) for line in images]
+        self.assertEqual(len(sizes), 3, images)
+        self.assertIn((980, 760), sizes)
+        # The export may scale a picture down to its print resolution, never its shape.
+        self.assertEqual([width == 2 * height for width, height in sizes if (width, height) != (980, 760)],
+                         [True, True])
 
 
 class TemplateCheckTest(ReportTestCase):
