@@ -46,12 +46,13 @@ void appendEscaped(QString &out, const QString &text, bool attribute)
     out.append(QStringView(text).mid(plainFrom));
 }
 
-void appendNode(const QDomNode &node, QString &out, const QDomNode &placeholder, const QString &inserted)
+// At the placeholder (when it is not null) only its position in out is noted.
+void appendNode(const QDomNode &node, QString &out, const QDomNode &placeholder, qsizetype *placeholderAt)
 {
     switch (node.nodeType()) {
     case QDomNode::ElementNode: {
         if (!placeholder.isNull() && node == placeholder) {
-            out.append(inserted);
+            *placeholderAt = out.size();
             return;
         }
         const QDomElement element = node.toElement();
@@ -73,7 +74,7 @@ void appendNode(const QDomNode &node, QString &out, const QDomNode &placeholder,
         }
         out.append(QLatin1Char('>'));
         for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
-            appendNode(child, out, placeholder, inserted);
+            appendNode(child, out, placeholder, placeholderAt);
         out.append(QLatin1String("</"));
         out.append(tag);
         out.append(QLatin1Char('>'));
@@ -106,7 +107,7 @@ void appendNode(const QDomNode &node, QString &out, const QDomNode &placeholder,
     case QDomNode::DocumentNode:
     case QDomNode::DocumentFragmentNode:
         for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
-            appendNode(child, out, placeholder, inserted);
+            appendNode(child, out, placeholder, placeholderAt);
         return;
     default:
         return;
@@ -117,13 +118,23 @@ void appendNode(const QDomNode &node, QString &out, const QDomNode &placeholder,
 
 void DomSerializer::append(const QDomNode &node, QString &out)
 {
-    appendNode(node, out, QDomNode(), QString());
+    appendNode(node, out, QDomNode(), nullptr);
 }
 
-QByteArray DomSerializer::document(const QDomDocument &document, const QDomNode &placeholder,
-                                   const QString &inserted)
+QByteArray DomSerializer::document(const QDomDocument &document)
 {
     QString out;
-    appendNode(document, out, placeholder, inserted);
+    appendNode(document, out, QDomNode(), nullptr);
     return out.toUtf8();
+}
+
+QPair<QByteArray, QByteArray> DomSerializer::documentAround(const QDomDocument &document,
+                                                            const QDomNode &placeholder)
+{
+    QString out;
+    qsizetype at = -1;
+    appendNode(document, out, placeholder, &at);
+    if (at < 0)
+        return {out.toUtf8(), QByteArray()};
+    return {QStringView(out).left(at).toUtf8(), QStringView(out).mid(at).toUtf8()};
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDomNode>
+#include <QPair>
 #include <QString>
 
 // Writes DOM nodes back as XML text exactly as they are: no indentation is added and no text is trimmed,
@@ -13,10 +14,13 @@ public:
     // Appends the node and everything below it.
     static void append(const QDomNode &node, QString &out);
 
-    // The whole document as UTF-8. When placeholder is an element of the document, inserted stands in its
-    // place (already XML text).
-    static QByteArray document(const QDomDocument &document, const QDomNode &placeholder = QDomNode(),
-                               const QString &inserted = QString());
+    // The whole document as UTF-8.
+    static QByteArray document(const QDomDocument &document);
+
+    // The document as UTF-8 in two parts: the text before the element placeholder and the text after it
+    // (the placeholder itself is left out). Without such an element the second part is empty.
+    static QPair<QByteArray, QByteArray> documentAround(const QDomDocument &document,
+                                                        const QDomNode &placeholder);
 
     DomSerializer() = delete;
 };

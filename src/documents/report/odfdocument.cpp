@@ -105,14 +105,17 @@ bool OdfDocument::loadContent()
     return true;
 }
 
-bool OdfDocument::writeContent(const QDomNode &mark, const QString &rows)
+bool OdfDocument::writeContent(const QDomNode &mark, const QByteArray &rows)
 {
     QSaveFile file(extractedFolder() + QStringLiteral("/content.xml"));
     if (!file.open(QIODevice::WriteOnly)) {
         logFailure(QStringLiteral("Cannot write content.xml: %1").arg(file.errorString()));
         return false;
     }
-    file.write(DomSerializer::document(m_content, mark, rows));
+    const auto [before, after] = DomSerializer::documentAround(m_content, mark);
+    file.write(before);
+    file.write(rows);
+    file.write(after);
     if (!file.commit()) {
         logFailure(QStringLiteral("Cannot write content.xml: %1").arg(file.errorString()));
         return false;

@@ -35,7 +35,7 @@ public:
     QDomDocument &content() { return m_content; }
     // Writes the content document back unindented, every text as it stands; the XML text rows stands in
     // place of the element mark.
-    bool writeContent(const QDomNode &mark = QDomNode(), const QString &rows = QString());
+    bool writeContent(const QDomNode &mark = QDomNode(), const QByteArray &rows = QByteArray());
 
     // Lists a file of the package in its manifest, once.
     void addManifestEntry(const QString &mediaType, const QString &fullPath);

@@ -151,7 +151,7 @@ bool ReportGenerator::generate()
 
     // The rows are written as text right after they are filled: the header fill never sees them, and no
     // row's tree outlives its own expansion.
-    const QString rows = buildRows();
+    const QByteArray rows = buildRows();
     fillHeaderValues(body);
     if (!m_document->writeContent(mark, rows))
         return false;
@@ -161,10 +161,11 @@ bool ReportGenerator::generate()
     return m_document->pack(work, m_exchangeFolder + QLatin1Char('/') + m_outputName);
 }
 
-QString ReportGenerator::buildRows()
+QByteArray ReportGenerator::buildRows()
 {
     QDomDocument &content = m_document->content();
-    QString rows;
+    QByteArray rows;
+    QString row;
     const QList<QDomElement> block = m_document->levelElements(1);
     m_sed->readHeader(m_documentKind);
     while (m_sed->readNextRow(m_documentKind)) {
@@ -174,8 +175,10 @@ QString ReportGenerator::buildRows()
         for (const QDomElement &element : block)
             root.appendChild(element.cloneNode(true));
         expandRowBlocks(m_sed->currentRow, 0, 0, 0, root);
+        row.clear();
         for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling())
-            DomSerializer::append(node, rows);
+            DomSerializer::append(node, row);
+        rows += row.toUtf8();
     }
     m_sed->readHeader(m_documentKind);
     return rows;
@@ -416,7 +419,8 @@ ReportDiagram ReportGenerator::readDiagram(const QString &key) const
     SedParser rows(m_workDir->path(), m_dataName);
     while (rows.readNextRow(m_documentKind)) {
         const auto value = [&](int position) {
-            return rows.rowValues.value(QLatin1Char('@') + QString::number(rows.currentRow) + names.value(position));
+            return rows.rowValues.value(QLatin1Char('@') + QString::number(rows.currentRow) +
+                                        names.value(position));
         };
         if (diagram.kind == ReportDiagram::Kind::Pie) {
             diagram.sliceLabels.append(value(0));

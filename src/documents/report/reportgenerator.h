@@ -36,8 +36,8 @@ public:
 
 private:
     bool prepareWorkDir();
-    // The filled copies of the level-1 block, one per data row, as XML text.
-    QString buildRows();
+    // The filled copies of the level-1 block, one per data row, as XML text (UTF-8).
+    QByteArray buildRows();
     void expandRowBlocks(int a, int b, int c, int d, QDomElement root);
     int fillRowValues(const QString &prefix, int depth, int level, QDomNode element);
     void fillRowText(QDomText text, const QString &prefix);

@@ -36,7 +36,6 @@ qsizetype digitRun(QStringView text, qsizetype at)
     return end - at;
 }
 
-
 } // namespace
 
 SedParser::SedParser(const QString &folder, const QString &fileName)

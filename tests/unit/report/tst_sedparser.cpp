@@ -161,10 +161,11 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("number");
-        for (const char *yes : {" 1.234,56", "-0,5", " 12345", " 7  ", " 0", " 999.999.999", "-1234567,01", " 12.345678", " 1234.567", "-0"})
+        for (const char *yes : {" 1.234,56", "-0,5", " 12345", " 7  ", " 0", " 999.999.999", "-1234567,01",
+                                " 12.345678", " 1234.567", "-0"})
             QTest::newRow(yes) << QString::fromLatin1(yes) << true;
-        for (const char *no :
-             {"", "1234", " 01", " 1.23", " 1,2.3", " ", "1.234,56", " 1.234,", " 1 2", " 5\n", " 1.2345", " 1.", " ,5", "--1"})
+        for (const char *no : {"", "1234", " 01", " 1.23", " 1,2.3", " ", "1.234,56", " 1.234,", " 1 2",
+                               " 5\n", " 1.2345", " 1.", " ,5", "--1"})
             QTest::newRow(no) << QString::fromLatin1(no) << false;
     }
 
