@@ -12,12 +12,12 @@ namespace {
 const QColor firstSeriesColour(QStringLiteral("#3987e5"));
 const QColor secondSeriesColour(QStringLiteral("#e58a39"));
 
-// A number in the C notation; 0 for a text that is none.
+// A number in the C notation; 0 for a text that is none ("nan" and "inf" included).
 double numberOf(const QString &text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    return ok ? value : 0.0;
+    return ok && std::isfinite(value) ? value : 0.0;
 }
 
 } // namespace

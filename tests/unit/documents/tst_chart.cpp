@@ -48,6 +48,8 @@ private slots:
         QTest::newRow("two rows, one value no number")
             << QStringList{"10|20", "5|x"} << QStringList{"Plan", "Ist", "Plan", "Ist"}
             << QList<double>{10, 5} << QList<double>{20, 0} << "Plan";
+        QTest::newRow("no finite number") << QStringList{"nan|inf", "1e400|-5"} << QStringList{"A"}
+                                          << QList<double>{0, 0} << QList<double>{0, -5} << "A";
         QTest::newRow("a row without bar is skipped") << QStringList{"1|2", "3", "4.5|6|7"} << QStringList{}
                                                       << QList<double>{1, 4.5} << QList<double>{2, 6} << "";
     }
@@ -77,6 +79,24 @@ private slots:
         for (const GraphSlice &slice : chart.pieSlices())
             values.append(slice.value);
         QCOMPARE(values, (QList<double>{1235, -3, 3, 0}));
+    }
+
+    void valueRange_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::newRow("positive") << QList<double>{10, 40} << 0.0 << 44.2;
+        QTest::newRow("negative") << QList<double>{-10, 40} << -15.0 << 45.0;
+        QTest::newRow("none") << QList<double>{} << 0.0 << 1.0;
+    }
+
+    void valueRange()
+    {
+        QFETCH(QList<double>, values);
+        const auto [low, high] = GraphView::valueRange({GraphSeries{GraphSeries::Bar, {}, {}, values}});
+        QTEST(low, "low");
+        QTEST(high, "high");
     }
 
     void savedPictureShowsBothSeries()
