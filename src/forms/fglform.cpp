@@ -1,6 +1,7 @@
 #include "forms/fglform.h"
 
 #include "assist/autocomplete/autocompletemanager.h"
+#include "assist/splash/splashscreen.h"
 #include "core/log/functiontrace.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsgroupname.h"
@@ -877,6 +878,9 @@ void FglForm::keyPressEvent(QKeyEvent *event)
 void FglForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The program's window is up: the login's splash has done its job.
+    if (SplashScreen *splash = SplashScreen::instance())
+        splash->finish();
     // The close guard counts from the moment the window is on the screen, after the show has settled.
     QTimer::singleShot(0, this, [this] {
         if (!isDestroying)

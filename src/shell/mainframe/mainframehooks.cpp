@@ -1,5 +1,7 @@
 #include "shell/mainframe/mainframehooks.h"
 
+#include "assist/toast/notificationmanager.h"
+
 #include "shell/keyrouting/inputstatereport.h"
 #include "shell/login/loginform.h"
 #include "widgets/menu/ringmenu.h"
@@ -37,12 +39,13 @@ void runSelfTestReport()
 
 void setToastAnchor(QWidget *anchor)
 {
-    Q_UNUSED(anchor)
+    NotificationManager::instance()->setAnchorForm(anchor);
 }
 
 void showToast(const QString &message, int type, int durationMs)
 {
     qDebug() << "toast" << type << durationMs << message;
+    NotificationManager::instance()->showToast(message, type, durationMs);
 }
 
 void saveHostingWindows()
