@@ -1,5 +1,6 @@
 #include "shell/mainframe/mainframehooks.h"
 
+#include "assist/navigator/windownavigator.h"
 #include "assist/toast/notificationmanager.h"
 
 #include "shell/keyrouting/inputstatereport.h"
@@ -59,12 +60,13 @@ void saveModuleContainers()
 
 QWidget *createWindowNavigator()
 {
-    return nullptr;
+    return new WindowNavigator;
 }
 
 void refreshWindowNavigator(QWidget *navigator)
 {
-    Q_UNUSED(navigator)
+    if (auto *panel = qobject_cast<WindowNavigator *>(navigator))
+        panel->refresh();
 }
 
 QWidget *showMessageDialog(QWidget *centreOn, const QPoint &topLeft, const QString &title,
