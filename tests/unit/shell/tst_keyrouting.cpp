@@ -1,4 +1,5 @@
 // nyx-test: x11
+#include "assist/search/universalsearch.h"
 #include "core/incident/incidentreporter.h"
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
@@ -341,10 +342,10 @@ void TestKeyRouting::keysWhileBusy()
     m_form->b_getch_swin = false;
     // Without a 4GL current field the replay keeps everything, so the buffer can be looked at.
     m_form->clearFieldFocus();
-    if (search)
-        QTest::ignoreMessage(QtDebugMsg,
-                             "KeyRouting: universal search requested (not available in this build)");
     QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(UniversalSearch::instance() && UniversalSearch::instance()->isVisible(), search);
+    if (search)
+        UniversalSearch::instance()->hide();
     // The presses of the modifier keys themselves are held like any key; only the key itself counts.
     const TypeAheadBuffer &held = m_handler->typeAhead().buffer();
     int keys = 0;
