@@ -1,9 +1,9 @@
 #include "assist/autocomplete/autocompletemanager.h"
 
 #include "assist/autocomplete/autocompletepopup.h"
+#include "assist/overlay/guithreadobject.h"
 #include "screen/screenhandler.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,10 +13,7 @@ AutocompleteManager *AutocompleteManager::instance()
     // Lives as long as the application; the process ends without running static destructors.
     static AutocompleteManager *manager = [] {
         qRegisterMetaType<AutocompleteItem>();
-        auto *created = new AutocompleteManager;
-        if (QCoreApplication *application = QCoreApplication::instance())
-            created->moveToThread(application->thread());
-        return created;
+        return onGuiThread(new AutocompleteManager);
     }();
     return manager;
 }

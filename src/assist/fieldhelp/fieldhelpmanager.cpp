@@ -1,22 +1,15 @@
 #include "assist/fieldhelp/fieldhelpmanager.h"
 
 #include "assist/fieldhelp/fieldhelpwidget.h"
+#include "assist/overlay/guithreadobject.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMutex>
 #include <QScreen>
 
 FieldHelpManager *FieldHelpManager::instance()
 {
-    static QMutex mutex;
-    static FieldHelpManager *manager = nullptr;
-    QMutexLocker lock(&mutex);
-    if (!manager) {
-        manager = new FieldHelpManager;
-        if (QCoreApplication *application = QCoreApplication::instance())
-            manager->moveToThread(application->thread());
-    }
+    // One object for concurrent first calls (the initialisation of a local static is locked).
+    static FieldHelpManager *manager = onGuiThread(new FieldHelpManager);
     return manager;
 }
 

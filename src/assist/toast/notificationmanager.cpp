@@ -1,10 +1,10 @@
 #include "assist/toast/notificationmanager.h"
 
+#include "assist/overlay/guithreadobject.h"
 #include "assist/toast/toastwidget.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QMutex>
 #include <QScreen>
 #include <QThread>
 
@@ -18,15 +18,9 @@ constexpr int kInfoType = 3;
 
 NotificationManager *NotificationManager::instance()
 {
-    static QMutex mutex;
-    static NotificationManager *manager = nullptr;
-    QMutexLocker lock(&mutex);
-    if (!manager) {
-        // Lives to the end of the process, on the GUI thread whoever asks first.
-        manager = new NotificationManager;
-        if (QCoreApplication *application = QCoreApplication::instance())
-            manager->moveToThread(application->thread());
-    }
+    // One object for concurrent first calls (the initialisation of a local static is locked); it lives to
+    // the end of the process, on the GUI thread whoever asks first.
+    static NotificationManager *manager = onGuiThread(new NotificationManager);
     return manager;
 }
 

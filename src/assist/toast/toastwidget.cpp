@@ -1,5 +1,6 @@
 #include "assist/toast/toastwidget.h"
 
+#include "assist/overlay/opacityfade.h"
 #include "windows/theme/themeflag.h"
 
 #include <QEnterEvent>
@@ -113,18 +114,9 @@ ToastWidget::ToastWidget(const QString &text, int type, int durationMs)
     m_opacityEffect->setOpacity(0.0);
     setGraphicsEffect(m_opacityEffect);
 
-    m_fadeIn = new QPropertyAnimation(m_opacityEffect, "opacity", this);
-    m_fadeIn->setDuration(fadeInMs);
-    m_fadeIn->setStartValue(0.0);
-    m_fadeIn->setEndValue(1.0);
-    m_fadeIn->setEasingCurve(QEasingCurve::OutCubic);
+    m_fadeIn = OpacityFade::create(m_opacityEffect, 0.0, 1.0, fadeInMs, QEasingCurve::OutCubic, this);
     connect(m_fadeIn, &QPropertyAnimation::finished, this, &ToastWidget::onFadeInFinished);
-
-    m_fadeOut = new QPropertyAnimation(m_opacityEffect, "opacity", this);
-    m_fadeOut->setDuration(fadeOutMs);
-    m_fadeOut->setStartValue(1.0);
-    m_fadeOut->setEndValue(0.0);
-    m_fadeOut->setEasingCurve(QEasingCurve::InCubic);
+    m_fadeOut = OpacityFade::create(m_opacityEffect, 1.0, 0.0, fadeOutMs, QEasingCurve::InCubic, this);
     connect(m_fadeOut, &QPropertyAnimation::finished, this, &ToastWidget::onFadeOutFinished);
 
     m_dismissTimer = new QTimer(this);

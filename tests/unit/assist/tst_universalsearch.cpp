@@ -1,5 +1,6 @@
 #include "assist/search/universalsearch.h"
 #include "core/settings/recentrecordstore.h"
+#include "screen/screenhandler.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -432,6 +433,13 @@ void TestUniversalSearch::changedCompanyReloadsTheRecords()
     m_search->setCompany(u"02"_s);
     QVERIFY(m_search->recentItems().isEmpty());
     QCOMPARE(m_search->company(), u"02"_s);
+
+    // A program's window context names the company; an empty one keeps it.
+    ScreenHandler program;
+    program.setWindowContext(u"verkauf"_s, u"modul"_s, u"03"_s);
+    QCOMPARE(m_search->company(), u"03"_s);
+    program.setWindowContext(u"verkauf"_s, u"modul"_s, QString());
+    QCOMPARE(m_search->company(), u"03"_s);
 }
 
 QTEST_MAIN(TestUniversalSearch)
