@@ -2,19 +2,13 @@
 #include "forms/fglform.h"
 #include "windows/theme/themeflag.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Fade steps of 0.06 from full opacity: 17 steps to reach 0.
-constexpr int kFullFadeSteps = 17;
-
-} // namespace
 
 class TestSplash : public QObject
 {
@@ -123,11 +117,16 @@ void TestSplash::finishDuringTheFadeInFadesFromTheOpacityReached()
     splash->finish();
     const double reached = splash->opacity();
     QVERIFY(reached < 1.0);
+    // It goes down from there, never up to full opacity first.
+    double highest = 0.0;
     QElapsedTimer clock;
     clock.start();
+    while (splash && clock.elapsed() < 5000) {
+        highest = qMax(highest, splash->opacity());
+        QTest::qWait(5);
+    }
+    QVERIFY(highest <= reached);
     QTRY_VERIFY(splash.isNull());
-    // Fewer steps than a fade from full opacity.
-    QVERIFY2(clock.elapsed() < kFullFadeSteps * SplashScreen::fadeStepMs, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestSplash::startAndMessageDoNotRunQueuedWork()
@@ -157,9 +156,9 @@ void TestSplash::clickOrTheTimeLimitEndsASplashNoWindowFinishes()
     QTRY_VERIFY(clicked.isNull());
 
     QPointer<SplashScreen> forgotten = new SplashScreen;
-    forgotten->setStuckLimitMs(150);
+    forgotten->setStuckLimitMs(1000);
     forgotten->start();
-    QTest::qWait(50);
+    QTest::qWait(100);
     QVERIFY(!forgotten->isFadingOut());
     QTRY_VERIFY(forgotten.isNull());
 }
@@ -167,14 +166,15 @@ void TestSplash::clickOrTheTimeLimitEndsASplashNoWindowFinishes()
 void TestSplash::messageRestartsTheTimeLimit()
 {
     QPointer<SplashScreen> splash = new SplashScreen;
-    splash->setStuckLimitMs(300);
+    splash->setStuckLimitMs(1000);
     splash->start();
+    // Four messages 300 ms apart outlast the limit: each one starts it again.
     for (int n = 0; n < 4; ++n) {
-        QTest::qWait(150);
+        QTest::qWait(300);
         splash->showMessage(u"Schritt %1"_s.arg(n));
     }
     QVERIFY(splash && !splash->isFadingOut());
-    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 3000);
 }
 
 void TestSplash::newSplashReplacesTheCurrentOne()

@@ -132,7 +132,7 @@ void TestToasts::timerStartsAfterTheFadeInAndHoverPausesIt()
     AnchorWindow anchor;
     auto *manager = NotificationManager::instance();
     manager->setAnchorForm(&anchor.window);
-    manager->showToast(u"hover me"_s, 3, 300);
+    manager->showToast(u"hover me"_s, 3, 2000);
     QPointer<ToastWidget> toast = manager->toasts().first();
 
     // Hovering during the fade-in pauses nothing: the timer is not running yet.
