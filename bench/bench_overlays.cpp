@@ -58,7 +58,8 @@ int bareMatches(const std::vector<Entry> &entries, const QString &query)
 {
     int found = 0;
     for (const Entry &entry : entries) {
-        if (entry.title.contains(query, Qt::CaseInsensitive) || entry.group.contains(query, Qt::CaseInsensitive) ||
+        if (entry.title.contains(query, Qt::CaseInsensitive) ||
+            entry.group.contains(query, Qt::CaseInsensitive) ||
             entry.program.contains(query, Qt::CaseInsensitive)) {
             if (++found >= UniversalSearch::maximumShown)
                 break;
@@ -75,7 +76,8 @@ void benchUniversalSearch()
         Entry entry{QStringLiteral("Programm %1 Auftragsbearbeitung").arg(n), QStringLiteral("Verkauf"),
                     QStringLiteral("m_auftrag_%1").arg(n)};
         if (n == kEntries - 1)
-            entry = {QStringLiteral("Sonderfall Inventur"), QStringLiteral("Lager"), QStringLiteral("l_inventur")};
+            entry = {QStringLiteral("Sonderfall Inventur"), QStringLiteral("Lager"),
+                     QStringLiteral("l_inventur")};
         search.addNavigationItem(entry.program, entry.title, entry.group);
         entries.push_back(entry);
     }
@@ -83,7 +85,8 @@ void benchUniversalSearch()
         int sink = 0;
         const double bare = medianMs([&] { sink += bareMatches(entries, query); });
         const double popup = medianMs([&] { search.updateResults(query); });
-        std::printf("updateResults  query %-10s  %7.3f ms   bare contains loop %7.3f ms   ratio %.2f  (rows %d, %d)\n",
+        std::printf("updateResults  query %-10s  %7.3f ms   bare contains loop %7.3f ms   ratio %.2f  (rows "
+                    "%d, %d)\n",
                     qPrintable(query), popup, bare, popup / bare, search.resultModel()->rowCount(), sink > 0);
     }
 }
@@ -116,11 +119,13 @@ void benchAutocomplete()
     field->setText(QStringLiteral("Kunde"));
     const double shown = medianMs([&] {
         popup->onDebounceTimeout(); // the request of this key (answered by the matching type)
-        BackgroundClient::instance()->handleResponse(QStringLiteral("autocomplete"), QStringLiteral("OK"), body);
+        BackgroundClient::instance()->handleResponse(QStringLiteral("autocomplete"), QStringLiteral("OK"),
+                                                     body);
     });
-    std::printf("autocomplete   %d records to shown popup %7.3f ms   fromJson %7.3f ms   ratio %.2f  (rows %d, "
-                "visible %d)\n",
-                kRecords, shown, bare, shown / bare, int(popup->list()->count()), popup->isVisible());
+    std::printf(
+        "autocomplete   %d records to shown popup %7.3f ms   fromJson %7.3f ms   ratio %.2f  (rows %d, "
+        "visible %d)\n",
+        kRecords, shown, bare, shown / bare, int(popup->list()->count()), popup->isVisible());
     BackgroundClient::instance()->setScreenHandler(nullptr);
 }
 

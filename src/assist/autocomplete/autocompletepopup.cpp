@@ -42,8 +42,8 @@ QString memberText(const QJsonObject &record, const char *name)
 } // namespace
 
 AutocompletePopup::AutocompletePopup(QWidget *parent)
-    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                         Qt::WindowDoesNotAcceptFocus)
+    : QFrame(parent,
+             Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     // Never activated: the field keeps the keyboard (and typed keys their way through the form).
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -79,18 +79,20 @@ AutocompletePopup::~AutocompletePopup()
 
 void AutocompletePopup::applyStyle()
 {
-    setStyleSheet(QStringLiteral("AutocompletePopup {  background-color: %1;  border: 2px solid %4;  border-radius: "
-                                 "6px;}QListWidget {  background-color: %2;  color: %3;  border: none;  outline: "
-                                 "none;  border-radius: 4px;}QListWidget::item {  padding: 8px 12px;  "
-                                 "border-bottom: 1px solid %4;  background-color: %2;}QListWidget::item:last-child "
-                                 "{  border-bottom: none;}QListWidget::item:hover {  background-color: "
-                                 "%5;}QListWidget::item:selected {  background-color: %6;  color: #1a1a1a;}QLabel "
-                                 "{  color: %3;  padding: 6px 12px;  font-weight: bold;  background-color: %1;}")
-                      .arg(QStringLiteral("#333333"), QStringLiteral("#292828"), QStringLiteral("#f1f1f1"),
-                           QStringLiteral("#585757"), QStringLiteral("#585757"), QStringLiteral("#c8a862")));
+    setStyleSheet(
+        QStringLiteral("AutocompletePopup {  background-color: %1;  border: 2px solid %4;  border-radius: "
+                       "6px;}QListWidget {  background-color: %2;  color: %3;  border: none;  outline: "
+                       "none;  border-radius: 4px;}QListWidget::item {  padding: 8px 12px;  "
+                       "border-bottom: 1px solid %4;  background-color: %2;}QListWidget::item:last-child "
+                       "{  border-bottom: none;}QListWidget::item:hover {  background-color: "
+                       "%5;}QListWidget::item:selected {  background-color: %6;  color: #1a1a1a;}QLabel "
+                       "{  color: %3;  padding: 6px 12px;  font-weight: bold;  background-color: %1;}")
+            .arg(QStringLiteral("#333333"), QStringLiteral("#292828"), QStringLiteral("#f1f1f1"),
+                 QStringLiteral("#585757"), QStringLiteral("#585757"), QStringLiteral("#c8a862")));
 }
 
-void AutocompletePopup::attachToField(QLineEdit *field, const QString &tableName, ScreenHandler *screenHandler)
+void AutocompletePopup::attachToField(QLineEdit *field, const QString &tableName,
+                                      ScreenHandler *screenHandler)
 {
     detachFromField();
     if (!field || !screenHandler) {
@@ -207,8 +209,8 @@ void AutocompletePopup::showRecords(const QJsonArray &records)
         const QString id = memberText(record, "id");
         const QString display = memberText(record, "display");
         const QString secondary = memberText(record, "secondary");
-        auto *row = new QListWidgetItem(secondary.isEmpty() ? display
-                                                            : QStringLiteral("%1 (%2)").arg(display, secondary));
+        auto *row = new QListWidgetItem(
+            secondary.isEmpty() ? display : QStringLiteral("%1 (%2)").arg(display, secondary));
         row->setData(kIdRole, id);
         row->setData(kDisplayRole, display);
         row->setData(kSecondaryRole, secondary);

@@ -43,7 +43,8 @@ HelpColours coloursOfTheTheme()
     if (themeIsDark())
         return {QColor(0x2d, 0x2d, 0x30), QColor(0x3e, 0x3e, 0x42), QColor(0x00, 0x7a, 0xcc), Qt::white,
                 QColor(0xcc, 0xcc, 0xcc)};
-    return {Qt::white, QColor(0xcc, 0xcc, 0xcc), QColor(0x00, 0x78, 0xd4), Qt::white, QColor(0x1e, 0x1e, 0x1e)};
+    return {Qt::white, QColor(0xcc, 0xcc, 0xcc), QColor(0x00, 0x78, 0xd4), Qt::white,
+            QColor(0x1e, 0x1e, 0x1e)};
 }
 
 bool closesTheBubble(int key)
@@ -70,7 +71,8 @@ void FieldHelpWidget::setHelp(const QString &title, const QString &text)
     auto *container = new QWidget(this);
     container->setObjectName(QStringLiteral("helpContainer"));
     container->setStyleSheet(
-        QStringLiteral("#helpContainer {   background-color: %1;   border: 1px solid %2;   border-radius: 6px;}")
+        QStringLiteral(
+            "#helpContainer {   background-color: %1;   border: 1px solid %2;   border-radius: 6px;}")
             .arg(colours.background.name(), colours.border.name()));
     outer->addWidget(container);
 
@@ -87,18 +89,20 @@ void FieldHelpWidget::setHelp(const QString &title, const QString &text)
     auto *titleRow = new QHBoxLayout(titleBar);
     titleRow->setContentsMargins(12, 8, 8, 8);
     m_titleLabel = new QLabel(title, titleBar);
-    m_titleLabel->setStyleSheet(QStringLiteral("color: %1;font-size: 13px;font-weight: bold;background: transparent;")
-                                    .arg(colours.titleText.name()));
+    m_titleLabel->setStyleSheet(
+        QStringLiteral("color: %1;font-size: 13px;font-weight: bold;background: transparent;")
+            .arg(colours.titleText.name()));
     titleRow->addWidget(m_titleLabel, 1);
     m_closeButton = new QPushButton(QStringLiteral("\u00d7"), titleBar);
     m_closeButton->setFixedSize(kCloseButtonSize, kCloseButtonSize);
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setFocusPolicy(Qt::NoFocus);
-    m_closeButton->setStyleSheet(QStringLiteral("QPushButton {   background: transparent;   border: none;   color: "
-                                                "%1;   font-size: 18px;   font-weight: bold;}QPushButton:hover "
-                                                "{   background-color: rgba(255, 255, 255, 0.2);   "
-                                                "border-radius: 4px;}")
-                                     .arg(colours.titleText.name()));
+    m_closeButton->setStyleSheet(
+        QStringLiteral("QPushButton {   background: transparent;   border: none;   color: "
+                       "%1;   font-size: 18px;   font-weight: bold;}QPushButton:hover "
+                       "{   background-color: rgba(255, 255, 255, 0.2);   "
+                       "border-radius: 4px;}")
+            .arg(colours.titleText.name()));
     connect(m_closeButton, &QPushButton::clicked, this, &FieldHelpWidget::fadeOut);
     titleRow->addWidget(m_closeButton);
     column->addWidget(titleBar);
@@ -106,12 +110,13 @@ void FieldHelpWidget::setHelp(const QString &title, const QString &text)
     auto *scroll = new QScrollArea(container);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }QScrollBar:vertical "
-                                         "{   background: %1;   width: 8px;   border-radius: 4px;}QScrollBar::handle:"
-                                         "vertical {   background: %2;   border-radius: 4px;   min-height: "
-                                         "20px;}QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {   "
-                                         "height: 0px;}")
-                              .arg(colours.background.name(), colours.border.name()));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; border: none; }QScrollBar:vertical "
+                       "{   background: %1;   width: 8px;   border-radius: 4px;}QScrollBar::handle:"
+                       "vertical {   background: %2;   border-radius: 4px;   min-height: "
+                       "20px;}QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {   "
+                       "height: 0px;}")
+            .arg(colours.background.name(), colours.border.name()));
     QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
     auto *content = new QWidget(scroll);
     content->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -122,8 +127,9 @@ void FieldHelpWidget::setHelp(const QString &title, const QString &text)
     m_textLabel->setText(text);
     m_textLabel->setWordWrap(true);
     m_textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_textLabel->setStyleSheet(QStringLiteral("color: %1;font-size: 12px;line-height: 1.5;background: transparent;")
-                                   .arg(colours.bodyText.name()));
+    m_textLabel->setStyleSheet(
+        QStringLiteral("color: %1;font-size: 12px;line-height: 1.5;background: transparent;")
+            .arg(colours.bodyText.name()));
     contentLayout->addWidget(m_textLabel);
     contentLayout->addStretch();
     scroll->setWidget(content);

@@ -14,11 +14,20 @@ struct ColourName
 
 // Keys as written; looked up lower-cased, so the two upper-case ones never match a rule's colour.
 constexpr ColourName kAreas[] = {
-    {"#a9687c", "Systemverwaltung"}, {"#7f6276", "Stammdaten"}, {"#647684", "Kommunikation"},
-    {"#414e61", "Reports"},          {"#407778", "Schnittstellen"}, {"#557563", "Einkauf"},
-    {"#dfc79d", "PPS"},              {"#a26935", "Verkauf"},      {"#8d4b42", "Personal"},
-    {"#6a3332", "Finanzen"},         {"#544c47", "Agentur"},      {"#663399", "Stammdaten"},
-    {"#FFB000", "Verkauf"},          {"#004D91", "DMS"},
+    {"#a9687c", "Systemverwaltung"},
+    {"#7f6276", "Stammdaten"},
+    {"#647684", "Kommunikation"},
+    {"#414e61", "Reports"},
+    {"#407778", "Schnittstellen"},
+    {"#557563", "Einkauf"},
+    {"#dfc79d", "PPS"},
+    {"#a26935", "Verkauf"},
+    {"#8d4b42", "Personal"},
+    {"#6a3332", "Finanzen"},
+    {"#544c47", "Agentur"},
+    {"#663399", "Stammdaten"},
+    {"#FFB000", "Verkauf"},
+    {"#004D91", "DMS"},
 };
 
 const QHash<QString, QString> &areaTable()

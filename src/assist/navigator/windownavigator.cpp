@@ -47,16 +47,17 @@ WindowNavigator::WindowNavigator(QWidget *parent)
     layout->addWidget(m_tree);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
-    setStyleSheet(QStringLiteral("WindowNavigator {   background-color: %1;}#navigatorHeader {   background-color: "
-                                 "%6;   color: %2;   padding: 8px;   font-weight: bold;   border-bottom: 1px solid "
-                                 "%7;}#navigatorTree {   background-color: %1;   color: %2;   border: none;   "
-                                 "outline: none;}#navigatorTree::item {   padding: 4px 8px;   border-radius: 3px; "
-                                 "  margin: 1px 4px;}#navigatorTree::item:hover {   background-color: "
-                                 "%3;}#navigatorTree::item:selected {   background-color: %4;   color: "
-                                 "%5;}#navigatorTree::branch {   background-color: transparent;}")
-                      .arg(windowBackgroundColor().name(), textColor().name(), hoverBackgroundColor().name(),
-                           selectionBackgroundColor().name(), selectionTextColor().name(),
-                           headerBackgroundColor().name(), borderColor().name()));
+    setStyleSheet(
+        QStringLiteral("WindowNavigator {   background-color: %1;}#navigatorHeader {   background-color: "
+                       "%6;   color: %2;   padding: 8px;   font-weight: bold;   border-bottom: 1px solid "
+                       "%7;}#navigatorTree {   background-color: %1;   color: %2;   border: none;   "
+                       "outline: none;}#navigatorTree::item {   padding: 4px 8px;   border-radius: 3px; "
+                       "  margin: 1px 4px;}#navigatorTree::item:hover {   background-color: "
+                       "%3;}#navigatorTree::item:selected {   background-color: %4;   color: "
+                       "%5;}#navigatorTree::branch {   background-color: transparent;}")
+            .arg(windowBackgroundColor().name(), textColor().name(), hoverBackgroundColor().name(),
+                 selectionBackgroundColor().name(), selectionTextColor().name(),
+                 headerBackgroundColor().name(), borderColor().name()));
 
     connect(m_tree, &QTreeWidget::itemClicked, this, &WindowNavigator::onItemClicked);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &WindowNavigator::onItemDoubleClicked);

@@ -150,17 +150,18 @@ void UniversalSearch::applyStyle()
     const QString accent = selectionBackgroundColor().name();
     const QString hover = dark ? QStringLiteral("#3d3d3d") : QStringLiteral("#e8e8e8");
     const QString hint = dark ? QStringLiteral("#888888") : QStringLiteral("#666666");
-    setStyleSheet(QStringLiteral("UniversalSearch { background-color: %1; border: 1px solid %2; border-radius: 8px; }"
-                                 "#searchContainer { background-color: %1; border-radius: 8px; }"
-                                 "QLineEdit { background-color: %3; color: %4; border: 1px solid %2; "
-                                 "border-radius: 5px; padding: 8px 12px; font-size: 14px; }"
-                                 "QLineEdit:focus { border-color: %5; }"
-                                 "QListView { background-color: %1; color: %4; border: none; outline: none; }"
-                                 "QListView::item { padding: 8px 12px; border-radius: 4px; margin: 2px 0px; }"
-                                 "QListView::item:hover { background-color: %6; }"
-                                 "QListView::item:selected { background-color: %5; color: #000000; }"
-                                 "#hintLabel { color: %7; font-size: 11px; padding: 4px; }")
-                      .arg(background, border, field, text, accent, hover, hint));
+    setStyleSheet(
+        QStringLiteral("UniversalSearch { background-color: %1; border: 1px solid %2; border-radius: 8px; }"
+                       "#searchContainer { background-color: %1; border-radius: 8px; }"
+                       "QLineEdit { background-color: %3; color: %4; border: 1px solid %2; "
+                       "border-radius: 5px; padding: 8px 12px; font-size: 14px; }"
+                       "QLineEdit:focus { border-color: %5; }"
+                       "QListView { background-color: %1; color: %4; border: none; outline: none; }"
+                       "QListView::item { padding: 8px 12px; border-radius: 4px; margin: 2px 0px; }"
+                       "QListView::item:hover { background-color: %6; }"
+                       "QListView::item:selected { background-color: %5; color: #000000; }"
+                       "#hintLabel { color: %7; font-size: 11px; padding: 4px; }")
+            .arg(background, border, field, text, accent, hover, hint));
 }
 
 void UniversalSearch::addRecentRecord(const QString &firma, const QString &userId, const QString &program,
@@ -199,7 +200,8 @@ void UniversalSearch::loadRecentItems()
         item.program = record.value(QStringLiteral("program")).toString();
         item.tableName = table;
         item.seriell = seriell;
-        item.timestamp = QDateTime::fromString(record.value(QStringLiteral("timestamp")).toString(), Qt::ISODate);
+        item.timestamp =
+            QDateTime::fromString(record.value(QStringLiteral("timestamp")).toString(), Qt::ISODate);
         m_recentItems.append(item);
     }
 }
@@ -289,7 +291,8 @@ void UniversalSearch::updateResults(const QString &queryText)
             break;
         }
     }
-    m_resultList->setMinimumHeight(qMin(rowHeight * m_model->rowCount() + listExtraHeight, listMaximumHeight));
+    m_resultList->setMinimumHeight(
+        qMin(rowHeight * m_model->rowCount() + listExtraHeight, listMaximumHeight));
     adjustSize();
 }
 
@@ -336,8 +339,8 @@ void UniversalSearch::onItemActivated(const QModelIndex &index)
         const QString id = index.data(NrKennungRole).toString();
         const QString table = index.data(TableNameRole).toString();
         const int seriell = index.data(SeriellRole).toInt();
-        qDebug() << "UniversalSearch: Opening recent record:" << id << "program:" << program << "table:" << table
-                 << "seriell:" << seriell;
+        qDebug() << "UniversalSearch: Opening recent record:" << id << "program:" << program
+                 << "table:" << table << "seriell:" << seriell;
         Q_EMIT recentRecordSelected(program, table, seriell, id);
         break;
     }
@@ -379,8 +382,8 @@ void UniversalSearch::moveCurrent(int step)
     // over the headers too).
     const QModelIndex index = m_model->index(row, 0);
     const bool selectable = m_model->flags(index) & Qt::ItemIsSelectable;
-    m_resultList->selectionModel()->setCurrentIndex(
-        index, selectable ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
+    m_resultList->selectionModel()->setCurrentIndex(index, selectable ? QItemSelectionModel::ClearAndSelect
+                                                                      : QItemSelectionModel::Clear);
 }
 
 void UniversalSearch::keyPressEvent(QKeyEvent *event)

@@ -54,7 +54,8 @@ public:
 
     // Stores a recent record (from any thread) and has the popup, when there is one, reload its list.
     static void addRecentRecord(const QString &firma, const QString &userId, const QString &program,
-                                const QString &tableName, int seriell, const QString &id, const QString &text);
+                                const QString &tableName, int seriell, const QString &id,
+                                const QString &text);
 
     // Remembers the company; a different one reloads the recent records.
     void setCompany(const QString &company);

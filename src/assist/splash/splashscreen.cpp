@@ -203,8 +203,8 @@ void SplashScreen::paintEvent(QPaintEvent *)
     if (m_logoRenderer->isValid())
         m_logoRenderer->render(&painter, QRectF(left, kLogoTop, logoWidth, kLogoHeight));
     if (m_pictureRenderer->isValid())
-        m_pictureRenderer->render(&painter,
-                                  QRectF(left + logoWidth + kLogoGap, kPictureTop, pictureWidth, kPictureHeight));
+        m_pictureRenderer->render(
+            &painter, QRectF(left + logoWidth + kLogoGap, kPictureTop, pictureWidth, kPictureHeight));
 
     painter.setPen(QPen(kGold, 2));
     painter.setBrush(Qt::NoBrush);
@@ -226,9 +226,9 @@ void SplashScreen::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(kTrack, kTrackRadius, kTrackRadius);
     painter.setClipRect(kTrack);
     painter.setBrush(kGold);
-    painter.drawRoundedRect(QRect(m_phase * kBarTravel / kPhaseWrap + kBarStart, kTrack.top(), kBarWidth,
-                                  kTrack.height()),
-                            kTrackRadius, kTrackRadius);
+    painter.drawRoundedRect(
+        QRect(m_phase * kBarTravel / kPhaseWrap + kBarStart, kTrack.top(), kBarWidth, kTrack.height()),
+        kTrackRadius, kTrackRadius);
     painter.setClipping(false);
 
     if (!m_message.isEmpty()) {

@@ -73,7 +73,8 @@ ToastWidget::ToastWidget(const QString &text, int type, int durationMs)
     auto *container = new QWidget(this);
     container->setObjectName(QStringLiteral("toastContainer"));
     container->setStyleSheet(
-        QStringLiteral("#toastContainer {   background-color: %1;   border-radius: 8px;   border: 1px solid %2;}")
+        QStringLiteral(
+            "#toastContainer {   background-color: %1;   border-radius: 8px;   border: 1px solid %2;}")
             .arg(background.name(), background.darker(kBorderDarker).name()));
 
     auto *row = new QHBoxLayout(container);
@@ -98,10 +99,11 @@ ToastWidget::ToastWidget(const QString &text, int type, int durationMs)
     m_closeButton->setFixedSize(kSymbolSize, kSymbolSize);
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setFocusPolicy(Qt::NoFocus);
-    m_closeButton->setStyleSheet(QStringLiteral("QPushButton {   background: transparent;   border: none;   color: "
-                                                "%1;   font-size: 16px;   font-weight: bold;}QPushButton:hover "
-                                                "{   color: %2;}")
-                                     .arg(foreground.name(), foreground.lighter(kHoverLighter).name()));
+    m_closeButton->setStyleSheet(
+        QStringLiteral("QPushButton {   background: transparent;   border: none;   color: "
+                       "%1;   font-size: 16px;   font-weight: bold;}QPushButton:hover "
+                       "{   color: %2;}")
+            .arg(foreground.name(), foreground.lighter(kHoverLighter).name()));
     connect(m_closeButton, &QPushButton::clicked, this, &ToastWidget::dismiss);
     row->addWidget(m_closeButton);
 

@@ -112,7 +112,8 @@ void RecentRecordStore::addRecentRecord(const QString &firma, const QString &use
         store.setValue(kKey, QJsonDocument(records).toJson(QJsonDocument::Compact));
         store.sync();
         if (store.status() != QSettings::NoError)
-            qWarning() << "RecentRecordStore: writing" << store.fileName() << "failed, status" << store.status();
+            qWarning() << "RecentRecordStore: writing" << store.fileName() << "failed, status"
+                       << store.status();
     }
     Q_EMIT notifier()->recordsChanged();
 }

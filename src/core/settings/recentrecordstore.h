@@ -20,7 +20,8 @@ public:
     // Stores one record (each text trimmed; "timestamp" is now). Nothing for a serial number of 0 or less
     // or a table name that is empty or "unknown" in any case. Then notifier() emits recordsChanged.
     static void addRecentRecord(const QString &firma, const QString &userId, const QString &program,
-                                const QString &tableName, int seriell, const QString &id, const QString &text);
+                                const QString &tableName, int seriell, const QString &id,
+                                const QString &text);
 
     // The stored array as it is on disk now; a missing or unreadable value is the empty array.
     static QJsonArray readRecords();

@@ -207,8 +207,11 @@ void TestAutocomplete::requestLeavesAfterAPauseOfTypingWithTheTrimmedText()
     QCOMPARE(request.type, u"autocomplete"_s);
     // The first request of the process; the counter is shared by every popup.
     QCOMPARE(request.id, u"autocomplete_kunden_1"_s);
-    QCOMPARE(request.params, (QJsonObject{{u"db"_s, u"erp"_s}, {u"firma"_s, u"01"_s}, {u"limit"_s, 10},
-                                          {u"search"_s, u"an"_s}, {u"table"_s, u"kunden"_s}}));
+    QCOMPARE(request.params, (QJsonObject{{u"db"_s, u"erp"_s},
+                                          {u"firma"_s, u"01"_s},
+                                          {u"limit"_s, 10},
+                                          {u"search"_s, u"an"_s},
+                                          {u"table"_s, u"kunden"_s}}));
     QCOMPARE(completing.popup->pendingRequestId(), request.id);
 
     CompletingField other(u"artikel"_s);
@@ -284,8 +287,9 @@ void TestAutocomplete::recordWithoutSecondaryTextOrStringIdFillsWhatItHas()
     QVERIFY(completing.focused());
     QTest::keyClicks(&completing.field, u"Mu"_s);
     QTRY_COMPARE(completing.requests.size(), 1);
-    completing.answer(QJsonObject{{u"id"_s, completing.popup->pendingRequestId()},
-                                  {u"items"_s, QJsonArray{QJsonObject{{u"id"_s, 42}, {u"display"_s, u"Müller & Co"_s}}}}});
+    completing.answer(
+        QJsonObject{{u"id"_s, completing.popup->pendingRequestId()},
+                    {u"items"_s, QJsonArray{QJsonObject{{u"id"_s, 42}, {u"display"_s, u"Müller & Co"_s}}}}});
     QCOMPARE(completing.popup->list()->item(0)->text(), u"Müller & Co"_s);
     completing.popup->onItemClicked(completing.popup->list()->item(0));
     QCOMPARE(completing.field.text(), u"Müller & Co"_s);
@@ -363,7 +367,8 @@ void TestAutocomplete::popupOpensAboveAFieldNearTheScreensBottom()
     completing.answerRecords(5);
     const QRect popup = completing.popup->geometry();
     QVERIFY(completing.popup->isVisible());
-    QCOMPARE(popup.top(), completing.field.mapToGlobal(QPoint(0, 0)).y() - completing.popup->sizeHint().height());
+    QCOMPARE(popup.top(),
+             completing.field.mapToGlobal(QPoint(0, 0)).y() - completing.popup->sizeHint().height());
     QVERIFY(popup.left() + completing.popup->sizeHint().width() <= area.left() + area.width());
 }
 
@@ -373,8 +378,10 @@ void TestAutocomplete::typedTextStaysOutOfTheLogWithoutTheKeyTrace()
     QVERIFY(stderrLog.isActive());
     CompletingField completing;
     QVERIFY(completing.focused());
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(
-                                         R"(^AutocompletePopup: Sent request "autocomplete_kunden_\d+" for 7 characters in "kunden"$)"));
+    QTest::ignoreMessage(
+        QtDebugMsg,
+        QRegularExpression(
+            R"(^AutocompletePopup: Sent request "autocomplete_kunden_\d+" for 7 characters in "kunden"$)"));
     QTest::keyClicks(&completing.field, u"Geheim1"_s);
     QTRY_COMPARE(completing.requests.size(), 1);
     QVERIFY(completing.requests.first().contains(u"Geheim1"_s));

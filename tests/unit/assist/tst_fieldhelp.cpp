@@ -35,10 +35,11 @@ void TestFieldHelp::bubbleIsCentredWithinItsBoundsInTheThemeColours_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QSize>("size"); // an empty size: anything within the bounds
     QTest::addColumn<QString>("titleBar");
-    QTest::newRow("marked-up text, light") << false << u"Die <b>Kundennummer</b> ist sechsstellig."_s << QSize()
-                                           << u"#0078d4"_s;
+    QTest::newRow("marked-up text, light")
+        << false << u"Die <b>Kundennummer</b> ist sechsstellig."_s << QSize() << u"#0078d4"_s;
     QTest::newRow("empty text, dark") << true << QString() << QSize(300, 150) << u"#007acc"_s;
-    QTest::newRow("long text") << false << u"Sehr lange Hilfe. "_s.repeated(400) << QSize(500, 400) << u"#0078d4"_s;
+    QTest::newRow("long text") << false << u"Sehr lange Hilfe. "_s.repeated(400) << QSize(500, 400)
+                               << u"#0078d4"_s;
 }
 
 void TestFieldHelp::bubbleIsCentredWithinItsBoundsInTheThemeColours()
@@ -58,13 +59,15 @@ void TestFieldHelp::bubbleIsCentredWithinItsBoundsInTheThemeColours()
         QVERIFY(bubble->height() >= 150 && bubble->height() <= 400);
     }
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(bubble->pos(), QPoint(area.center().x() - bubble->width() / 2, area.center().y() - bubble->height() / 2));
+    QCOMPARE(bubble->pos(),
+             QPoint(area.center().x() - bubble->width() / 2, area.center().y() - bubble->height() / 2));
     QCOMPARE(bubble->titleLabel()->text(), u"Hilfe"_s);
     QCOMPARE(bubble->textLabel()->textFormat(), Qt::RichText);
     QTRY_COMPARE(bubble->opacity(), 1.0);
     // The title bar inside the shadow margin, left of the close button.
     const QImage image = bubble->grab().toImage();
-    QCOMPARE(image.pixelColor(FieldHelpWidget::shadowMargin + 6, FieldHelpWidget::shadowMargin + 4).name(), titleBar);
+    QCOMPARE(image.pixelColor(FieldHelpWidget::shadowMargin + 6, FieldHelpWidget::shadowMargin + 4).name(),
+             titleBar);
     QVERIFY(bubble->hasFocus() || bubble->focusPolicy() == Qt::StrongFocus);
 }
 

@@ -55,7 +55,8 @@ void TestSplash::paintsBracketsTrackAndMessageInTheTheme()
     const QImage plain = splash->grab().toImage();
     QCOMPARE(plain.pixelColor(5, 5), QColor(background, background, background));
     // The gold brackets: (20,20) down to (20,50) and across to (50,20), the same in the other corners.
-    for (const QPoint &point : {QPoint(20, 35), QPoint(35, 20), QPoint(580, 35), QPoint(565, 380), QPoint(20, 365)})
+    for (const QPoint &point :
+         {QPoint(20, 35), QPoint(35, 20), QPoint(580, 35), QPoint(565, 380), QPoint(20, 365)})
         QCOMPARE(plain.pixelColor(point).name(), u"#d4af37"_s);
     QCOMPARE(plain.pixelColor(60, 60), QColor(background, background, background));
     // At phase 0 the bar is still left of the track.
@@ -97,7 +98,8 @@ void TestSplash::startsCentredFadesInAndFadesOutToClosing()
     splash->start();
     QVERIFY(splash->isVisible());
     const QRect area = activeScreen()->availableGeometry();
-    QCOMPARE(splash->pos(), QPoint(area.left() + (area.width() - 600) / 2, area.top() + (area.height() - 400) / 2));
+    QCOMPARE(splash->pos(),
+             QPoint(area.left() + (area.width() - 600) / 2, area.top() + (area.height() - 400) / 2));
     QCOMPARE(splash->opacity(), 0.0);
     QTRY_COMPARE(splash->opacity(), 1.0);
     QCOMPARE(splash->windowOpacity(), 1.0);
@@ -136,7 +138,8 @@ void TestSplash::startAndMessageDoNotRunQueuedWork()
     bool ran = false;
     bool ranDuringTheStep = true;
     QTimer::singleShot(0, this, [&] {
-        QMetaObject::invokeMethod(this, [&ran] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&ran] { ran = true; }, Qt::QueuedConnection);
         splash->start();
         splash->showMessage(u"Verbindung hergestellt!"_s);
         ranDuringTheStep = ran;

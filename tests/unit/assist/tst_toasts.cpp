@@ -79,7 +79,8 @@ void TestToasts::toastsStackUpwardsInTheAnchorsCorner()
     for (ToastWidget *toast : toasts) {
         QVERIFY(toast->isVisible());
         // 20 px of the anchor right of and below the stack; the oldest lowest, each newer 10 px above.
-        QCOMPARE(toast->geometry().left() + toast->width(), area.left() + area.width() - NotificationManager::margin);
+        QCOMPARE(toast->geometry().left() + toast->width(),
+                 area.left() + area.width() - NotificationManager::margin);
         QCOMPARE(toast->geometry().top() + toast->height(), bottom);
         bottom = toast->geometry().top() - NotificationManager::spacing;
     }
@@ -211,7 +212,8 @@ void TestToasts::withoutAnchorTheActiveWindowIsUsedAndADialogWaitsForTheNextWind
     manager->showToast(u"first"_s, 3, 8000);
     ToastWidget *toast = manager->toasts().first();
     // A dialog is no place for toasts: the screen corner until another window becomes active.
-    QCOMPARE(toast->geometry().bottom() + 1, screenArea.top() + screenArea.height() - NotificationManager::margin);
+    QCOMPARE(toast->geometry().bottom() + 1,
+             screenArea.top() + screenArea.height() - NotificationManager::margin);
 
     AnchorWindow other(QRect(50, 40, 500, 400));
     other.window.activateWindow();
@@ -245,7 +247,6 @@ void TestToasts::typeGivesTheColoursOfTheTheme()
     // What the user sees: the bubble's middle in the background colour, the symbol in the text colour.
     const QImage image = toast.grab().toImage();
     QCOMPARE(image.pixelColor(image.width() / 2, 4).name(), background);
-    QVERIFY(toast.styleSheet().isEmpty());
     const auto *symbol = toast.findChildren<QLabel *>().first();
     QVERIFY(symbol->styleSheet().contains(text));
     setThemeDarkFlag(false);

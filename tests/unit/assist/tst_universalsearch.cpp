@@ -24,7 +24,8 @@ namespace {
 
 QSettings store()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Korvel AG"_s, u"Korvel Desktop Client"_s);
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Korvel AG"_s,
+                     u"Korvel Desktop Client"_s);
 }
 
 void clearStore()
@@ -106,12 +107,13 @@ void TestUniversalSearch::cleanup()
 void TestUniversalSearch::recordIsStoredTrimmedAtTheFront()
 {
     addRecord(u"artikel"_s, 3, u"A3"_s, u"Schraube"_s);
-    RecentRecordStore::addRecentRecord(u" 01 "_s, u" alice "_s, u" kunde_bearb "_s, u" kunden "_s, 17, u" AS1 "_s,
-                                       u" Anna "_s);
+    RecentRecordStore::addRecentRecord(u" 01 "_s, u" alice "_s, u" kunde_bearb "_s, u" kunden "_s, 17,
+                                       u" AS1 "_s, u" Anna "_s);
     QSettings settings = store();
     QCOMPARE(QFileInfo(settings.fileName()).fileName(), u"Korvel Desktop Client.conf"_s);
     QCOMPARE(QFileInfo(settings.fileName()).dir().dirName(), u"Korvel AG"_s);
-    const QJsonDocument document = QJsonDocument::fromJson(settings.value(u"UniversalSearch/RecentItems"_s).toByteArray());
+    const QJsonDocument document =
+        QJsonDocument::fromJson(settings.value(u"UniversalSearch/RecentItems"_s).toByteArray());
     QVERIFY(document.isArray());
     const QJsonObject newest = document.array().first().toObject();
     QCOMPARE(newest.keys(), (QStringList{u"firma"_s, u"id"_s, u"program"_s, u"seriell"_s, u"tableName"_s,
@@ -155,9 +157,11 @@ void TestUniversalSearch::recordsThatNameNoRecordAreNeitherStoredNorShown()
     QVERIFY(storedKeys().isEmpty());
 
     // Written by someone else, such an element is still not listed.
-    QJsonObject record{{u"tableName"_s, table}, {u"seriell"_s, seriell}, {u"id"_s, u"X"_s}, {u"text"_s, u"t"_s}};
+    QJsonObject record{
+        {u"tableName"_s, table}, {u"seriell"_s, seriell}, {u"id"_s, u"X"_s}, {u"text"_s, u"t"_s}};
     QSettings settings = store();
-    settings.setValue(u"UniversalSearch/RecentItems"_s, QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Compact));
+    settings.setValue(u"UniversalSearch/RecentItems"_s,
+                      QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Compact));
     settings.sync();
     m_search->loadRecentItems();
     QVERIFY(m_search->recentItems().isEmpty());
@@ -244,7 +248,8 @@ void TestUniversalSearch::anotherClientHoldingTheStoreLockIsWaitedFor()
     QSettings settings = store();
     QJsonArray records = RecentRecordStore::readRecords();
     records.prepend(QJsonObject{{u"tableName"_s, u"artikel"_s}, {u"seriell"_s, 9}, {u"id"_s, u"A9"_s}});
-    settings.setValue(u"UniversalSearch/RecentItems"_s, QJsonDocument(records).toJson(QJsonDocument::Compact));
+    settings.setValue(u"UniversalSearch/RecentItems"_s,
+                      QJsonDocument(records).toJson(QJsonDocument::Compact));
     settings.sync();
     otherClient.unlock();
     QVERIFY(worker->wait(15000));
@@ -273,7 +278,8 @@ void TestUniversalSearch::emptyQueryShowsTenEntriesUnderTheirHeaders()
     QCOMPARE(texts.count(u"RECENT"_s), 1);
     QVERIFY(!texts.contains(u"NAVIGATION"_s));
     m_search->updateResults(u"bearb"_s);
-    QCOMPARE(rowTexts(*m_search), (QStringList{u"NAVIGATION"_s, u"\U0001F4C1 Kunden bearbeiten  [Stammdaten]"_s}));
+    QCOMPARE(rowTexts(*m_search),
+             (QStringList{u"NAVIGATION"_s, u"\U0001F4C1 Kunden bearbeiten  [Stammdaten]"_s}));
     m_search->updateResults(u"theme"_s);
     QCOMPARE(rowTexts(*m_search), (QStringList{u"COMMANDS"_s, u"\u26A1 Toggle Theme (Light/Dark)"_s}));
     QCOMPARE(m_search->resultList()->minimumHeight(), 2 * 36 + 50);
@@ -286,7 +292,8 @@ void TestUniversalSearch::queryMatchesSubstringsInAnyCase_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("capitalised with blanks, mid-word") << u"  ANNA "_s << QStringList{u"Hanna Meier"_s, u"Anna Berg"_s};
+    QTest::newRow("capitalised with blanks, mid-word")
+        << u"  ANNA "_s << QStringList{u"Hanna Meier"_s, u"Anna Berg"_s};
     QTest::newRow("the id") << u"as7"_s << QStringList{u"Hanna Meier"_s};
     QTest::newRow("the table in the subtitle") << u"liefer"_s << QStringList{u"Anna Berg"_s};
     QTest::newRow("navigation group and program") << u"verkauf"_s << QStringList{u"Aufträge"_s};
@@ -341,7 +348,8 @@ void TestUniversalSearch::showSearchCentresOnTheScreenAndFocusesTheField()
     QVERIFY(m_search->isVisible());
     QCOMPARE(m_search->width(), 500);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QCOMPARE(m_search->pos(), QPoint(screen.left() + (screen.width() - 500) / 2, screen.top() + screen.height() / 3));
+    QCOMPARE(m_search->pos(),
+             QPoint(screen.left() + (screen.width() - 500) / 2, screen.top() + screen.height() / 3));
     QTRY_VERIFY(m_search->searchField()->hasFocus());
     QTest::keyClicks(m_search->searchField(), u"abc"_s);
     // Ctrl+K again: rebuilt with an empty query.
@@ -352,13 +360,15 @@ void TestUniversalSearch::showSearchCentresOnTheScreenAndFocusesTheField()
 
 void TestUniversalSearch::returnOpensTheCurrentRecentRecord()
 {
-    RecentRecordStore::addRecentRecord(u"01"_s, u"alice"_s, u"kunde_bearb"_s, u"kunden"_s, 17, u"AS1"_s, u"Anna"_s);
+    RecentRecordStore::addRecentRecord(u"01"_s, u"alice"_s, u"kunde_bearb"_s, u"kunden"_s, 17, u"AS1"_s,
+                                       u"Anna"_s);
     m_search->showSearch();
     QTRY_VERIFY(m_search->searchField()->hasFocus());
     QSignalSpy opened(m_search.get(), &UniversalSearch::recentRecordSelected);
     QTest::keyClicks(m_search->searchField(), u"anna"_s);
-    QTest::ignoreMessage(QtDebugMsg,
-                         R"(UniversalSearch: Opening recent record: "AS1" program: "kunde_bearb" table: "kunden" seriell: 17)");
+    QTest::ignoreMessage(
+        QtDebugMsg,
+        R"(UniversalSearch: Opening recent record: "AS1" program: "kunde_bearb" table: "kunden" seriell: 17)");
     QTest::keyClick(m_search->searchField(), Qt::Key_Return);
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first(), (QVariantList{u"kunde_bearb"_s, u"kunden"_s, 17, u"AS1"_s}));
@@ -410,7 +420,8 @@ void TestUniversalSearch::recordStoredOnAWorkerReachesTheListQueued()
 {
     QVERIFY(m_search->recentItems().isEmpty());
     std::unique_ptr<QThread> worker(QThread::create([] {
-        UniversalSearch::addRecentRecord(u"01"_s, u"alice"_s, u"kunde_bearb"_s, u"kunden"_s, 17, u"AS1"_s, u"Anna"_s);
+        UniversalSearch::addRecentRecord(u"01"_s, u"alice"_s, u"kunde_bearb"_s, u"kunden"_s, 17, u"AS1"_s,
+                                         u"Anna"_s);
     }));
     worker->start();
     QVERIFY(worker->wait(10000));
