@@ -1,4 +1,5 @@
 // nyx-test: x11
+#include "assist/autocomplete/autocompletepopup.h"
 #include "assist/search/universalsearch.h"
 #include "core/incident/incidentreporter.h"
 #include "forms/fglform.h"
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void releasingAHeldDownRefocusesAndSendsTheMovesOnce();
     void keysWhileBusy_data();
     void keysWhileBusy();
+    void keysThatChooseInOpenProposalsSkipTheTypeAhead_data();
+    void keysThatChooseInOpenProposalsSkipTheTypeAhead();
     void menuStateKeysAreNeverBuffered();
     void menuCommandKeyTriggersItsActionBeforeAnyShortcut();
     void functionKeyWithAFormActionTriggersItOnce();
@@ -330,6 +333,33 @@ void TestKeyRouting::keysWhileBusy_data()
         << int(Qt::Key_K) << int(Qt::ControlModifier | Qt::ShiftModifier) << true << false;
     QTest::newRow("Ctrl+W is the navigator's")
         << int(Qt::Key_W) << int(Qt::ControlModifier) << false << false;
+}
+
+void TestKeyRouting::keysThatChooseInOpenProposalsSkipTheTypeAhead_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("proposalsOpen");
+    QTest::addColumn<bool>("buffered");
+    QTest::newRow("Down, proposals open") << int(Qt::Key_Down) << true << false;
+    QTest::newRow("Return, proposals open") << int(Qt::Key_Return) << true << false;
+    QTest::newRow("a letter, proposals open") << int(Qt::Key_A) << true << true;
+    QTest::newRow("Down, no proposals") << int(Qt::Key_Down) << false << true;
+}
+
+void TestKeyRouting::keysThatChooseInOpenProposalsSkipTheTypeAhead()
+{
+    QFETCH(int, key);
+    QFETCH(bool, proposalsOpen);
+    QFETCH(bool, buffered);
+    startInput();
+    m_form->b_getch_swin = false;
+    m_form->clearFieldFocus();
+    AutocompletePopup proposals;
+    if (proposalsOpen)
+        proposals.show();
+    QTest::keyClick(m_form->windowHandle(), Qt::Key(key));
+    // The replay hands held keys to the field past its filters, where the proposals would never see them.
+    QCOMPARE(m_handler->typeAhead().buffer().count() > 0, buffered);
 }
 
 void TestKeyRouting::keysWhileBusy()
