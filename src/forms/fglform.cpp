@@ -1,6 +1,7 @@
 #include "forms/fglform.h"
 
 #include "assist/autocomplete/autocompletemanager.h"
+#include "assist/splash/splashscreen.h"
 #include "core/log/functiontrace.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsgroupname.h"
@@ -990,6 +991,9 @@ void FglForm::keyPressEvent(QKeyEvent *event)
 void FglForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The program's window is up: the login's splash has done its job.
+    if (SplashScreen *splash = SplashScreen::instance())
+        splash->finish();
     // After the show has settled: the user's field choices apply, the form grows to its content, and the
     // close guard counts from the moment the window is on the screen.
     QTimer::singleShot(0, this, [this] {

@@ -1,4 +1,6 @@
 #include "screen/screenhandler.h"
+
+#include "assist/search/universalsearch.h"
 #include "screen/visibility/fieldattributes.h"
 #include "screen/visibility/fieldvisibility.h"
 
@@ -1551,6 +1553,10 @@ void ScreenHandler::setWindowContext(const QString &moduleContext, const QString
     }
     for (const QByteArray &line : update.stderrLines)
         std::fputs(line.constData(), stderr);
+    if (!companyId.isEmpty()) {
+        if (UniversalSearch *search = UniversalSearch::instance())
+            search->setCompany(companyId);
+    }
     if (moduleContext.isEmpty())
         qDebug() << "NYX5: setWindowContext - keeping existing moduleContext:" << update.context.moduleContext;
     else

@@ -29,6 +29,16 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 
+def screenshot(window, path):
+    """The window's pixels (the whole screen for "root") as (width, height, bytes of RGB triples)."""
+    subprocess.run(["import", "-window", window, path], check=True)
+    ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
+    # P6 <width> <height> <maxval> then the pixels.
+    header = ppm.split(maxsplit=4)
+    width, height = int(header[1]), int(header[2])
+    return width, height, header[4]
+
+
 class ProgramTestCase(unittest.TestCase):
     """A test with NYX5 started (with the function trace, -D) and one fake program connected."""
 

@@ -4,13 +4,12 @@ fills a combo box at run time and asks about it, and asks for a table's last sor
 compared as parsed XML; a screenshot shows the rows and their colours."""
 
 import os
-import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
 
 from fakefgl import element, program_startup
 from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, \
-    read_screen_fixture, xdotool
+    read_screen_fixture, screenshot, xdotool
 
 PROGRAM_ID = 1
 PROGRAM_PID = 4500
@@ -33,16 +32,6 @@ def rows(values, colours=None, full=None):
 def frontcall(name, *parameters):
     return element("FRONTCALL", {"MODULE": "INTERNAL", "NAME": name, "EXPECT": 1},
                    element("PARAMS", None, *[element("P", None, text=str(p)) for p in parameters]))
-
-
-def screenshot(window, path):
-    """The window's pixels as (width, height, bytes of RGB triples)."""
-    subprocess.run(["import", "-window", window, path], check=True)
-    ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
-    # P6 <width> <height> <maxval> then the pixels.
-    header = ppm.split(maxsplit=4)
-    width, height = int(header[1]), int(header[2])
-    return width, height, header[4]
 
 
 def row_bands(width, height, pixels, is_colour):

@@ -1,69 +1,72 @@
 #include "assist/autocomplete/autocompletemanager.h"
 
+#include "assist/autocomplete/autocompletepopup.h"
+#include "assist/overlay/guithreadobject.h"
 #include "screen/screenhandler.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QLineEdit>
 #include <QPointer>
 
-namespace {
-
-// The binding of one field, a child of the field so that it goes with it.
-class AutocompleteBinding : public QObject
-{
-public:
-    AutocompleteBinding(QLineEdit *field, const QString &request, ScreenHandler *screenHandler)
-        : QObject(field)
-        , request(request)
-        , screenHandler(screenHandler)
-    {
-        setObjectName(QStringLiteral("autocompleteBinding"));
-    }
-
-    const QString request;
-    const QPointer<ScreenHandler> screenHandler;
-};
-
-AutocompleteBinding *bindingOf(const QLineEdit *field)
-{
-    if (!field)
-        return nullptr;
-    for (QObject *child : field->children()) {
-        if (auto *binding = dynamic_cast<AutocompleteBinding *>(child))
-            return binding;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 AutocompleteManager *AutocompleteManager::instance()
 {
     // Lives as long as the application; the process ends without running static destructors.
-    static AutocompleteManager *manager = new AutocompleteManager(QCoreApplication::instance());
+    static AutocompleteManager *manager = [] {
+        qRegisterMetaType<AutocompleteItem>();
+        return onGuiThread(new AutocompleteManager);
+    }();
     return manager;
 }
 
-void AutocompleteManager::enableAutocomplete(QLineEdit *field, const QString &request,
+AutocompleteManager::~AutocompleteManager()
+{
+    qDeleteAll(m_popups);
+}
+
+void AutocompleteManager::enableAutocomplete(QLineEdit *field, const QString &tableName,
                                              ScreenHandler *screenHandler)
 {
-    if (!field || request.isEmpty() || !screenHandler)
+    if (!field || tableName.isEmpty() || !screenHandler) {
+        qWarning() << "AutocompleteManager: Invalid parameters for enableAutocomplete";
         return;
-    if (bindingOf(field)) {
+    }
+    if (m_popups.contains(field)) {
         qDebug() << "AutocompleteManager: Autocomplete already enabled for this field";
         return;
     }
-    new AutocompleteBinding(field, request, screenHandler);
+    auto *popup = new AutocompletePopup;
+    popup->attachToField(field, tableName, screenHandler);
+    QPointer<QLineEdit> guard(field);
+    connect(popup, &AutocompletePopup::itemSelected, field, [guard](const AutocompleteItem &item) {
+        if (!guard)
+            return;
+        guard->setProperty("autocomplete_selected_id", item.id);
+        guard->setProperty("autocomplete_selected_display", item.display);
+        // The form checks the field as if the user had left it.
+        Q_EMIT guard->editingFinished();
+    });
+    m_popups.insert(field, popup);
+    connect(field, &QObject::destroyed, this, [this, field] {
+        if (AutocompletePopup *gone = m_popups.take(field)) {
+            gone->detachFromField();
+            gone->deleteLater();
+        }
+    });
+    qDebug() << "AutocompleteManager: Enabled autocomplete for" << tableName;
+}
+
+AutocompletePopup *AutocompleteManager::popupFor(const QObject *field) const
+{
+    return m_popups.value(field);
 }
 
 bool AutocompleteManager::isEnabledFor(const QLineEdit *field)
 {
-    return bindingOf(field) != nullptr;
+    return field && instance()->popupFor(field);
 }
 
 QString AutocompleteManager::requestFor(const QLineEdit *field)
 {
-    const AutocompleteBinding *binding = bindingOf(field);
-    return binding ? binding->request : QString();
+    const AutocompletePopup *popup = field ? instance()->popupFor(field) : nullptr;
+    return popup ? popup->tableName() : QString();
 }

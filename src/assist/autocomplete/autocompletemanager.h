@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
+class AutocompletePopup;
 class QLineEdit;
 class ScreenHandler;
 
-// Field autocompletion of the forms: the layout wiring of a form hands every line-edit field that names
-// an autocompletion request to the single instance. A field keeps its binding (the request text and the
-// screen controller that asks the server) as long as it lives; the completion popup itself is opened by
-// the binding's owner once completions are offered. GUI thread.
+// Field autocompletion of the forms: the layout wiring of a form hands every line-edit field that names a
+// table to the single instance, which gives the field its own popup. A chosen record puts its id and text
+// on the field ("autocomplete_selected_id", "autocomplete_selected_display") and ends the field's editing,
+// so the form checks it. A popup goes with its field. GUI thread.
 class AutocompleteManager : public QObject
 {
     Q_OBJECT
@@ -17,15 +19,20 @@ class AutocompleteManager : public QObject
 public:
     static AutocompleteManager *instance();
 
-    // Binds the field to the request; nothing without a field, a request text or a screen controller,
-    // and nothing but a debug line when the field is bound already.
-    void enableAutocomplete(QLineEdit *field, const QString &request, ScreenHandler *screenHandler);
+    // Gives the field a popup for the table; a warning without field, table name or screen controller, a
+    // debug line when the field has one already.
+    void enableAutocomplete(QLineEdit *field, const QString &tableName, ScreenHandler *screenHandler);
 
-    // The field has a binding.
+    // The field's popup, or null.
+    AutocompletePopup *popupFor(const QObject *field) const;
+    // The field has a popup.
     static bool isEnabledFor(const QLineEdit *field);
-    // The request text of the field's binding, empty without one.
+    // The table name of the field's popup, empty without one.
     static QString requestFor(const QLineEdit *field);
 
 private:
-    using QObject::QObject;
+    AutocompleteManager() = default;
+    ~AutocompleteManager() override;
+
+    QHash<const QObject *, AutocompletePopup *> m_popups;
 };

@@ -1,20 +1,91 @@
 #pragma once
 
-#include <QFrame>
+#include "assist/autocomplete/autocompleteitem.h"
 
-// The list of completions under a field: a top-level window that never takes the activation, so the
-// field keeps the keyboard. While it is visible the form's event filter hands it the keys that choose
-// in it (Up, Down, Return, Enter, Escape); every other key goes on to the field. GUI thread.
+#include <QFrame>
+#include <QJsonObject>
+#include <QPointer>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QTimer;
+class QVBoxLayout;
+class ScreenHandler;
+
+// The proposals under one field: 300 ms after the user stops typing (two characters at least) the text
+// goes to the 4GL program as a background request "autocomplete" for the popup's table, and the records of
+// the answer (at most ten) are listed below the field. The popup never takes the activation, so typed keys
+// stay with the field and its type-ahead: the field's keys that choose in the list (Up, Down, Return,
+// Enter, Escape, Tab) reach it through its event filter on the field, or from the form's event filter.
+// Choosing a record writes its text into the field and emits itemSelected. Typed text reaches the log only
+// with the key trace (NYX_KEYTRACE). GUI thread.
 class AutocompletePopup : public QFrame
 {
     Q_OBJECT
 
 public:
+    static constexpr int minimumCharacters = 2;
+    static constexpr int debounceMs = 300;
+    static constexpr int maximumResults = 10;
+    static constexpr int focusLossHideMs = 50;
+    static constexpr int minimumPopupWidth = 250;
+    static constexpr int minimumFieldWidth = 200;
+    static constexpr int listExtraHeight = 8;
+
     explicit AutocompletePopup(QWidget *parent = nullptr);
+    ~AutocompletePopup() override;
+
+    void attachToField(QLineEdit *field, const QString &tableName, ScreenHandler *screenHandler);
+    void detachFromField();
+
+    QString tableName() const { return m_tableName; }
+    QString pendingRequestId() const { return m_pendingRequestId; }
+    QListWidget *list() const { return m_list; }
+    bool shownForResults() const { return m_shownForResults; }
+
+    // Moves the current row by step when the new row lies in the list (no wrap-around).
+    void moveSelection(int step);
 
     // The visible popup among the application's top-level windows, or null.
     static AutocompletePopup *visiblePopup();
-
     // The keys that the form hands to a visible popup.
     static bool choosesInList(int key);
+
+Q_SIGNALS:
+    void itemSelected(const AutocompleteItem &item);
+
+public Q_SLOTS:
+    void handleResponse(const QString &requestId, bool success, const QJsonObject &data);
+    void onTextChanged(const QString &text);
+    void onDebounceTimeout();
+    void onItemClicked(QListWidgetItem *item);
+    void onItemDoubleClicked(QListWidgetItem *item);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void requestSuggestions(const QString &text);
+    void showRecords(const QJsonArray &records);
+    void placeUnderField();
+    void chooseCurrent();
+    void closeToField();
+    bool fieldKeyPress(QKeyEvent *key);
+    void applyStyle();
+
+    QVBoxLayout *m_layout = nullptr;
+    QLabel *m_label = nullptr;
+    QListWidget *m_list = nullptr;
+    QPointer<QLineEdit> m_field;
+    QPointer<ScreenHandler> m_screenHandler;
+    QString m_tableName;
+    QString m_pendingRequestId;
+    QString m_lastSearchText;
+    bool m_shownForResults = false;
+    QTimer *m_debounceTimer = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "protocol/background/backgroundclient.h"
 
+#include "core/log/traceswitches.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int responseTraceLength = 200;
 constexpr char notConnectedMessage[] = "Not connected to server";
+constexpr char autocompleteType[] = "autocomplete";
 constexpr char requestIdProperty[] = "requestId";
 
 } // namespace
@@ -131,7 +134,14 @@ void BackgroundClient::request(const QString &type, const QJsonObject &params, c
     m_pendingRequests.insert(id, type);
 
     const QString xml = requestElement(type, id, params);
-    fprintf(stderr, "DEBUG BackgroundClient::request - sending XML: %s\n", xml.toUtf8().constData());
+    if (type == QLatin1String(autocompleteType) && !NYX::keyTraceEnabled()) {
+        // The search text is what the user typed: only its length, unless keys are traced.
+        fprintf(stderr, "DEBUG BackgroundClient::request - sending XML: %s request %s, search text of %d characters\n",
+                type.toUtf8().constData(), id.toUtf8().constData(),
+                int(params.value(QLatin1String("search")).toString().size()));
+    } else {
+        fprintf(stderr, "DEBUG BackgroundClient::request - sending XML: %s\n", xml.toUtf8().constData());
+    }
     fprintf(stderr, "DEBUG BackgroundClient::request - m_screenHandler=%p\n",
             static_cast<void *>(m_screenHandler.data()));
     qDebug() << "BackgroundClient: Sending request -" << type << "id:" << id;

@@ -1,5 +1,7 @@
 #include "shell/keyrouting/applicationkeyfilter.h"
 
+#include "assist/autocomplete/autocompletepopup.h"
+
 #include "core/log/traceswitches.h"
 #include "forms/fglform.h"
 #include "screen/config/commandtables.h"
@@ -78,6 +80,11 @@ bool ApplicationKeyFilter::shortcutOverride(QKeyEvent *event)
 {
     if (isModifierKey(event->key()))
         return false;
+    if (autocompleteChoosing(event)) {
+        // No window shortcut (Escape's INTERRUPT, say) while the proposals under the field are open.
+        event->accept();
+        return false;
+    }
     ScreenHandler *handler = NYX::ProgramRegistry::focusedScreenHandler();
     FglForm *form = liveForm(handler);
     const int held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
@@ -112,8 +119,18 @@ bool ApplicationKeyFilter::shortcutOverride(QKeyEvent *event)
     return false;
 }
 
+bool ApplicationKeyFilter::autocompleteChoosing(const QKeyEvent *event)
+{
+    return AutocompletePopup::choosesInList(event->key()) && event->modifiers() == Qt::NoModifier &&
+           AutocompletePopup::visiblePopup();
+}
+
 bool ApplicationKeyFilter::keyPress(QKeyEvent *event)
 {
+    // The field's popup chooses with these keys; they go to the field, where it watches, instead of through
+    // the type-ahead replay, which hands keys to the field past its filters. Typed text still goes that way.
+    if (autocompleteChoosing(event))
+        return false;
     if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_K) {
         NYX::UniversalSearchLink::show();
         return true;

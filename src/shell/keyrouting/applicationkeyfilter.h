@@ -22,6 +22,8 @@ public:
 private:
     bool shortcutOverride(QKeyEvent *event);
     bool keyPress(QKeyEvent *event);
+    // A key that chooses in the visible autocomplete popup (it goes to the field, past every shortcut).
+    static bool autocompleteChoosing(const QKeyEvent *event);
     void keyRelease(QKeyEvent *event);
     static void buffer(ScreenHandler *handler, const QKeyEvent &event);
 

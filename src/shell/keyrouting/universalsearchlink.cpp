@@ -1,17 +1,23 @@
 #include "shell/keyrouting/universalsearchlink.h"
 
-#include <QDebug>
+#include "assist/search/universalsearch.h"
 
 namespace NYX::UniversalSearchLink {
 
 void show()
 {
-    qDebug() << "KeyRouting: universal search requested (not available in this build)";
+    UniversalSearch *search = UniversalSearch::instance();
+    if (!search) {
+        // One popup for the process, without parent, kept to the end.
+        search = new UniversalSearch;
+    }
+    search->showSearch();
 }
 
 bool isVisible()
 {
-    return false;
+    const UniversalSearch *search = UniversalSearch::instance();
+    return search && search->isVisible();
 }
 
 } // namespace NYX::UniversalSearchLink

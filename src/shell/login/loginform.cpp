@@ -1,5 +1,6 @@
 #include "shell/login/loginform.h"
 
+#include "assist/splash/splashscreen.h"
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
 #include "core/platform/credentialstore.h"
@@ -447,6 +448,7 @@ void LoginForm::m_c_established()
 {
     logStartup(QStringLiteral("LOGIN ssh connected server=%1").arg(m_server->text()));
     showMessage(QStringLiteral("Verbindung hergestellt!"));
+    startSplash();
 }
 
 void LoginForm::m_c_success()
@@ -484,6 +486,18 @@ void LoginForm::m_c_executed(const QString &command)
     statistic->setConnectionType(methodSsh);
     statistic->setUser(m_user->text());
     statistic->send();
+}
+
+void LoginForm::startSplash()
+{
+    // Lives until it has faded out (a form's first show, a failure, a click or its time limit).
+    (new SplashScreen)->start();
+}
+
+void LoginForm::finishSplash()
+{
+    if (SplashScreen *splash = SplashScreen::instance())
+        splash->finish();
 }
 
 void LoginForm::endSshAttempt()
@@ -532,6 +546,7 @@ void LoginForm::error(const QString &text)
     if (qobject_cast<NSSH *>(sender()))
         endSshAttempt();
     logStartup(QStringLiteral("LOGIN error=%1").arg(text));
+    finishSplash();
     m_errorBox->showMessage(text);
     endAttempt();
 }
@@ -569,6 +584,7 @@ void LoginForm::ws_connected()
     logStartup(QStringLiteral("LOGIN websocket connected server=%1 ssl=%2")
                    .arg(m_server->text(), flag(m_ssl->isChecked())));
     showMessage(tr("Connected to gateway, authenticating..."));
+    startSplash();
     if (m_webSocketTransport)
         m_webSocketTransport->sendLogin(m_user->text(), m_password->text(), m_application->text());
 }
@@ -593,6 +609,7 @@ void LoginForm::ws_authFailed(const QString &reason)
 {
     NYX::traceFunction(traceClass, "ws_authFailed", reason);
     logStartup(QStringLiteral("LOGIN websocket auth failed user=%1 reason=%2").arg(m_user->text(), reason));
+    finishSplash();
     m_errorBox->showMessage(tr("Authentication failed: %1").arg(reason));
     endAttempt();
 }
@@ -604,6 +621,7 @@ void LoginForm::ws_connectionError(const QString &error)
         QStringLiteral("LOGIN websocket connection error server=%1 error=%2").arg(m_server->text(), error));
     m_holdingWebSocketMessages = false;
     m_heldWebSocketMessages.clear();
+    finishSplash();
     m_errorBox->showMessage(tr("WebSocket connection error: %1").arg(error));
     endAttempt();
 }
@@ -638,6 +656,7 @@ void LoginForm::startProxy(const QString &server, const QString &user, const QSt
     session->connectToHost(server, proxyPort, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     if (session->waitForConnected(proxyConnectTimeoutMs)) {
         logStartup(QStringLiteral("LOGIN proxy connected server=%1").arg(server));
+        startSplash();
         queueStartupUpdateCheck(reasonProxy);
         removeCursor();
         return;

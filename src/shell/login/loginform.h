@@ -97,6 +97,9 @@ private:
                     const QString &application);
     void endSshAttempt();
     void endAttempt();
+    // The splash between a connection and the program's first window.
+    void startSplash();
+    static void finishSplash();
     void recoverMaintenanceVpn(const QString &serverHost, const QString &errorText);
     void passToMainWindow(const QString &message);
     QString checkedMethod() const;

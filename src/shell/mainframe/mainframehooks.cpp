@@ -1,5 +1,8 @@
 #include "shell/mainframe/mainframehooks.h"
 
+#include "assist/navigator/windownavigator.h"
+#include "assist/toast/notificationmanager.h"
+
 #include "shell/keyrouting/inputstatereport.h"
 #include "shell/login/loginform.h"
 #include "widgets/menu/ringmenu.h"
@@ -37,12 +40,13 @@ void runSelfTestReport()
 
 void setToastAnchor(QWidget *anchor)
 {
-    Q_UNUSED(anchor)
+    NotificationManager::instance()->setAnchorForm(anchor);
 }
 
 void showToast(const QString &message, int type, int durationMs)
 {
     qDebug() << "toast" << type << durationMs << message;
+    NotificationManager::instance()->showToast(message, type, durationMs);
 }
 
 void saveHostingWindows()
@@ -56,12 +60,13 @@ void saveModuleContainers()
 
 QWidget *createWindowNavigator()
 {
-    return nullptr;
+    return new WindowNavigator;
 }
 
 void refreshWindowNavigator(QWidget *navigator)
 {
-    Q_UNUSED(navigator)
+    if (auto *panel = qobject_cast<WindowNavigator *>(navigator))
+        panel->refresh();
 }
 
 QWidget *showMessageDialog(QWidget *centreOn, const QPoint &topLeft, const QString &title,

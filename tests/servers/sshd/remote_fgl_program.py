@@ -4,13 +4,15 @@
 Connects to 127.0.0.1:$AFGLPORT (or --port), announces itself with PROGRAMSTARTUP (its DB_LOCALE decides
 how the client encodes replies), asks the frontcall "ui.nyx.version" and waits for its reply, then waits
 for --extra-lines more reply lines (sent by the test through the program's screen controller), runs
---frontcalls timed frontcall round trips, sends PROGRAMSTOP and ends. Everything received is written to
+--frontcalls timed frontcall round trips, after --hold seconds opens the window --window (a one-field
+form) when one is named and waits --hold-after seconds more, sends PROGRAMSTOP and ends. Everything received is written to
 --out as raw bytes; with --frontcalls the line "ROUNDTRIP <count> <seconds>" is appended to --out + ".time".
 
 Only the standard library; the test user's own interpreter runs it.
 """
 
 import argparse
+import base64
 import os
 import socket
 import sys
@@ -18,6 +20,16 @@ import time
 
 VERSION_CALL = (b'<FRONTCALL MODULE="INTERNAL" NAME="ui.nyx.version" EXPECT="1">'
                 b'<PARAMS/></FRONTCALL>')
+
+
+WINDOW_FORM = (b'<Form name="f_remote" width="20" height="1"><Grid width="20" height="1">'
+               b'<FormField name="formonly.f0" colName="f0" sqlTabName="formonly" sqlType="CHAR(10)" fieldId="0" '
+               b'tabIndex="1"><Edit width="10" posX="0" posY="0" gridWidth="10"/></FormField></Grid></Form>')
+
+
+def open_window(name):
+    return (b'<OPENWINDOWWITHFORM WINDOW="' + name.encode() + b'" SOURCE="f_remote" ID="2"><XMLFORM>' +
+            base64.b64encode(WINDOW_FORM) + b'</XMLFORM></OPENWINDOWWITHFORM><WAITFOREVENT/>')
 
 
 def envelope(pid, commands):
@@ -52,6 +64,9 @@ def main():
     parser.add_argument("--extra-lines", type=int, default=0)
     parser.add_argument("--frontcalls", type=int, default=0)
     parser.add_argument("--timeout", type=float, default=30.0)
+    parser.add_argument("--hold", type=float, default=0.0)
+    parser.add_argument("--window", default="")
+    parser.add_argument("--hold-after", type=float, default=0.0)
     args = parser.parse_args()
     if args.port <= 0:
         print("remote_fgl_program: no AFGLPORT", file=sys.stderr)
@@ -74,6 +89,10 @@ def main():
             elapsed = time.perf_counter() - started
             with open(args.out + ".time", "w") as timing:
                 timing.write(f"ROUNDTRIP {args.frontcalls} {elapsed:.6f}\n")
+        time.sleep(args.hold)
+        if args.window:
+            sock.sendall(envelope(args.pid, open_window(args.window)))
+            time.sleep(args.hold_after)
         sock.sendall(envelope(args.pid, b'<PROGRAMSTOP EXITCODE="0"/>'))
         # Give the client the stop before the connection goes.
         time.sleep(0.2)

@@ -1,11 +1,23 @@
 #include "assist/autocomplete/autocompletemanager.h"
+#include "assist/autocomplete/autocompletepopup.h"
 #include "forms/fglform.h"
+#include "protocol/background/backgroundclient.h"
 #include "screen/screenhandler.h"
+#include "support/stderrcapture.h"
 #include "widgets/fields/lineedit.h"
 
 #include <QDomDocument>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -26,6 +38,71 @@ QDomDocument layoutWithField(const QString &request)
     return document;
 }
 
+// A program's shown field with autocomplete for "kunden", the keyboard focus in it, and the requests that
+// leave through the program's reply path.
+struct CompletingField
+{
+    explicit CompletingField(const QString &table = u"kunden"_s)
+    {
+        handler.setFirmaAndDatabase(u"01"_s, u"erp"_s);
+        BackgroundClient::instance()->setScreenHandler(&handler);
+        QObject::connect(&handler, &ScreenHandler::fglFormResponse, &handler,
+                         [this](const QString &reply) { requests << reply; });
+        window.resize(300, 100);
+        field.setGeometry(10, 10, 200, 24);
+        window.show();
+        window.activateWindow();
+        AutocompleteManager::instance()->enableAutocomplete(&field, table, &handler);
+        popup = AutocompleteManager::instance()->popupFor(&field);
+    }
+    ~CompletingField() { BackgroundClient::instance()->setScreenHandler(nullptr); }
+
+    bool focused()
+    {
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        field.setFocus();
+        return QTest::qWaitFor([this] { return field.hasFocus(); });
+    }
+    // The answer of the program to the pending request.
+    void answer(const QJsonObject &data, const QString &status = u"ok"_s)
+    {
+        BackgroundClient::instance()->handleResponse(u"autocomplete"_s, status,
+                                                     QString::fromUtf8(QJsonDocument(data).toJson()));
+    }
+    void answerRecords(int count, const QString &key = u"results"_s)
+    {
+        QJsonArray records;
+        for (int n = 1; n <= count; ++n)
+            records.append(QJsonObject{{u"id"_s, u"K%1"_s.arg(n)},
+                                       {u"display"_s, n == 1 ? u"Anna Berg"_s : u"Kunde %1"_s.arg(n)},
+                                       {u"secondary"_s, n == 1 ? u"4711"_s : QString()}});
+        answer(QJsonObject{{u"id"_s, popup->pendingRequestId()}, {key, records}});
+    }
+
+    ScreenHandler handler;
+    QWidget window;
+    QLineEdit field{&window};
+    QPointer<AutocompletePopup> popup;
+    QStringList requests;
+};
+
+struct Request
+{
+    QString type;
+    QString id;
+    QJsonObject params;
+};
+
+Request parseRequest(const QString &line)
+{
+    QXmlStreamReader reader(line);
+    reader.readNextStartElement();
+    const QXmlStreamAttributes attributes = reader.attributes();
+    return {attributes.value(u"TYPE"_s).toString(), attributes.value(u"ID"_s).toString(),
+            QJsonDocument::fromJson(attributes.value(u"PARAMS"_s).toUtf8()).object()};
+}
+
 } // namespace
 
 class TestAutocomplete : public QObject
@@ -38,6 +115,17 @@ private Q_SLOTS:
     void secondBindingOfAFieldKeepsTheFirst();
     void formLayoutBindsFieldsThatNameARequest_data();
     void formLayoutBindsFieldsThatNameARequest();
+    void requestLeavesAfterAPauseOfTypingWithTheTrimmedText();
+    void fastTypingSendsOneRequestAndShortTextsNone_data();
+    void fastTypingSendsOneRequestAndShortTextsNone();
+    void answerListsTenRecordsAndReturnChoosesOne();
+    void recordWithoutSecondaryTextOrStringIdFillsWhatItHas();
+    void answersThatAreNotAwaitedChangeNothing_data();
+    void answersThatAreNotAwaitedChangeNothing();
+    void arrowsMoveWithinTheListAndEscapeClosesIt();
+    void popupOpensAboveAFieldNearTheScreensBottom();
+    void typedTextStaysOutOfTheLogWithoutTheKeyTrace();
+    void popupGoesWithItsField();
 };
 
 void TestAutocomplete::fieldIsBoundOnlyWithEverythingGiven_data()
@@ -100,6 +188,218 @@ void TestAutocomplete::formLayoutBindsFieldsThatNameARequest()
     QVERIFY(field);
     QCOMPARE(AutocompleteManager::isEnabledFor(field), bound);
     QCOMPARE(AutocompleteManager::requestFor(field), bound ? request : QString());
+}
+
+void TestAutocomplete::requestLeavesAfterAPauseOfTypingWithTheTrimmedText()
+{
+    CompletingField completing;
+    QVERIFY(completing.focused());
+    QTest::keyClicks(&completing.field, u"a"_s);
+    QTest::qWait(400);
+    QVERIFY(completing.requests.isEmpty());
+    QTest::keyClicks(&completing.field, u"n"_s);
+    QTest::qWait(200);
+    QVERIFY(completing.requests.isEmpty());
+    QTRY_COMPARE(completing.requests.size(), 1);
+    QTest::qWait(400);
+    QCOMPARE(completing.requests.size(), 1);
+    const Request request = parseRequest(completing.requests.first());
+    QCOMPARE(request.type, u"autocomplete"_s);
+    // The first request of the process; the counter is shared by every popup.
+    QCOMPARE(request.id, u"autocomplete_kunden_1"_s);
+    QCOMPARE(request.params, (QJsonObject{{u"db"_s, u"erp"_s},
+                                          {u"firma"_s, u"01"_s},
+                                          {u"limit"_s, 10},
+                                          {u"search"_s, u"an"_s},
+                                          {u"table"_s, u"kunden"_s}}));
+    QCOMPARE(completing.popup->pendingRequestId(), request.id);
+
+    CompletingField other(u"artikel"_s);
+    QVERIFY(other.focused());
+    QTest::keyClicks(&other.field, u"Schr"_s);
+    QTRY_COMPARE(other.requests.size(), 1);
+    QCOMPARE(parseRequest(other.requests.first()).id, u"autocomplete_artikel_2"_s);
+}
+
+void TestAutocomplete::fastTypingSendsOneRequestAndShortTextsNone_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("search"); // empty: no request
+    QTest::newRow("three keys within the pause") << u"ann"_s << u"ann"_s;
+    QTest::newRow("blanks around") << u" an "_s << u"an"_s;
+    QTest::newRow("one letter and blanks") << u"a  "_s << QString();
+}
+
+void TestAutocomplete::fastTypingSendsOneRequestAndShortTextsNone()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, search);
+    CompletingField completing;
+    QVERIFY(completing.focused());
+    QTest::keyClicks(&completing.field, typed, Qt::NoModifier, 100);
+    QTest::qWait(700);
+    if (search.isEmpty()) {
+        QVERIFY(completing.requests.isEmpty());
+        QVERIFY(!completing.popup->isVisible());
+        return;
+    }
+    QCOMPARE(completing.requests.size(), 1);
+    QCOMPARE(parseRequest(completing.requests.first()).params.value(u"search"_s).toString(), search);
+}
+
+void TestAutocomplete::answerListsTenRecordsAndReturnChoosesOne()
+{
+    CompletingField completing;
+    QVERIFY(completing.focused());
+    QTest::keyClicks(&completing.field, u"an"_s);
+    QTRY_COMPARE(completing.requests.size(), 1);
+    completing.answerRecords(15);
+    AutocompletePopup *popup = completing.popup;
+    QVERIFY(popup->isVisible());
+    QCOMPARE(AutocompletePopup::visiblePopup(), popup);
+    QCOMPARE(popup->list()->count(), 10);
+    QCOMPARE(popup->list()->item(0)->text(), u"Anna Berg (4711)"_s);
+    QCOMPARE(popup->list()->item(1)->text(), u"Kunde 2"_s);
+    QCOMPARE(popup->list()->currentRow(), 0);
+    // Under the field, at least as wide, and the keyboard stays in the field.
+    QCOMPARE(popup->pos(), completing.field.mapToGlobal(QPoint(0, completing.field.height())));
+    QVERIFY(popup->minimumWidth() >= 200);
+    QVERIFY(completing.field.hasFocus());
+
+    QSignalSpy finished(&completing.field, &QLineEdit::editingFinished);
+    QSignalSpy selected(popup, &AutocompletePopup::itemSelected);
+    QTest::keyClick(&completing.field, Qt::Key_Return);
+    QCOMPARE(completing.field.text(), u"4711"_s);
+    QCOMPARE(completing.field.property("autocomplete_selected_id").toString(), u"K1"_s);
+    QCOMPARE(completing.field.property("autocomplete_selected_display").toString(), u"Anna Berg"_s);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().first().value<AutocompleteItem>().tableName, u"kunden"_s);
+    QVERIFY(!popup->isVisible());
+    // Writing the choice is no edit: no new request.
+    QTest::qWait(400);
+    QCOMPARE(completing.requests.size(), 1);
+}
+
+void TestAutocomplete::recordWithoutSecondaryTextOrStringIdFillsWhatItHas()
+{
+    CompletingField completing;
+    QVERIFY(completing.focused());
+    QTest::keyClicks(&completing.field, u"Mu"_s);
+    QTRY_COMPARE(completing.requests.size(), 1);
+    completing.answer(
+        QJsonObject{{u"id"_s, completing.popup->pendingRequestId()},
+                    {u"items"_s, QJsonArray{QJsonObject{{u"id"_s, 42}, {u"display"_s, u"Müller & Co"_s}}}}});
+    QCOMPARE(completing.popup->list()->item(0)->text(), u"Müller & Co"_s);
+    completing.popup->onItemClicked(completing.popup->list()->item(0));
+    QCOMPARE(completing.field.text(), u"Müller & Co"_s);
+    QCOMPARE(completing.field.property("autocomplete_selected_id").toString(), QString());
+}
+
+void TestAutocomplete::answersThatAreNotAwaitedChangeNothing_data()
+{
+    QTest::addColumn<QString>("answeredId"); // "pending": the awaited id
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("leaveTheField");
+    QTest::addColumn<bool>("withRecords");
+    QTest::newRow("another request's answer") << u"autocomplete_kunden_999"_s << u"ok"_s << false << true;
+    QTest::newRow("failed") << u"pending"_s << u"error"_s << false << true;
+    QTest::newRow("neither results nor items") << u"pending"_s << u"ok"_s << false << false;
+    QTest::newRow("field left before the answer") << u"pending"_s << u"ok"_s << true << true;
+}
+
+void TestAutocomplete::answersThatAreNotAwaitedChangeNothing()
+{
+    QFETCH(QString, answeredId);
+    QFETCH(QString, status);
+    QFETCH(bool, leaveTheField);
+    QFETCH(bool, withRecords);
+    CompletingField completing;
+    QLineEdit next(&completing.window);
+    next.setGeometry(10, 50, 200, 24);
+    next.show();
+    QVERIFY(completing.focused());
+    QTest::keyClicks(&completing.field, u"an"_s);
+    QTRY_COMPARE(completing.requests.size(), 1);
+    const QString pending = completing.popup->pendingRequestId();
+    if (leaveTheField) {
+        next.setFocus();
+        QTRY_VERIFY(next.hasFocus());
+    }
+    QJsonObject data{{u"id"_s, answeredId == u"pending"_s ? pending : answeredId}};
+    if (withRecords)
+        data.insert(u"results"_s, QJsonArray{QJsonObject{{u"id"_s, u"K1"_s}, {u"display"_s, u"Anna"_s}}});
+    if (status != u"ok"_s)
+        QTest::ignoreMessage(QtWarningMsg, "AutocompletePopup: Request failed");
+    completing.answer(data, status);
+    QVERIFY(!completing.popup->isVisible());
+    QVERIFY(completing.field.text() == u"an"_s);
+}
+
+void TestAutocomplete::arrowsMoveWithinTheListAndEscapeClosesIt()
+{
+    CompletingField completing;
+    QVERIFY(completing.focused());
+    QTest::keyClicks(&completing.field, u"an"_s);
+    QTRY_COMPARE(completing.requests.size(), 1);
+    completing.answerRecords(3);
+    QListWidget *list = completing.popup->list();
+    QTest::keyClick(&completing.field, Qt::Key_Up);
+    QCOMPARE(list->currentRow(), 0);
+    for (int n = 0; n < 4; ++n)
+        QTest::keyClick(&completing.field, Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 2);
+    QCOMPARE(completing.field.text(), u"an"_s);
+    QTest::keyClick(&completing.field, Qt::Key_Escape);
+    QVERIFY(!completing.popup->isVisible());
+    QVERIFY(!completing.popup->shownForResults());
+    QCOMPARE(completing.field.text(), u"an"_s);
+}
+
+void TestAutocomplete::popupOpensAboveAFieldNearTheScreensBottom()
+{
+    CompletingField completing;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    completing.window.move(area.left() + area.width() - 250, area.top() + area.height() - 60);
+    QVERIFY(completing.focused());
+    QTest::keyClicks(&completing.field, u"an"_s);
+    QTRY_COMPARE(completing.requests.size(), 1);
+    completing.answerRecords(5);
+    const QRect popup = completing.popup->geometry();
+    QVERIFY(completing.popup->isVisible());
+    QCOMPARE(popup.top(),
+             completing.field.mapToGlobal(QPoint(0, 0)).y() - completing.popup->sizeHint().height());
+    QVERIFY(popup.left() + completing.popup->sizeHint().width() <= area.left() + area.width());
+}
+
+void TestAutocomplete::typedTextStaysOutOfTheLogWithoutTheKeyTrace()
+{
+    StderrCapture stderrLog;
+    QVERIFY(stderrLog.isActive());
+    CompletingField completing;
+    QVERIFY(completing.focused());
+    QTest::ignoreMessage(
+        QtDebugMsg,
+        QRegularExpression(
+            R"(^AutocompletePopup: Sent request "autocomplete_kunden_\d+" for 7 characters in "kunden"$)"));
+    QTest::keyClicks(&completing.field, u"Geheim1"_s);
+    QTRY_COMPARE(completing.requests.size(), 1);
+    QVERIFY(completing.requests.first().contains(u"Geheim1"_s));
+    const QByteArray text = stderrLog.text();
+    QVERIFY2(!text.contains("Geheim1"), text.constData());
+    QVERIFY(!text.contains("AutocompletePopup::eventFilter"));
+    QVERIFY(text.contains("search text of 7 characters"));
+}
+
+void TestAutocomplete::popupGoesWithItsField()
+{
+    ScreenHandler controller;
+    auto field = std::make_unique<QLineEdit>();
+    AutocompleteManager::instance()->enableAutocomplete(field.get(), u"kunden"_s, &controller);
+    QPointer<AutocompletePopup> popup = AutocompleteManager::instance()->popupFor(field.get());
+    QVERIFY(popup);
+    field.reset();
+    QTRY_VERIFY(popup.isNull());
 }
 
 QTEST_MAIN(TestAutocomplete)

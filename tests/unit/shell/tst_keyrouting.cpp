@@ -1,4 +1,6 @@
 // nyx-test: x11
+#include "assist/autocomplete/autocompletepopup.h"
+#include "assist/search/universalsearch.h"
 #include "core/incident/incidentreporter.h"
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
@@ -90,6 +92,8 @@ private Q_SLOTS:
     void releasingAHeldDownRefocusesAndSendsTheMovesOnce();
     void keysWhileBusy_data();
     void keysWhileBusy();
+    void keysThatChooseInOpenProposalsSkipTheTypeAhead_data();
+    void keysThatChooseInOpenProposalsSkipTheTypeAhead();
     void menuStateKeysAreNeverBuffered();
     void menuCommandKeyTriggersItsActionBeforeAnyShortcut();
     void functionKeyWithAFormActionTriggersItOnce();
@@ -331,6 +335,33 @@ void TestKeyRouting::keysWhileBusy_data()
         << int(Qt::Key_W) << int(Qt::ControlModifier) << false << false;
 }
 
+void TestKeyRouting::keysThatChooseInOpenProposalsSkipTheTypeAhead_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("proposalsOpen");
+    QTest::addColumn<bool>("buffered");
+    QTest::newRow("Down, proposals open") << int(Qt::Key_Down) << true << false;
+    QTest::newRow("Return, proposals open") << int(Qt::Key_Return) << true << false;
+    QTest::newRow("a letter, proposals open") << int(Qt::Key_A) << true << true;
+    QTest::newRow("Down, no proposals") << int(Qt::Key_Down) << false << true;
+}
+
+void TestKeyRouting::keysThatChooseInOpenProposalsSkipTheTypeAhead()
+{
+    QFETCH(int, key);
+    QFETCH(bool, proposalsOpen);
+    QFETCH(bool, buffered);
+    startInput();
+    m_form->b_getch_swin = false;
+    m_form->clearFieldFocus();
+    AutocompletePopup proposals;
+    if (proposalsOpen)
+        proposals.show();
+    QTest::keyClick(m_form->windowHandle(), Qt::Key(key));
+    // The replay hands held keys to the field past its filters, where the proposals would never see them.
+    QCOMPARE(m_handler->typeAhead().buffer().count() > 0, buffered);
+}
+
 void TestKeyRouting::keysWhileBusy()
 {
     QFETCH(int, key);
@@ -341,10 +372,10 @@ void TestKeyRouting::keysWhileBusy()
     m_form->b_getch_swin = false;
     // Without a 4GL current field the replay keeps everything, so the buffer can be looked at.
     m_form->clearFieldFocus();
-    if (search)
-        QTest::ignoreMessage(QtDebugMsg,
-                             "KeyRouting: universal search requested (not available in this build)");
     QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(UniversalSearch::instance() && UniversalSearch::instance()->isVisible(), search);
+    if (search)
+        UniversalSearch::instance()->hide();
     // The presses of the modifier keys themselves are held like any key; only the key itself counts.
     const TypeAheadBuffer &held = m_handler->typeAhead().buffer();
     int keys = 0;

@@ -9,6 +9,7 @@
 #include "protocol/seams/screenhandlerlist.h"
 #include "protocol/websocket/websockettransport.h"
 #include "shell/login/loginform.h"
+#include "assist/splash/splashscreen.h"
 
 #include <QCheckBox>
 #include <QErrorMessage>
@@ -454,12 +455,19 @@ void TestLoginForm::webSocketFailures()
     child<QLineEdit>(form, "user")->setText(QStringLiteral("anna"));
     child<QLineEdit>(form, "password")->setText(secret);
     form.okPressed();
+    QPointer<SplashScreen> splash;
     if (gatewayListens) {
         QTRY_COMPARE_WITH_TIMEOUT(gateway.received.size(), 1, waitMs);
+        // Connected: the splash covers the wait for the first window.
+        splash = SplashScreen::instance();
+        QVERIFY(splash && splash->isVisible());
         gateway.client->sendTextMessage(
             QStringLiteral("{\"type\":\"error\",\"message\":\"Invalid credentials\"}"));
     }
     QTRY_COMPARE_WITH_TIMEOUT(errorBoxText(form), message, waitMs);
+    // A failure lets it fade out; without a connection there never was one.
+    QVERIFY(!splash || splash->isFadingOut());
+    QTRY_VERIFY(!SplashScreen::instance());
     QVERIFY(logLines({QStringLiteral("LOGIN websocket")}).contains(log));
     QVERIFY(!form.isLoginInProgress());
 }
