@@ -1,5 +1,7 @@
 #include "shell/mainframe/desktopserviceslink.h"
 
+#include "assist/fieldhelp/fieldhelpmanager.h"
+#include "assist/search/universalsearch.h"
 #include "protocol/seams/desktopservices.h"
 #include "screen/screenhandler.h"
 #include "shell/mainframe/mainframehooks.h"
@@ -15,6 +17,9 @@ void installDesktopServices()
         if (QWidget *form = screenHandler ? screenHandler->currForm() : nullptr)
             MainFrameHooks::setToastAnchor(form);
     });
+    DesktopServices::setShowFieldHelp(
+        [](const QString &title, const QString &text) { FieldHelpManager::instance()->showHelp(title, text); });
+    DesktopServices::setAddRecentRecord(&UniversalSearch::addRecentRecord);
 }
 
 } // namespace NYX
