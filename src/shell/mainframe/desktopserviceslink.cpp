@@ -1,6 +1,7 @@
 #include "shell/mainframe/desktopserviceslink.h"
 
 #include "assist/fieldhelp/fieldhelpmanager.h"
+#include "assist/fieldhelp/fieldhelpwidget.h"
 #include "assist/search/universalsearch.h"
 #include "protocol/seams/desktopservices.h"
 #include "screen/screenhandler.h"
