@@ -139,13 +139,15 @@ class UniversalSearchTest(OverlayTestCase):
             out.write('[UniversalSearch]\nRecentItems="@ByteArray(%s)"\n' % text)
 
     def open_search(self):
+        # Ctrl+K belongs to the client: one of its windows must have the keyboard (a closed popup leaves
+        # the activation to the window manager).
+        self.main_window()
         xdotool("key", "--clearmodifiers", "ctrl+k")
         found = wait_until(lambda: self.untitled_window_of_width(500), WINDOW_TIMEOUT)
         self.assertTrue(found, "no search popup")
         return found
 
     def test_ctrl_k_finds_a_recent_record_and_escape_or_a_click_outside_closes(self):
-        main = self.main_window()
         popup = self.open_search()
         x, y, width, _ = window_geometry(popup)
         screen_width, screen_height = (int(v) for v in
@@ -168,8 +170,8 @@ class UniversalSearchTest(OverlayTestCase):
         xdotool("key", "--clearmodifiers", "Escape")
         self.assertTrue(wait_until(lambda: not self.untitled_window_of_width(500), WINDOW_TIMEOUT))
 
+        left, top, _, _ = window_geometry(self.nyx.wait_for_window(MAIN_WINDOW_TITLE))
         self.open_search()
-        left, top, _, _ = window_geometry(main)
         xdotool("mousemove", str(left + 10), str(top + 10), "click", "1")
         self.assertTrue(wait_until(lambda: not self.untitled_window_of_width(500), WINDOW_TIMEOUT))
         self.assertEqual(self.nyx.read_log().count("UniversalSearch: Opening recent record:"), 1)
