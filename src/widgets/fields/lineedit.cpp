@@ -10,6 +10,7 @@
 #include "widgets/fields/cursortrace.h"
 #include "widgets/fields/fieldvalues.h"
 #include "widgets/fields/stylerefresh.h"
+#include "widgets/fields/touchedflag.h"
 #include "widgets/fields/utf8limits.h"
 
 #include <QAbstractItemView>
@@ -67,7 +68,7 @@ QObject *formOf(QWidget *widget)
 LineEdit::LineEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    setProperty("touched", false);
+    TouchedFlag::clear(this);
     // The form shows its own context menu.
     setContextMenuPolicy(Qt::CustomContextMenu);
     setAcceptDrops(true);
@@ -105,7 +106,7 @@ int LineEdit::utf8ByteLimit() const
 
 void LineEdit::isTouched()
 {
-    setProperty("touched", true);
+    TouchedFlag::mark(this);
 }
 
 void LineEdit::checkNext(QString text)
