@@ -593,6 +593,9 @@ void FglForm::setCurrentFocus(QWidget *widget)
 {
     if (m_pendingFocus != widget)
         m_pendingFocus = nullptr;
+    // Entering another field: its entry starts with what it holds now.
+    if (auto *edit = qobject_cast<LineEdit *>(widget); edit && widget != m_currentFocus)
+        edit->startEntry();
     m_currentFocus = widget;
     if (m_context)
         m_context->setLastFocus(widget);

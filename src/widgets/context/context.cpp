@@ -126,6 +126,8 @@ void Context::addField(QObject *field)
     // Whatever the program displayed before, the statement starts with nothing changed by the user.
     if (field->isWidgetType())
         TouchedFlag::clear(field);
+    if (auto *edit = qobject_cast<LineEdit *>(field))
+        edit->startEntry();
 }
 
 void Context::clearTouchedFields()

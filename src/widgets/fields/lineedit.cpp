@@ -73,6 +73,10 @@ LineEdit::LineEdit(QWidget *parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     setAcceptDrops(true);
     connect(this, &QLineEdit::textChanged, this, &LineEdit::isTouched);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!isPuttingDefault(this))
+            m_editedSinceEntry = true;
+    });
 }
 
 void LineEdit::setSqlType(const QString &type)
@@ -124,7 +128,7 @@ void LineEdit::copyText()
 
 void LineEdit::markup()
 {
-    if (noEntry || !hasFocus())
+    if (noEntry || !hasFocus() || m_editedSinceEntry)
         return;
     setCursorPosition(0);
     end(true);
