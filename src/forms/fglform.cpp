@@ -667,7 +667,7 @@ void FglForm::setFormLayout(const QDomDocument &docLayout)
     m_formElements = builder->getFormWidget();
     placeFormElements(XmlParser::declaresTable(docLayout));
 
-    builder->parseForm(docLayout.cloneNode(true).toDocument());
+    builder->parseForm(docLayout);
 
     const QList<QObject *> fields = builder->getFieldList();
     fieldWidgets.reserve(fields.size());

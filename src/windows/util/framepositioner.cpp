@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace NYX {
 
@@ -22,8 +23,10 @@ void FramePositioner::place(QWidget *window, const QPoint &framePosition)
     for (FramePositioner *older : window->findChildren<FramePositioner *>(Qt::FindDirectChildrenOnly))
         older->deleteLater();
     auto *positioner = new FramePositioner(window, framePosition);
-    if (positioner->tryPlace())
-        positioner->deleteLater();
+    if (window->isVisible()) {
+        positioner->m_shown.start();
+        positioner->poll();
+    }
 }
 
 FramePositioner::FramePositioner(QWidget *window, const QPoint &framePosition)
@@ -36,8 +39,10 @@ FramePositioner::FramePositioner(QWidget *window, const QPoint &framePosition)
 
 bool FramePositioner::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Show && m_waitedMs == 0)
+    if (watched == m_window && event->type() == QEvent::Show && !m_shown.isValid()) {
+        m_shown.start();
         QTimer::singleShot(0, this, &FramePositioner::poll);
+    }
     return false;
 }
 
@@ -47,12 +52,16 @@ bool FramePositioner::tryPlace()
         return true;
     if (!m_window->isVisible())
         return false;
-    // The frame is known once it differs from the client area (a window without frame never gets one).
-    const bool framed = m_window->frameGeometry() != m_window->geometry();
-    if (!framed && m_waitedMs < kWaitMs)
-        return false;
-    if (m_window->pos() != m_position)
-        m_window->move(m_position);
+    // The frame is known once the window system reports a title bar; a window left without frame (no
+    // window manager) stays where the first move put it. The widget's own idea of its frame can lag
+    // behind, so the client area is placed by the window system's margins.
+    const QWindow *handle = m_window->windowHandle();
+    const QMargins margins = handle ? handle->frameMargins() : QMargins();
+    if (margins.top() <= 0)
+        return m_shown.isValid() && m_shown.hasExpired(kWaitMs);
+    const QPoint client = m_position + QPoint(margins.left(), margins.top());
+    if (m_window->geometry().topLeft() != client)
+        m_window->setGeometry(QRect(client, m_window->size()));
     return true;
 }
 
@@ -62,7 +71,6 @@ void FramePositioner::poll()
         deleteLater();
         return;
     }
-    m_waitedMs += kPollMs;
     QTimer::singleShot(kPollMs, this, &FramePositioner::poll);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -12,14 +13,15 @@ namespace NYX {
 // Before the window manager has framed the window, the window system places the client area instead, so a
 // window whose native window already exists would come up with its title bar above the position (above
 // the screen at the top edge). The positioner moves the window now and once more as soon as the frame
-// is known, at most kWaitMs after it was shown; when the user drags the window before that, the user wins.
+// is known (waiting at most kWaitMs after it was shown); when the user drags the window before that, the
+// user wins.
 // GUI thread.
 class FramePositioner : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int kWaitMs = 2000;
+    static constexpr int kWaitMs = 5000;
 
     // Moves the window's frame to the position; the positioner lives as long as it has work to do.
     static void place(QWidget *window, const QPoint &framePosition);
@@ -35,7 +37,7 @@ private:
 
     QPointer<QWidget> m_window;
     QPoint m_position;
-    int m_waitedMs = 0;
+    QElapsedTimer m_shown;
 };
 
 } // namespace NYX
