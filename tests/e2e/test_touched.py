@@ -9,13 +9,10 @@ import xml.etree.ElementTree as ElementTree
 
 from fakefgl import element, program_startup
 from programcase import ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
+from test_input import AFTER_FIELD_ID, F5_ID, F5_KEY_CODE, SETTLE_SECONDS
 
 PROGRAM_ID = 1
 PROGRAM_PID = 4340
-AFTER_FIELD_ID = "11"
-F5_ID = "13"
-F5_KEY_CODE = 3004
-SETTLE_SECONDS = 0.3
 
 
 def setUpModule():
