@@ -479,8 +479,9 @@ void MainFrame::restoreMainWindowGeometry()
     const NYX::WindowGeometryRecord saved = NYX::readWindowGeometry(group);
     if (saved.rect.isValid())
         resize(saved.rect.size());
-    const QPoint stored = NYX::clampToVirtualDesktop(NYX::readSettingsFromIni(group, QStringLiteral("posX")).toInt(),
-                                                     NYX::readSettingsFromIni(group, QStringLiteral("posY")).toInt());
+    const QPoint stored =
+        NYX::clampToVirtualDesktop(NYX::readSettingsFromIni(group, QStringLiteral("posX")).toInt(),
+                                   NYX::readSettingsFromIni(group, QStringLiteral("posY")).toInt());
     const QRect placed = NYX::clampRectOntoScreens(QRect(stored, size()), NYX::availableScreenGeometries());
     NYX::FramePositioner::place(this, placed.topLeft());
 }

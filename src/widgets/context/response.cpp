@@ -144,7 +144,8 @@ void Response::addSyncValues()
         if (arrayColumnDelegate(field)) {
             sv.setAttribute(QString::fromLatin1(Reply::Touched), 0);
         } else {
-            sv.setAttribute(QString::fromLatin1(Reply::Touched), field->property(TouchedFlag::property).toInt());
+            sv.setAttribute(QString::fromLatin1(Reply::Touched),
+                            field->property(TouchedFlag::property).toInt());
             sv.setText(fieldText(field));
             sv.setSecret(isPasswordField(field));
         }

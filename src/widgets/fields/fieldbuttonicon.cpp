@@ -41,8 +41,8 @@ void setFieldButtonSvgIcon(QPushButton *button, const QString &svgPath, const QS
         SVGRenderer renderer(svgPath, QSize(kSvgRenderEdge, kSvgRenderEdge));
         renderer.fillBackground(QStringLiteral("transparent"));
         renderer.setColor(QLatin1String(kFieldButtonIconColor));
-        found = drawn.insert(key, renderer.renderPixmap().scaled(size, Qt::KeepAspectRatio,
-                                                                 Qt::SmoothTransformation));
+        found = drawn.insert(
+            key, renderer.renderPixmap().scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     button->setIcon(QIcon(*found));
     button->setIconSize(size);
