@@ -618,6 +618,9 @@ void FglForm::setCurrentFocus(QWidget *widget)
 {
     if (m_pendingFocus != widget)
         m_pendingFocus = nullptr;
+    // Entering another field: its entry starts with what it holds now.
+    if (auto *edit = qobject_cast<LineEdit *>(widget); edit && widget != m_currentFocus)
+        edit->startEntry();
     m_currentFocus = widget;
     if (m_context)
         m_context->setLastFocus(widget);
@@ -689,7 +692,7 @@ void FglForm::setFormLayout(const QDomDocument &docLayout)
     m_formElements = builder->getFormWidget();
     placeFormElements(XmlParser::declaresTable(docLayout));
 
-    builder->parseForm(docLayout.cloneNode(true).toDocument());
+    builder->parseForm(docLayout);
 
     const QList<QObject *> fields = builder->getFieldList();
     fieldWidgets.reserve(fields.size());

@@ -391,8 +391,10 @@ void ScreenHandler::startStatement(FglForm *form, const QString &type)
         return;
     const int state = interactionStateOf(*kind);
     form->pushInteractionState(state);
-    if (Context *context = form->context())
+    if (Context *context = form->context()) {
         context->setType(state);
+        context->clearTouchedFields();
+    }
     if (*kind == StatementKind::Menu)
         return;
     const auto registerDefault = [form](Fgl::EventType eventType, const char *attribute) {
@@ -1330,8 +1332,11 @@ void ScreenHandler::free(const QString &type)
         disableFreedFields(form, *kind);
         form->retireState(interactionStateOf(*kind));
     }
-    // Whatever was freed (a name outside the table too), what the form queued and registered goes.
+    // Whatever was freed (a name outside the table too), what the form queued and registered goes, and
+    // the next statement starts from fields nobody changed.
     form->clearQueueAndEvents();
+    if (Context *context = form->context())
+        context->clearTouchedFields();
 }
 void ScreenHandler::clearEvents()
 {

@@ -14,6 +14,7 @@ import unittest
 from fakefgl import FakeFgl, element, envelope, program_startup
 from nyxprocess import NyxProcess, NyxRoot, wait_until
 from programcase import WINDOW_TIMEOUT, open_window_with_form, read_screen_fixture, xdotool
+from test_mainwindow import frame_position
 
 PARENT_ID, PARENT_PID = 1, 5100
 CHILD_ID, CHILD_PID = 2, 5200
@@ -204,6 +205,7 @@ class GeometryTest(HostingTestCase):
         time.sleep(SETTLE_SECONDS)
         placed = window_geometry(window)
         self.assertEqual(placed[2:], MOVED_TO[2:])
+        frame = frame_position(window)
 
         # Closing the tab saves the window's geometry.
         program.send(element("CLOSEWINDOW", {"WINDOW": "w_geo"}))
@@ -213,9 +215,9 @@ class GeometryTest(HostingTestCase):
         settings.read(os.path.join(root.settings_dir, "settings.ini"), encoding="utf-8")
         self.assertIn("f_geo--HostingWindow", settings.sections())
         group = settings["f_geo--HostingWindow"]
-        # The window's own geometry (xdotool reports the position offset by the frame).
+        # The frame's position (where the title bar starts) with the client size.
         self.assertEqual((int(group["posX"]), int(group["posY"]), int(group["width"]), int(group["height"])),
-                         MOVED_TO)
+                         frame + MOVED_TO[2:])
         with open(os.path.join(root.data_dir, "settings.log"), encoding="utf-8") as handle:
             self.assertRegex(handle.read(), r"HOSTING save key=f_geo--HostingWindow pos=\d+,\d+ size=700x520 "
                                             r"maximized=0")

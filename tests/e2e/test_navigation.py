@@ -19,6 +19,8 @@ PROGRAM_PID = 4320
 FIELD_COUNT = 10
 # The window manager needs a moment after the activation before the keyboard reaches the field.
 SETTLE_SECONDS = 0.3
+# How long the program takes to answer a move in the busy-program cases.
+BUSY_SECONDS = 0.5
 INVALID_DATE_TOAST = "Invalid date format \u2014 field cleared"
 
 
@@ -347,7 +349,7 @@ def folder_form():
 class FolderNavigationTest(NavigationTestCase):
     """Tab and Backtab cross folder pages: the page of the field entered comes up and takes the typing."""
 
-    def test_tab_and_backtab_cross_the_folder_pages(self):
+    def start_folder_input(self):
         blocks = []
         for index in range(4):
             blocks.append(element("BEFORE_FIELD_EVENT", {"ID": before_id(index), "FIELD": "f%d" % index}))
@@ -356,6 +358,9 @@ class FolderNavigationTest(NavigationTestCase):
                    element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
                            element("EVENTS", None, *blocks), field_list(["f0", "f1", "f2", "f3"])))
         self.expect_first_field_entered(0)
+
+    def test_tab_and_backtab_cross_the_folder_pages(self):
+        self.start_folder_input()
         self.move("Tab", [after_id(0), before_id(1)], "f1")
         self.move("Tab", [after_id(1), before_id(2)], "f2")
         xdotool("type", "--delay", "50", "two")
@@ -365,6 +370,34 @@ class FolderNavigationTest(NavigationTestCase):
         # Accepting leaves the field first (its AFTER FIELD), then ACCEPT carries the values.
         xdotool("key", "--clearmodifiers", "F12")
         self.assertEqual([element_.get("ID") for element_ in self.read_answer()], [after_id(1)])
+        self.wait_again()
+        root, values = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+        self.assertEqual(values, {"f0": "", "f1": "one", "f2": "two", "f3": ""})
+
+    def test_letters_typed_while_the_program_answers_a_move_across_pages_all_arrive(self):
+        self.start_folder_input()
+        self.move("Tab", [after_id(0), before_id(1)], "f1")
+        self.move("Tab", [after_id(1), before_id(2)], "f2")
+        # Backtab to the first page and type at once, before and after the program waits again: the
+        # entered field's value is selected when the cursor arrives, but never what the user typed.
+        xdotool("key", "--clearmodifiers", "shift+Tab")
+        xdotool("type", "--delay", "20", "on")
+        self.assertEqual([element_.get("ID") for element_ in self.read_answer()], [after_id(2), before_id(1)])
+        time.sleep(BUSY_SECONDS)
+        self.wait_again()
+        time.sleep(BUSY_SECONDS)
+        xdotool("type", "--delay", "20", "e")
+        # Forward to the second page the same way.
+        xdotool("key", "--clearmodifiers", "Tab")
+        xdotool("type", "--delay", "20", "tw")
+        self.assertEqual([element_.get("ID") for element_ in self.read_answer()], [after_id(1), before_id(2)])
+        time.sleep(BUSY_SECONDS)
+        self.wait_again()
+        time.sleep(BUSY_SECONDS)
+        xdotool("type", "--delay", "20", "o")
+        xdotool("key", "--clearmodifiers", "F12")
+        self.assertEqual([element_.get("ID") for element_ in self.read_answer()], [after_id(2)])
         self.wait_again()
         root, values = self.read_triggered()
         self.assertEqual(root.get("ID"), "ACCEPT")

@@ -9,10 +9,12 @@ class QObject;
 namespace NYX {
 
 // Position, size and maximised state of a window as kept in a settings.ini group ("width", "height",
-// "posX", "posY", "windowIsMaximized").
+// "posX", "posY", "windowIsMaximized"). The position is the frame's (what QWidget::pos reports: the corner
+// of the title bar), the size the client area's, so that a window put back where it was saved does not
+// creep by its frame from start to start (module containers keep their client area, on purpose).
 struct WindowGeometryRecord
 {
-    QRect rect;                // the normal geometry; invalid when none is known
+    QRect rect;                // the normal geometry: frame position, client size; invalid when none is known
     bool maximized = false;    // the window was maximised
     bool valid = false;        // the record carries a rectangle, or at least the maximised state
     bool skipSize = false;     // the writer leaves "width" and "height" alone
@@ -23,7 +25,8 @@ struct WindowGeometryRecord
 QRect clampRectInto(const QRect &rect, const QRect &bounds);
 
 // clampRectInto the available geometry of the screen under the rectangle's centre, else of the first
-// geometry given (the primary screen of availableScreenGeometries()). Unchanged without geometries.
+// geometry given (the primary screen of availableScreenGeometries()). Unchanged without geometries. For a
+// record's rectangle (frame position, client size) this puts the title bar on the screen's work area.
 QRect clampRectOntoScreens(const QRect &rect, const QList<QRect> &availableGeometries);
 
 // A record of the given rectangle and state (the caller passes the normal geometry of a maximised

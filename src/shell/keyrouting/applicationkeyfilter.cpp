@@ -85,7 +85,7 @@ bool ApplicationKeyFilter::shortcutOverride(QKeyEvent *event)
         event->accept();
         return false;
     }
-    ScreenHandler *handler = NYX::ProgramRegistry::focusedScreenHandler();
+    ScreenHandler *handler = NYX::ProgramRegistry::keyboardScreenHandler();
     FglForm *form = liveForm(handler);
     const int held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
     if (form && form->currentMode() != FglForm::MenuState && isReturnKey(event->key()) &&
@@ -146,7 +146,7 @@ bool ApplicationKeyFilter::keyPress(QKeyEvent *event)
         KeyRouteDecision::EditorRoute)
         return false;
 
-    ScreenHandler *handler = NYX::ProgramRegistry::focusedScreenHandler();
+    ScreenHandler *handler = NYX::ProgramRegistry::keyboardScreenHandler();
     if (!handler)
         return false;
     FglForm *form = liveForm(handler);
@@ -206,7 +206,7 @@ void ApplicationKeyFilter::keyRelease(QKeyEvent *event)
 {
     if (event->isAutoRepeat() || !m_lastKeyWasAutoRepeat)
         return;
-    ScreenHandler *handler = NYX::ProgramRegistry::focusedScreenHandler();
+    ScreenHandler *handler = NYX::ProgramRegistry::keyboardScreenHandler();
     if (!handler)
         return;
     FglForm *form = liveForm(handler);

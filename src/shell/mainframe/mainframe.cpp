@@ -1,5 +1,6 @@
 #include "shell/mainframe/mainframe.h"
 
+#include "core/geometry/virtualdesktop.h"
 #include "core/geometry/windowgeometry.h"
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
@@ -23,6 +24,7 @@
 #include "windows/placement/programwindowplacement.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/thememanager.h"
+#include "windows/util/framepositioner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -471,6 +473,19 @@ bool MainFrame::deferQuitDuringUpload(void (MainFrame::*repeat)())
     });
     m_quitDeferTimer->start();
     return true;
+}
+
+void MainFrame::restoreMainWindowGeometry()
+{
+    const QString group(kMainWindowGroup);
+    const NYX::WindowGeometryRecord saved = NYX::readWindowGeometry(group);
+    if (saved.rect.isValid())
+        resize(saved.rect.size());
+    const QPoint stored =
+        NYX::clampToVirtualDesktop(NYX::readSettingsFromIni(group, QStringLiteral("posX")).toInt(),
+                                   NYX::readSettingsFromIni(group, QStringLiteral("posY")).toInt());
+    const QRect placed = NYX::clampRectOntoScreens(QRect(stored, size()), NYX::availableScreenGeometries());
+    NYX::FramePositioner::place(this, placed.topLeft());
 }
 
 void MainFrame::saveMainWindowGeometry()

@@ -83,6 +83,11 @@ public Q_SLOTS:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool lastKeyWasAutoRepeat() const { return m_keyFilter.lastKeyWasAutoRepeat(); }
 
+    // Puts the main window where it was left: its frame (title bar included) at the saved position, with
+    // the saved client size; the frame lies on the available area of a screen (at its top-left corner when
+    // nothing is saved). The start-up calls it before the window is shown.
+    void restoreMainWindowGeometry();
+
 protected:
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -93,6 +98,7 @@ private:
     void readCommandLine();
     void createTray();
     bool deferQuitDuringUpload(void (MainFrame::*repeat)());
+    // Saves the frame position (QWidget::pos) and the client size, the pair the restore puts back.
     void saveMainWindowGeometry();
     int openProgramWindowCount() const;
     bool trayIconShown() const;

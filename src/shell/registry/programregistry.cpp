@@ -1,6 +1,7 @@
 #include "shell/registry/programregistry.h"
 
 #include "core/log/diagnosticlog.h"
+#include "forms/fglform.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "screen/screenhandler.h"
 
@@ -53,6 +54,31 @@ ScreenHandler *focusedScreenHandler()
             lastVisibleActive = handler;
     }
     return lastVisibleActive ? lastVisibleActive : lastActive;
+}
+
+ScreenHandler *keyboardScreenHandler()
+{
+    if (ScreenHandler *focused = focusedScreenHandler())
+        return focused;
+    QWidget *anchor = QApplication::focusWidget();
+    if (!anchor)
+        anchor = QApplication::activeWindow();
+    if (!anchor)
+        return nullptr;
+    const QList<ScreenHandler *> handlers = screenHandlers();
+    for (ScreenHandler *handler : handlers) {
+        const QList<FglForm *> forms = handler->forms();
+        for (const QWidget *form : forms) {
+            if (form == anchor || form->isAncestorOf(anchor))
+                return handler;
+        }
+    }
+    for (ScreenHandler *handler : handlers) {
+        QWidget *form = handler->currForm();
+        if (form && form->isVisible() && form->window() == anchor->window())
+            return handler;
+    }
+    return nullptr;
 }
 
 bool isMasterMenuHandler(const ScreenHandler *handler)

@@ -15,6 +15,12 @@ QList<ScreenHandler *> screenHandlers();
 // the active window (the last visible one, else the last one). Null when there is none.
 ScreenHandler *focusedScreenHandler();
 
+// The controller the user's keys belong to: the focused controller; else, while the focus (or, without a
+// focus widget, the active window) stands in another window of a program (the one it opened before its
+// current window, say) or beside the program's window in the top-level window hosting it, that program.
+// Null when there is none.
+ScreenHandler *keyboardScreenHandler();
+
 // The controller a new program is placed under when no RUN parent was captured: the focused controller
 // when it was itself started by RUN and is no master menu. Each outcome is noted in "mdi.log".
 ScreenHandler *activeOriginHandler();

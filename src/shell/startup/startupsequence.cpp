@@ -1,6 +1,5 @@
 #include "shell/startup/startupsequence.h"
 
-#include "core/geometry/virtualdesktop.h"
 #include "core/incident/incidentreporter.h"
 #include "core/platform/appdatapaths.h"
 #include "core/platform/crashhandler.h"
@@ -58,7 +57,6 @@ constexpr int kPendingCrashReportDelayMs = 8000;
 constexpr int kStderrRotationIntervalMs = 60000;
 constexpr int kTimestampIntervalMs = 10000;
 constexpr int kCustomEventTypes[] = {1337, 1400, 1401};
-const QLatin1StringView kMainWindowGroup("Korvel AG");
 
 int runVerifyMode(int argc, char **argv)
 {
@@ -173,10 +171,8 @@ int runClient(int argc, char **argv)
     repairSettingsIni();
     runInstallationCheckWhenManifestChanged();
 
-    const int x = readSettingsFromIni(QString(kMainWindowGroup), QStringLiteral("posX")).toInt();
-    const int y = readSettingsFromIni(QString(kMainWindowGroup), QStringLiteral("posY")).toInt();
     auto *frame = new MainFrame;
-    frame->move(clampToVirtualDesktop(x, y));
+    frame->restoreMainWindowGeometry();
     setProgramPath(QString::fromUtf8(argv[0]));
 
     applySystemProxy(frame);

@@ -7,6 +7,7 @@
 #include "widgets/context/screenarray.h"
 #include "widgets/fields/fieldvalues.h"
 #include "widgets/fields/lineedit.h"
+#include "widgets/fields/touchedflag.h"
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>
@@ -121,6 +122,19 @@ void Context::addField(QObject *field)
             edit->setSqlType(QStringLiteral("CHAR"));
             edit->setMaxLength(kConstructMaxLength);
         }
+    }
+    // Whatever the program displayed before, the statement starts with nothing changed by the user.
+    if (field->isWidgetType())
+        TouchedFlag::clear(field);
+    if (auto *edit = qobject_cast<LineEdit *>(field))
+        edit->startEntry();
+}
+
+void Context::clearTouchedFields()
+{
+    for (const QPointer<QObject> &field : m_fields) {
+        if (field && field->isWidgetType())
+            TouchedFlag::clear(field.data());
     }
 }
 

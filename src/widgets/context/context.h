@@ -50,8 +50,10 @@ public:
 
     // Adds a field widget or a cell-editor delegate once: enables it (a delegate's table) unless it is
     // "noEntry", puts its default in unless WITHOUT_DEFAULTS is set, and in a CONSTRUCT makes a LineEdit
-    // free text.
+    // free text. The field's "touched" flag starts false.
     void addField(QObject *field);
+    // Sets the "touched" flag of every field widget back to false (a new statement, FREE).
+    void clearTouchedFields();
     // Adds a screen-array table once, switches it to the statement's mode, wires its cursor to the
     // context and places the cursor on the first input cell (input) or selects the first row.
     void addScreenRecord(QObject *screenRecord, bool input);

@@ -3,15 +3,13 @@
 #include "widgets/context/context.h"
 #include "widgets/context/dialogform.h"
 #include "widgets/context/screenarray.h"
+#include "widgets/fields/touchedflag.h"
 
 #include <QAbstractProxyModel>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace {
-
-const char kTouchedProperty[] = "touched";
 
 // A table of a context that is left behind: no editor open, marked inactive.
 void leaveTable(QObject *field)
@@ -75,9 +73,8 @@ void DialogContexts::freeContext(int index, DialogForm *form)
             auto *view = qobject_cast<QTableView *>(widget);
             if (qobject_cast<QAbstractProxyModel *>(view->model()) && view->selectionModel())
                 view->selectionModel()->setCurrentIndex(view->currentIndex(), QItemSelectionModel::Clear);
-        } else if (qobject_cast<QLineEdit *>(widget)) {
-            widget->setProperty(kTouchedProperty, false);
         }
+        TouchedFlag::clear(widget);
     }
     if (form && form->dialogContext() == ended)
         form->setDialogContext(nullptr);

@@ -7,6 +7,7 @@
 #include "widgets/context/eventregistrar.h"
 #include "widgets/context/replyattributes.h"
 #include "widgets/fields/fieldvalues.h"
+#include "widgets/fields/touchedflag.h"
 
 #include <QAbstractProxyModel>
 #include <QLineEdit>
@@ -15,7 +16,6 @@
 namespace {
 
 const char kTraceClass[] = "Response";
-const char kTouchedProperty[] = "touched";
 
 int rowInTableModel(const QModelIndex &index)
 {
@@ -144,7 +144,8 @@ void Response::addSyncValues()
         if (arrayColumnDelegate(field)) {
             sv.setAttribute(QString::fromLatin1(Reply::Touched), 0);
         } else {
-            sv.setAttribute(QString::fromLatin1(Reply::Touched), field->property(kTouchedProperty).toInt());
+            sv.setAttribute(QString::fromLatin1(Reply::Touched),
+                            field->property(TouchedFlag::property).toInt());
             sv.setText(fieldText(field));
             sv.setSecret(isPasswordField(field));
         }

@@ -1,6 +1,7 @@
 #include "widgets/fields/checkbox.h"
 
 #include "core/log/functiontrace.h"
+#include "widgets/fields/touchedflag.h"
 
 CheckBox::CheckBox(QWidget *parent)
     : QCheckBox(parent)
@@ -18,9 +19,10 @@ CheckBox::CheckBox(const QString &text, QWidget *parent)
 
 void CheckBox::init()
 {
-    setProperty("touched", false);
+    TouchedFlag::clear(this);
     setTristate(true);
     setCheckState(Qt::PartiallyChecked);
+    connect(this, &QCheckBox::stateChanged, this, [this] { TouchedFlag::mark(this); });
 }
 
 void CheckBox::nextCheckState()

@@ -1,12 +1,13 @@
 #include "widgets/fields/combobox.h"
 
 #include "core/log/functiontrace.h"
+#include "widgets/fields/touchedflag.h"
 
 ComboBox::ComboBox(QWidget *parent)
     : QComboBox(parent)
 {
     NYX::traceFunction("ComboBox", "ComboBox", "QWidget *parent");
-    setProperty("touched", false);
+    TouchedFlag::clear(this);
     setEditable(false);
     setEnabled(false);
     connect(this, &QComboBox::currentIndexChanged, this, &ComboBox::isTouched);
@@ -14,5 +15,5 @@ ComboBox::ComboBox(QWidget *parent)
 
 void ComboBox::isTouched()
 {
-    setProperty("touched", true);
+    TouchedFlag::mark(this);
 }

@@ -5,6 +5,7 @@
 #include "windows/theme/themeflag.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPushButton>
 
 namespace {
@@ -31,12 +32,19 @@ QString fieldButtonSvgPath(const QString &iconName)
 
 void setFieldButtonSvgIcon(QPushButton *button, const QString &svgPath, const QSize &size)
 {
-    SVGRenderer renderer(svgPath, QSize(kSvgRenderEdge, kSvgRenderEdge));
-    renderer.fillBackground(QStringLiteral("transparent"));
-    renderer.setColor(QLatin1String(kFieldButtonIconColor));
-    const QPixmap pixmap =
-        renderer.renderPixmap().scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    button->setIcon(QIcon(pixmap));
+    // Every date field of a form shows the same picture: it is drawn once per icon and size.
+    static QHash<QString, QPixmap> drawn;
+    const QString key = svgPath + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x') +
+                        QString::number(size.height());
+    auto found = drawn.constFind(key);
+    if (found == drawn.constEnd()) {
+        SVGRenderer renderer(svgPath, QSize(kSvgRenderEdge, kSvgRenderEdge));
+        renderer.fillBackground(QStringLiteral("transparent"));
+        renderer.setColor(QLatin1String(kFieldButtonIconColor));
+        found = drawn.insert(
+            key, renderer.renderPixmap().scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    button->setIcon(QIcon(*found));
     button->setIconSize(size);
 }
 

@@ -118,6 +118,7 @@ void setLineEditText(LineEdit *edit, const QString &value)
     const QString formatted =
         NYX::formatFieldValue(edit->format, value, edit->sqlTypeCode(), edit->picture).trimmed();
     edit->setServerValueLength(utf8Length(formatted));
+    edit->startEntry();
     if (formatted == edit->text())
         return;
     setTextAndGrow(edit, formatted);

@@ -10,6 +10,7 @@
 #include "widgets/fields/cursortrace.h"
 #include "widgets/fields/fieldvalues.h"
 #include "widgets/fields/stylerefresh.h"
+#include "widgets/fields/touchedflag.h"
 #include "widgets/fields/utf8limits.h"
 
 #include <QAbstractItemView>
@@ -67,11 +68,15 @@ QObject *formOf(QWidget *widget)
 LineEdit::LineEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    setProperty("touched", false);
+    TouchedFlag::clear(this);
     // The form shows its own context menu.
     setContextMenuPolicy(Qt::CustomContextMenu);
     setAcceptDrops(true);
     connect(this, &QLineEdit::textChanged, this, &LineEdit::isTouched);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!isPuttingDefault(this))
+            m_editedSinceEntry = true;
+    });
 }
 
 void LineEdit::setSqlType(const QString &type)
@@ -105,7 +110,7 @@ int LineEdit::utf8ByteLimit() const
 
 void LineEdit::isTouched()
 {
-    setProperty("touched", true);
+    TouchedFlag::mark(this);
 }
 
 void LineEdit::checkNext(QString text)
@@ -123,7 +128,7 @@ void LineEdit::copyText()
 
 void LineEdit::markup()
 {
-    if (noEntry || !hasFocus())
+    if (noEntry || !hasFocus() || m_editedSinceEntry)
         return;
     setCursorPosition(0);
     end(true);

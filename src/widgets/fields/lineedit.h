@@ -48,6 +48,11 @@ public:
     void setCharLengthLimit(int limit) { m_charLengthLimit = limit; }
     int serverValueLength() const { return m_serverValueLength; }
     void setServerValueLength(int bytes) { m_serverValueLength = bytes; }
+    // Whether the user edited the text since the cursor entered the field (or the program last put a
+    // value in): the entry's markup then leaves that text alone, so that no typed key is replaced.
+    bool editedSinceEntry() const { return m_editedSinceEntry; }
+    // The cursor enters the field, or the program puts a value in: what is there now is no typing.
+    void startEntry() { m_editedSinceEntry = false; }
     QValidator *installedValidator() const { return m_validator; }
     void setInstalledValidator(QValidator *validator) { m_validator = validator; }
 
@@ -80,7 +85,8 @@ public Q_SLOTS:
     void checkNext(QString text);
     // Selects all when nothing is selected, then copies.
     void copyText();
-    // Marks the whole text, the cursor at the start, on a focused field that takes input.
+    // Marks the whole text, the cursor at the start, on a focused field that takes input, unless the user
+    // typed into it since the cursor entered it.
     void markup();
     // Pastes the clipboard of the mode, cleaned for the server and cut to the room the byte limit leaves.
     void paste(QClipboard::Mode mode);
@@ -111,4 +117,5 @@ private:
     QString m_previousSqlType;
     int m_charLengthLimit = 0;
     int m_serverValueLength = 0;
+    bool m_editedSinceEntry = false;
 };

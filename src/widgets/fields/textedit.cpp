@@ -7,6 +7,7 @@
 #include "widgets/fields/cursortrace.h"
 #include "widgets/fields/fieldvalues.h"
 #include "widgets/fields/stylerefresh.h"
+#include "widgets/fields/touchedflag.h"
 #include "widgets/fields/utf8limits.h"
 
 #include <QApplication>
@@ -28,12 +29,13 @@ constexpr int kWheelStepAngle = 120;
 TextEdit::TextEdit(QWidget *parent)
     : QTextEdit(parent)
 {
-    setProperty("touched", false);
+    TouchedFlag::clear(this);
     setWantTabs(false);
     setWantReturns(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setCursorWidth(NYX::cursorWidth());
     connect(this, &QTextEdit::textChanged, this, &TextEdit::checkLength);
+    connect(this, &QTextEdit::textChanged, this, [this] { TouchedFlag::mark(this); });
     viewport()->installEventFilter(this);
     setEnabled(false);
 }

@@ -225,8 +225,12 @@ void TableView::setText(const QString &text, int row, int col)
 
     const QModelIndex current = currentIndex();
     if (m_cellEditor && current.isValid() && current == cell && m_cellEditorIndex == current &&
-        m_cellEditor->metaObject()->indexOfSlot(kMarkupSlot) >= 0)
+        m_cellEditor->metaObject()->indexOfSlot(kMarkupSlot) >= 0) {
+        // The program's value is marked, so that typing replaces it.
+        if (auto *edit = qobject_cast<LineEdit *>(m_cellEditor.data()))
+            edit->startEntry();
         QMetaObject::invokeMethod(m_cellEditor, "markup", Qt::QueuedConnection);
+    }
 }
 
 void TableView::setRows(const QList<QStringList> &rows)

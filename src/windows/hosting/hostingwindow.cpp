@@ -1,5 +1,6 @@
 #include "windows/hosting/hostingwindow.h"
 
+#include "core/geometry/virtualdesktop.h"
 #include "core/geometry/windowgeometry.h"
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
@@ -11,6 +12,7 @@
 #include "windows/lifecycle/formlifecyclemanager.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
+#include "windows/util/framepositioner.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -819,7 +821,9 @@ void HostingWindow::saveGeometry()
     if (m_settingsKey.isEmpty() || !isVisible())
         return;
     const bool maximized = isMaximized();
-    const QRect rect = isSpecialState(this) ? normalGeometry() : geometry();
+    // The frame position (the title bar's corner) with the client size: what the restore puts back.
+    const QPoint frameOffset = pos() - geometry().topLeft();
+    const QRect rect = isSpecialState(this) ? normalGeometry().translated(frameOffset) : QRect(pos(), size());
     if (!maximized || rect.isValid())
         NYX::writeSettingsGroup(m_settingsKey, geometryValues(m_settingsKey, rect, maximized));
     NYX::writeDiagnosticLog(QString(kSettingsLog),
@@ -836,12 +840,10 @@ void HostingWindow::restoreGeometry()
 {
     const NYX::WindowGeometryRecord record = NYX::readWindowGeometry(m_settingsKey);
     if (record.rect.isValid()) {
-        QList<QRect> screens;
-        for (const QScreen *display : QGuiApplication::screens())
-            screens.append(display->availableGeometry());
-        if (QScreen *primary = QGuiApplication::primaryScreen())
-            screens.prepend(primary->availableGeometry());
-        setGeometry(NYX::clampRectOntoScreens(record.rect, screens));
+        // The frame's corner on a screen's available area, so that the title bar can be grabbed.
+        const QRect placed = NYX::clampRectOntoScreens(record.rect, NYX::availableScreenGeometries());
+        resize(placed.size());
+        NYX::FramePositioner::place(this, placed.topLeft());
     }
     if (record.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);

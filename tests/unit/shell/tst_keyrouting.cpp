@@ -8,6 +8,7 @@
 #include "shell/keyrouting/inputstatereport.h"
 #include "shell/keyrouting/keyroutedecision.h"
 #include "widgets/actions/action.h"
+#include "widgets/context/context.h"
 #include "widgets/fields/lineedit.h"
 
 #include "screenprogram.h"
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void menuCommandKeyTriggersItsActionBeforeAnyShortcut();
     void functionKeyWithAFormActionTriggersItOnce();
     void functionKeyTypedBehindHeldKeysWaitsForThem();
+    void lettersTypedWhileTheProgramAnswersAMoveStayWhenTheCursorArrives();
+    void keysTypedIntoAnEarlierWindowReachTheCurrentField();
     void keyStateDumpShowsEachProgram();
     void selfTestWithoutProgramsSaysKeysAreDropped();
 
@@ -480,6 +483,58 @@ void TestKeyRouting::functionKeyTypedBehindHeldKeysWaitsForThem()
     m_handler->waitForEvent();
     QTest::keyClick(m_form->windowHandle(), Qt::Key_F12);
     QCOMPARE(acceptedValues(), (QStringList{u"a"_s, u"b"_s}));
+}
+
+void TestKeyRouting::lettersTypedWhileTheProgramAnswersAMoveStayWhenTheCursorArrives()
+{
+    startInput();
+    m_handler->setEvent(u"AFTER_FIELD_EVENT"_s, field(0)->objectName(), u"11"_s);
+    m_handler->setFieldBuffer({field(1)->objectName()}, {u"Meier"_s}, 0);
+    QSignalSpy replies(m_handler.get(), &ScreenHandler::fglFormResponse);
+    // Tab runs the AFTER FIELD: the program answers it while the user goes on typing into the field
+    // entered, whose value is marked when the cursor arrives.
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(replies.size(), 1);
+    QVERIFY(!m_form->b_getch_swin);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_O);
+    QCOMPARE(field(1)->text(), u"Meiero"_s);
+
+    m_handler->waitForEvent();
+    QTRY_COMPARE(QApplication::focusWidget(), field(1));
+    QTest::qWait(0);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_N);
+    QCOMPARE(field(1)->text(), u"Meieron"_s);
+
+    // A value the program puts in is marked again when the cursor enters, so typing replaces it.
+    m_handler->setFieldBuffer({field(0)->objectName()}, {u"4711"_s}, 0);
+    m_handler->setFieldFocus(field(0)->objectName());
+    m_handler->waitForEvent();
+    QTRY_COMPARE(QApplication::focusWidget(), field(0));
+    QTRY_VERIFY(field(0)->hasSelectedText());
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_9);
+    QCOMPARE(field(0)->text(), u"9"_s);
+}
+
+void TestKeyRouting::keysTypedIntoAnEarlierWindowReachTheCurrentField()
+{
+    startInput();
+    LineEdit *earlier = field(0);
+    QTRY_COMPARE(QApplication::focusWidget(), earlier);
+
+    // The program opens its next window and starts an INPUT there, while the keyboard is still in the
+    // window it opened first.
+    openWindowWithFixtureForm(*m_handler, u"w_next"_s, u"f_next"_s, u"typeahead_form.xml"_s);
+    FglForm *next = m_handler->currentForm();
+    QVERIFY(next && next != m_form);
+    QList<LineEdit *> fields = next->formElements()->findChildren<LineEdit *>();
+    m_handler->setFormOpts(u"INPUT"_s, true, 0);
+    m_handler->getCurrentContext()->addField(fields.at(0));
+    next->setCurrentFocus(fields.at(0));
+    QCOMPARE(QApplication::activeWindow(), m_form);
+
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_X);
+    QCOMPARE(earlier->text(), QString());
+    QCOMPARE(fields.at(0)->text(), u"x"_s);
 }
 
 void TestKeyRouting::keyStateDumpShowsEachProgram()

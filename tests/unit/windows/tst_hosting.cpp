@@ -397,7 +397,8 @@ void HostingTest::geometryIsSavedAndRestored()
         window->addForm(form, nullptr, true);
         QCOMPARE(window->settingsKey(), u"f_geo--HostingWindow"_s);
         window->show();
-        window->setGeometry(saved);
+        window->resize(saved.size());
+        window->move(saved.topLeft());
         QApplication::processEvents();
         HostingWindow::saveAll();
         delete window.data();
@@ -410,7 +411,9 @@ void HostingTest::geometryIsSavedAndRestored()
 
     QPointer<HostingWindow> reopened = new HostingWindow(false);
     reopened->addForm(makeForm(program.get(), u"f_geo"_s), nullptr, true);
-    QCOMPARE(reopened->geometry(), saved);
+    // Saved and restored: the frame position (here, without a window manager, the client's corner) and
+    // the client size.
+    QCOMPARE(QRect(reopened->pos(), reopened->size()), saved);
 
     // A maximised window keeps its normal rectangle and the mark, and reopens maximised.
     reopened->showMaximized();
