@@ -4,13 +4,13 @@ fills a combo box at run time and asks about it, and asks for a table's last sor
 compared as parsed XML; a screenshot shows the rows and their colours."""
 
 import os
-import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
 
 from fakefgl import element, program_startup
 from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, \
     read_screen_fixture, xdotool
+from screenshots import row_bands, screenshot, selected
 
 PROGRAM_ID = 1
 PROGRAM_PID = 4500
@@ -35,40 +35,9 @@ def frontcall(name, *parameters):
                    element("PARAMS", None, *[element("P", None, text=str(p)) for p in parameters]))
 
 
-def screenshot(window, path):
-    """The window's pixels as (width, height, bytes of RGB triples)."""
-    subprocess.run(["import", "-window", window, path], check=True)
-    ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
-    # P6 <width> <height> <maxval> then the pixels.
-    header = ppm.split(maxsplit=4)
-    width, height = int(header[1]), int(header[2])
-    return width, height, header[4]
-
-
-def row_bands(width, height, pixels, is_colour):
-    """(top, bottom) of each run of lines where most pixels of the middle half have the colour."""
-    bands = []
-    start = None
-    for y in range(height):
-        line = pixels[3 * width * y:3 * width * (y + 1)]
-        samples = [tuple(line[3 * x:3 * x + 3]) for x in range(width // 4, 3 * width // 4)]
-        coloured = sum(1 for pixel in samples if is_colour(pixel)) > len(samples) // 2
-        if coloured and start is None:
-            start = y
-        elif not coloured and start is not None:
-            bands.append((start, y - 1))
-            start = None
-    return bands
-
-
 def yellowish(pixel):
     red, green, blue = pixel
     return red - blue >= 20 and green - blue >= 15
-
-
-def selected(pixel):
-    red, green, blue = pixel
-    return blue - red >= 60
 
 
 class ArrayTest(ProgramTestCase):
