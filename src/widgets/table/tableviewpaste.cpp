@@ -56,7 +56,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         Q_UNUSED(watched)
-        if (event->type() == QEvent::KeyPress) {
+        // A key that is some window's shortcut never becomes a key press: its override is looked at too.
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
             const auto *key = static_cast<QKeyEvent *>(event);
             switch (key->key()) {
             case Qt::Key_Shift:
@@ -71,6 +72,11 @@ protected:
             if (key->isAutoRepeat())
                 return false;
             if (key->key() == Qt::Key_Escape) {
+                // The override is taken, so that Escape arrives as a key press and is consumed there.
+                if (event->type() == QEvent::ShortcutOverride) {
+                    event->accept();
+                    return true;
+                }
                 stop();
                 return true;
             }
