@@ -1,11 +1,14 @@
 """Table layouts on the real NYX5: the user clicks, drags and right-clicks the header of an article list
 (s_art: artnr, bez, preis) in a DISPLAY ARRAY. A header click asks the program to sort (ON KEY F29) and
 the program reads the choice back with get_last_sort; widths, the column order and hidden columns are kept
-in settings.ini and come back after a restart, unless the form's columns changed."""
+in settings.ini and come back after a restart, unless the form's columns changed. A row goes to the
+clipboard from the table's menu, and a spreadsheet grid pasted into an INPUT ARRAY is typed through the
+program's field logic (xclip plays the other program on the clipboard)."""
 
 import hashlib
 import os
 import re
+import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
 
@@ -76,12 +79,17 @@ def header_geometry(window, path):
             start = None
     if start is not None:
         columns.append((start, width - 1))
-    return top - 8, columns
+    return top - 8, columns, top, bottom - top + 1
 
 
-class TableLayoutTest(ProgramTestCase):
-    def open_articles(self, sort_key=True, fourth_column=False):
-        events = [element("ONKEY_EVENT", {"ID": SORT_EVENT_ID, "KEY": 3028})] if sort_key else []
+class ArticleListCase(ProgramTestCase):
+    """The program p_art with its article list, and the user's mouse on the table."""
+
+    def open_articles(self, sort_key=True, fourth_column=False, statement="DISPLAYARRAY", events=None,
+                      arr_count=3):
+        if events is None:
+            events = [element("ONKEY_EVENT", {"ID": SORT_EVENT_ID, "KEY": 3028})] if sort_key else []
+        rows = ARTICLES[:arr_count]
         self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_art.42r", envelope_id=PROGRAM_ID),
                   open_window_with_form("w_art", GROUP, article_form(fourth_column), 2),
                   element("DISPLAYTO", {"ATTRIBUTE": "0"},
@@ -89,20 +97,21 @@ class TableLayoutTest(ProgramTestCase):
                                                        for name in ("h_artnr", "h_bez", "h_preis")]),
                           element("VS", None, *[element("V", None, text=text)
                                                 for text in ("Art.-Nr.", "Bez", "Preis")])),
-                  element("DISPLAYARRAY", {"CONTEXT": 0, "ARRCOUNT": 3, "MAXARRSIZE": 3, "ARRVARIABLES": 3},
+                  element(statement, {"CONTEXT": 0, "ARRCOUNT": arr_count, "MAXARRSIZE": 10, "ARRVARIABLES": 3},
                           element("EVENTS", None, *events),
                           element("FIELDLIST", None, element("FIELD", {"NAME": "s_art.*"})),
                           element("ROWS", None, *[
                               element("ROW", {"SUBSCRIPT": n},
                                       element("VS", None, *[element("V", None, text=v) for v in row]))
-                              for n, row in enumerate(ARTICLES, 1)])),
+                              for n, row in enumerate(rows, 1)])),
                   element("WAITFOREVENT"))
         self.window = self.nyx.wait_for_window("^w_art$", timeout=WINDOW_TIMEOUT)
         xdotool("windowactivate", "--sync", self.window)
         time.sleep(0.5)
-        shot = os.path.join(self.nyx.root.path, "header-%d.png" % time.monotonic_ns())
-        self.header_y, self.columns = header_geometry(self.window, shot)
-        self.assertGreaterEqual(len(self.columns), 3, self.columns)
+        if statement == "DISPLAYARRAY":
+            shot = os.path.join(self.nyx.root.path, "header-%d.png" % time.monotonic_ns())
+            self.header_y, self.columns, self.first_row_y, self.row_height = header_geometry(self.window, shot)
+            self.assertGreaterEqual(len(self.columns), 3, self.columns)
 
     def settings(self):
         return ini_group(os.path.join(self.nyx.root.settings_dir, "settings.ini"), GROUP)
@@ -130,6 +139,31 @@ class TableLayoutTest(ProgramTestCase):
         self.fgl = FakeFgl.connect(self.nyx.port)
         self.addCleanup(self.fgl.close)
 
+
+    def open_menu(self, x, y):
+        """Right-clicks there; the menu window and the middle y of each of its text lines."""
+        before = set(self.nyx.find_windows(".*"))
+        xdotool("mousemove", "--window", self.window, str(x), str(y))
+        xdotool("click", "3")
+        menu = wait_until(lambda: sorted(set(self.nyx.find_windows(".*")) - before), 5)
+        self.assertTrue(menu, "the header menu did not open")
+        width, height, pixels = screenshot(menu[0], os.path.join(self.nyx.root.path, "menu.png"))
+        dark = [any(sum(pixels[3 * (width * y + x):3 * (width * y + x) + 3]) < 300 for x in range(width))
+                for y in range(height)]
+        lines = []
+        for y in range(1, height):
+            if dark[y] and not dark[y - 1]:
+                lines.append([y, y])
+            elif dark[y] and lines:
+                lines[-1][1] = y
+        return menu[0], [(top + bottom) // 2 for top, bottom in lines]
+
+    def open_header_menu(self, visual):
+        left, right = self.columns[visual]
+        return self.open_menu((left + right) // 2, self.header_y)
+
+
+class TableLayoutTest(ArticleListCase):
     def test_header_click_asks_the_program_to_sort(self):
         self.open_articles()
         before = int(time.time() * 1000)
@@ -173,7 +207,7 @@ class TableLayoutTest(ProgramTestCase):
 
         # Preis moved in front of Art.-Nr.
         shot = os.path.join(self.nyx.root.path, "header-moved.png")
-        self.header_y, self.columns = header_geometry(self.window, shot)
+        self.header_y, self.columns, _, _ = header_geometry(self.window, shot)
         left, right = self.columns[2]
         xdotool("mousemove", "--window", self.window, str((left + right) // 2), str(self.header_y))
         xdotool("mousedown", "1")
@@ -206,23 +240,6 @@ class TableLayoutTest(ProgramTestCase):
         self.assertEqual(log.count("TABLE state-ignored group=f_art table=s_art savedColumns=3 actualColumns=4"), 1)
         self.assertGreater(self.columns[1][1] - self.columns[1][0], bez_width + 10)
 
-    def open_header_menu(self, visual):
-        """Right-clicks the header; the menu window and the middle y of each of its text lines."""
-        before = set(self.nyx.find_windows(".*"))
-        self.click_header(visual, button=3)
-        menu = wait_until(lambda: sorted(set(self.nyx.find_windows(".*")) - before), 5)
-        self.assertTrue(menu, "the header menu did not open")
-        width, height, pixels = screenshot(menu[0], os.path.join(self.nyx.root.path, "menu.png"))
-        dark = [any(sum(pixels[3 * (width * y + x):3 * (width * y + x) + 3]) < 300 for x in range(width))
-                for y in range(height)]
-        lines = []
-        for y in range(1, height):
-            if dark[y] and not dark[y - 1]:
-                lines.append([y, y])
-            elif dark[y] and lines:
-                lines[-1][1] = y
-        return menu[0], [(top + bottom) // 2 for top, bottom in lines]
-
     def test_header_menu_hides_a_column_and_resets(self):
         self.open_articles()
         menu, lines = self.open_header_menu(1)
@@ -249,3 +266,54 @@ class TableLayoutTest(ProgramTestCase):
         self.assertIn("TABLE width-reset group=f_art table=s_art stored=", self.settings_log())
         self.assertEqual(self.settings().get("s_art/h_bez/hideColumn"), "-1")
         self.assertEqual(self.settings().get("h_bez/hideColumn"), "-1")
+
+
+class TableClipboardTest(ArticleListCase):
+    """Rows to the clipboard from the table's menu, and a spreadsheet's grid pasted into an INPUT ARRAY."""
+
+    def set_clipboard(self, text):
+        """xclip owns the clipboard with the text until the test ends."""
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        owner.stdin.write(text.encode("utf-8"))
+        owner.stdin.close()
+        self.addCleanup(lambda: (owner.kill(), owner.wait()))
+        time.sleep(0.3)
+
+    def clipboard(self):
+        return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, check=True,
+                              timeout=5).stdout.decode("utf-8")
+
+    def test_copy_row_from_the_table_menu(self):
+        self.open_articles(sort_key=False)
+        left, right = self.columns[1]
+        menu, lines = self.open_menu((left + right) // 2, self.first_row_y + self.row_height + self.row_height // 2)
+        # Copy table, Copy row, Copy cell, Copy column, the three hard copies.
+        self.assertGreaterEqual(len(lines), 7, lines)
+        xdotool("mousemove", "--window", menu, "30", str(lines[1]))
+        xdotool("click", "1")
+        self.assertTrue(wait_until(lambda: self.clipboard() == "A2\tMutter\t0.05", 5), repr(self.clipboard()))
+
+    def test_pasted_grid_runs_through_the_programs_field_logic(self):
+        self.open_articles(statement="INPUTARRAY", arr_count=1, events=[
+            element("AFTER_FIELD_EVENT", {"ID": 41, "FIELD": "artnr"}),
+            element("AFTER_FIELD_EVENT", {"ID": 42, "FIELD": "bez"})])
+        self.set_clipboard("Art.-Nr.\tBez\nA7\tSchraube\nA8\tMutter\n")
+        xdotool("key", "--clearmodifiers", "ctrl+v")
+        # Every cell left is reported; the paste goes on when the program waits again.
+        seen = []
+        for _ in range(3):
+            root, values = self.read_triggered()
+            seen.append(root.get("ID"))
+            self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+        self.assertEqual(seen, ["41", "42", "41"])
+        time.sleep(0.5)
+        xdotool("key", "--clearmodifiers", "F12")
+        root, _ = self.read_triggered()
+        if root.get("ID") == "42":
+            self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+            root, _ = self.read_triggered()
+        self.assertEqual(root.get("ID"), "ACCEPT")
+        rows = {row.get("SUBSCRIPT"): [sv.text or "" for sv in row.iter("SV")] for row in root.iter("ROW")}
+        self.assertEqual(rows.get("1", [])[:2], ["A7", "Schraube"], rows)
+        self.assertEqual(rows.get("2", [])[:2], ["A8", "Mutter"], rows)
