@@ -43,6 +43,21 @@ class ProgramTestCase(unittest.TestCase):
         self.fgl = FakeFgl.connect(self.nyx.port)
         self.addCleanup(self.fgl.close)
 
+    def restart(self, local_settings=None):
+        """Ends the client and starts it again on the same files, with the program connected anew;
+        local_settings, when given, becomes settings-local.ini while the client is down."""
+        self.nyx.stop()
+        self.fgl.close()
+        if local_settings is not None:
+            os.makedirs(self.nyx.root.settings_dir, exist_ok=True)
+            with open(os.path.join(self.nyx.root.settings_dir, "settings-local.ini"), "w", encoding="utf-8") as out:
+                out.write(local_settings)
+        self.nyx = NyxProcess(args=list(self.NYX_ARGS), env=dict(self.NYX_ENV), root=self.nyx.root)
+        self.addCleanup(self.nyx.cleanup)
+        self.nyx.start()
+        self.fgl = FakeFgl.connect(self.nyx.port)
+        self.addCleanup(self.fgl.close)
+
     def send(self, envelope_id, pid, *commands):
         # Always UTF-8, whatever the replies are encoded in.
         self.fgl.send_bytes(envelope(envelope_id, pid, *commands).encode("utf-8") + b"\n")

@@ -12,8 +12,8 @@ import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
 
-from fakefgl import FakeFgl, element, program_startup
-from nyxprocess import NyxProcess, read_text, wait_until
+from fakefgl import element, program_startup
+from nyxprocess import read_text, wait_until
 from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, \
     read_screen_fixture, xdotool
 from screenshots import screenshot, selected
@@ -129,16 +129,6 @@ class ArticleListCase(ProgramTestCase):
         root = ElementTree.fromstring(self.fgl.read_line(timeout=REPLY_TIMEOUT))
         self.assertEqual(root.get("ID"), "-123")
         return [sv.text or "" for sv in root.iter("SV")]
-
-    def restart(self):
-        self.nyx.stop()
-        self.fgl.close()
-        self.nyx = NyxProcess(args=list(self.NYX_ARGS), root=self.nyx.root)
-        self.addCleanup(self.nyx.cleanup)
-        self.nyx.start()
-        self.fgl = FakeFgl.connect(self.nyx.port)
-        self.addCleanup(self.fgl.close)
-
 
     def open_menu(self, x, y):
         """Right-clicks there; the menu window and the middle y of each of its text lines."""
