@@ -1,17 +1,19 @@
 #include "shell/keyrouting/universalsearchlink.h"
 
-#include <QDebug>
+#include "shell/mainframe/mainframe.h"
 
 namespace NYX::UniversalSearchLink {
 
 void show()
 {
-    qDebug() << "KeyRouting: universal search requested (not available in this build)";
+    if (MainFrame *frame = MainFrame::instance())
+        frame->showUniversalSearch();
 }
 
 bool isVisible()
 {
-    return false;
+    const MainFrame *frame = MainFrame::instance();
+    return frame && frame->universalSearchVisible();
 }
 
 } // namespace NYX::UniversalSearchLink

@@ -59,6 +59,27 @@ QWidget *createWindowNavigator()
     return nullptr;
 }
 
+namespace {
+
+std::function<QWidget *()> &universalSearchFactory()
+{
+    static std::function<QWidget *()> factory;
+    return factory;
+}
+
+} // namespace
+
+QWidget *createUniversalSearch()
+{
+    const std::function<QWidget *()> &factory = universalSearchFactory();
+    return factory ? factory() : nullptr;
+}
+
+void setUniversalSearchFactory(std::function<QWidget *()> factory)
+{
+    universalSearchFactory() = std::move(factory);
+}
+
 void refreshWindowNavigator(QWidget *navigator)
 {
     Q_UNUSED(navigator)

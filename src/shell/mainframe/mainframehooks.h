@@ -38,6 +38,14 @@ void saveModuleContainers();
 QWidget *createWindowNavigator();
 void refreshWindowNavigator(QWidget *navigator);
 
+// The universal search popup (UniversalSearch), created without parent on first use; null while there is
+// none. The main window connects its signals by name: commandRequested(QString),
+// navigationRequested(QString), recentRecordSelected(QString,QString,int,QString), and shows it with
+// its slot showSearch().
+QWidget *createUniversalSearch();
+// The universal search registers its maker here (tests a stand-in); an empty function removes it.
+void setUniversalSearchFactory(std::function<QWidget *()> factory);
+
 // The client's message dialog: stays on top, is shown without waiting and deletes itself when closed.
 struct DialogButton
 {
