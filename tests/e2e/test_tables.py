@@ -307,3 +307,29 @@ class TableClipboardTest(ArticleListCase):
         rows = {row.get("SUBSCRIPT"): [sv.text or "" for sv in row.iter("SV")] for row in root.iter("ROW")}
         self.assertEqual(rows.get("1", [])[:2], ["A7", "Schraube"], rows)
         self.assertEqual(rows.get("2", [])[:2], ["A8", "Mutter"], rows)
+
+    def drag(self, *points):
+        """Presses at the first point, moves through the others in small steps and releases at the last."""
+        xdotool("mousemove", "--window", self.window, str(points[0][0]), str(points[0][1]))
+        xdotool("mousedown", "1")
+        steps = 8
+        for start, end in zip(points, points[1:]):
+            for step in range(1, steps + 1):
+                x = start[0] + (end[0] - start[0]) * step // steps
+                y = start[1] + (end[1] - start[1]) * step // steps
+                xdotool("mousemove", "--window", self.window, str(x), str(y))
+                time.sleep(0.05)
+        time.sleep(0.2)
+        xdotool("mouseup", "1")
+
+    def test_cell_dropped_on_another_cell_raises_dragdrop(self):
+        self.open_articles(events=[element("ON_ACTION_EVENT", {"ID": 51, "ACTION": "dragdrop"})])
+        row = lambda n: self.first_row_y + n * self.row_height + self.row_height // 2
+        middle = lambda visual: (self.columns[visual][0] + self.columns[visual][1]) // 2
+        # A cell dragged away and dropped back on itself raises nothing.
+        self.drag((middle(0), row(0)), (middle(1), row(1)), (middle(0) + 3, row(0) + 1))
+        self.fgl.expect_no_reply(wait=1.0)
+        # Schraube's number dropped on Scheibe's price.
+        self.drag((middle(0), row(0)), (middle(2), row(2)))
+        root, _ = self.read_triggered()
+        self.assertEqual((root.get("ID"), root.get("ENVELOPEID")), ("51", str(PROGRAM_ID)))
