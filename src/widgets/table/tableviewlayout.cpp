@@ -129,11 +129,14 @@ void TableView::restorePersistentSettings()
             for (int i = 0; i < header->count(); ++i)
                 hidden.append(header->isSectionHidden(i));
             header->restoreState(state);
-            const ColumnSettings columns = loadColumnSettings(form);
+            // The visibility keys usually live in this very group, which is read already.
+            const ColumnSettings columns = visibilityGroup(form) == group ? ColumnSettings{stored, {}}
+                                                                          : loadColumnSettings(form);
             const int limit = qMin(int(hidden.size()), header->count());
             for (int i = 0; i < limit; ++i) {
                 const QString label = labelName(tm->headerLabel(i));
-                if (label.isEmpty() || columns.hideColumn(m_tableName, label, -1) >= 0)
+                if (label.isEmpty() || header->isSectionHidden(i) == hidden.at(i) ||
+                    columns.hideColumn(m_tableName, label, -1) >= 0)
                     continue;
                 setColumnHidden(i, hidden.at(i));
             }
@@ -146,7 +149,7 @@ void TableView::restorePersistentSettings()
         if (label.isEmpty())
             continue;
         const int width = stored.value(m_tableName + QLatin1Char('/') + label + kWidthKey).toInt();
-        if (width > 0)
+        if (width > 0 && width != header->sectionSize(col))
             header->resizeSection(col, width);
     }
     if (m_stretchColumn >= 0 && m_stretchColumn < header->count())
@@ -160,9 +163,7 @@ void TableView::restorePersistentSettings()
             indicator = NYX::readSettingsFromIni(legacy, kSortIndicatorKey);
         if (index.isEmpty() && !legacy.isEmpty())
             index = NYX::readSettingsFromIni(legacy, kSortIndexKey);
-        header->blockSignals(wasBlocked);
         applySortRestore(index.toInt(), indicator);
-        header->blockSignals(true);
     }
 
     header->blockSignals(wasBlocked);
@@ -227,17 +228,12 @@ void TableView::applySortRestore(int index, const QString &storedIndicator)
                         .arg(group, m_tableName, QString::number(index), indicator, QString::number(sections)));
     }
 
-    setSortingEnabled(false);
     if (indicator == kAscending)
         showSortIndicator(index, Qt::AscendingOrder);
     else if (indicator == kDescending)
         showSortIndicator(index, Qt::DescendingOrder);
     else
         showSortIndicator(-1, Qt::AscendingOrder);
-    // Only where the header takes clicks: an INPUT ARRAY keeps sorting off.
-    const TableModel *tm = tableModel();
-    if (!tm || !tm->inputMode())
-        setSortingEnabled(true);
     connect(header, &QHeaderView::sortIndicatorChanged, this, &TableView::saveSortOrder);
 }
 
@@ -245,7 +241,13 @@ void TableView::showSortIndicator(int section, Qt::SortOrder order)
 {
     m_shownSortSection = section;
     m_shownSortOrder = order;
-    horizontalHeader()->setSortIndicator(section, order);
+    // Only the arrow: with the header's signals held back the view asks the proxy for no sort (which it
+    // would refuse anyway), and nothing is stored or sent.
+    QHeaderView *header = horizontalHeader();
+    const bool wasBlocked = header->blockSignals(true);
+    header->setSortIndicator(section, order);
+    header->blockSignals(wasBlocked);
+    header->viewport()->update();
 }
 
 void TableView::updateSectionWidth(int logicalIndex, int oldSize, int newSize)
