@@ -2,12 +2,16 @@
 
 #include "shell/mainframe/mainframe.h"
 
+#include <QDebug>
+
 namespace NYX::UniversalSearchLink {
 
 void show()
 {
     if (MainFrame *frame = MainFrame::instance())
         frame->showUniversalSearch();
+    else
+        qDebug() << "KeyRouting: universal search requested (not available in this build)";
 }
 
 bool isVisible()
