@@ -51,6 +51,15 @@ void openAndDisplayFixtureForm(ScreenHandler &handler, const QString &window, co
     handler.displayForm(form);
 }
 
+void deleteFormWindows()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<FglForm *>(widget))
+            widget->deleteLater();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void startInputArray(ScreenHandler &handler, int arrCount, int maxArrSize, int context)
 {
     const QString statement = QStringLiteral("INPUTARRAY");

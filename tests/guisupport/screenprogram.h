@@ -25,6 +25,10 @@ void openWindowWithFixtureForm(ScreenHandler &handler, const QString &window, co
 void openAndDisplayFixtureForm(ScreenHandler &handler, const QString &window, const QString &form,
                                const QString &fixture);
 
+// Deletes every form window left by a test (later, then at once through the posted deletes). Only the
+// windows: the column delegates of a table own their parentless template editors.
+void deleteFormWindows();
+
 // The program starts an INPUT ARRAY in the dialog context with ARRCOUNT and MAXARRSIZE as given; its
 // screen record joins it later (setScreenRecordEnabled), after any events are registered.
 void startInputArray(ScreenHandler &handler, int arrCount, int maxArrSize, int context = 0);

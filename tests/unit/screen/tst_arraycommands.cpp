@@ -134,12 +134,7 @@ void TestArrayCommands::init()
 
 void TestArrayCommands::cleanup()
 {
-    // Only the windows: the column delegates own their parentless template editors.
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FglForm *>(widget))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteFormWindows();
 }
 
 void TestArrayCommands::rowIntoTheStatementsTables_data()

@@ -121,11 +121,7 @@ private Q_SLOTS:
 
 void TestArrayRowActions::cleanup()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FglForm *>(widget))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteFormWindows();
 }
 
 void TestArrayRowActions::insertSendsBeforeThenAfterInsert()

@@ -142,11 +142,7 @@ void TestTableLayout::init()
 
 void TestTableLayout::cleanup()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FglForm *>(widget))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteFormWindows();
 }
 
 void TestTableLayout::headerClickStoresTheSortAndAsksTheProgram()

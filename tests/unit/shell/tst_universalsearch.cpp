@@ -91,11 +91,7 @@ private Q_SLOTS:
 void TestUniversalSearch::cleanup()
 {
     NYX::MainFrameHooks::setUniversalSearchFactory({});
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FglForm *>(widget))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteFormWindows();
 }
 
 void TestUniversalSearch::programsGoToTheOlderMasterMenu()

@@ -76,12 +76,7 @@ private Q_SLOTS:
 
 void TestTableHeaderSort::cleanup()
 {
-    // Only the windows: the column delegates own their parentless template editors.
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FglForm *>(widget))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteFormWindows();
 }
 
 void TestTableHeaderSort::headerClickKeepsTheProgramsOrder()
