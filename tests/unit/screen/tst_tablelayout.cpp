@@ -83,12 +83,8 @@ public:
     QStringList replyIds()
     {
         QStringList ids;
-        for (const QList<QVariant> &arguments : std::as_const(*replies)) {
-            QDomDocument document;
-            document.setContent(arguments.first().toString());
-            ids.append(document.documentElement().attribute(u"ID"_s));
-        }
-        replies->clear();
+        for (const QDomElement &reply : takeReplyElements(*replies))
+            ids.append(reply.attribute(u"ID"_s));
         return ids;
     }
 

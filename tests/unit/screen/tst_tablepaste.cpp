@@ -48,23 +48,6 @@ struct Reply
     QStringList rows; // "subscript=v1|v2|v3"
 };
 
-Reply parseReply(const QString &text)
-{
-    QDomDocument document;
-    document.setContent(text);
-    const QDomElement root = document.documentElement();
-    Reply reply{root.attribute(u"ID"_s), {}};
-    const QDomNodeList rows = root.elementsByTagName(u"ROW"_s);
-    for (int i = 0; i < rows.size(); ++i) {
-        QStringList values;
-        const QDomNodeList cells = rows.at(i).toElement().elementsByTagName(u"SV"_s);
-        for (int c = 0; c < cells.size(); ++c)
-            values.append(cells.at(c).toElement().text());
-        reply.rows.append(rows.at(i).toElement().attribute(u"SUBSCRIPT"_s) + u'=' + values.join(u'|'));
-    }
-    return reply;
-}
-
 // The article list s_art (artnr, bez, preis) with its headers, in DISPLAY ARRAY or INPUT ARRAY.
 class ArticleArray
 {
@@ -111,9 +94,8 @@ public:
     QList<Reply> takeReplies()
     {
         QList<Reply> result;
-        for (const QList<QVariant> &arguments : std::as_const(*replies))
-            result.append(parseReply(arguments.first().toString()));
-        replies->clear();
+        for (const QDomElement &reply : takeReplyElements(*replies))
+            result.append({reply.attribute(u"ID"_s), replyRows(reply)});
         return result;
     }
 

@@ -58,13 +58,8 @@ struct Program
     QStringList programNames()
     {
         QStringList names;
-        for (const QList<QVariant> &arguments : std::as_const(*replies)) {
-            QDomDocument document;
-            document.setContent(arguments.first().toString());
-            const QDomElement root = document.documentElement();
-            names.append(root.attribute(u"ID"_s) + u' ' + root.attribute(u"PROGRAMNAME"_s));
-        }
-        replies->clear();
+        for (const QDomElement &reply : takeReplyElements(*replies))
+            names.append(reply.attribute(u"ID"_s) + u' ' + reply.attribute(u"PROGRAMNAME"_s));
         return names;
     }
 
