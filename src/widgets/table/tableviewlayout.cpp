@@ -109,7 +109,6 @@ void TableView::restorePersistentSettings()
 
     const QString group = settingsGroup();
     const int actualCount = tm->columnCount();
-    const QString actualSignature = schemaSignature();
     const QHash<QString, QString> stored = NYX::readSettingsGroup(group);
     const QString savedCount = stored.value(m_tableName + kColumnCountKey);
     const QString savedSignature = stored.value(m_tableName + kSignatureKey);
@@ -119,6 +118,8 @@ void TableView::restorePersistentSettings()
 
     if (!state.isEmpty()) {
         const bool bothKnown = !savedCount.isEmpty() && !savedSignature.isEmpty();
+        // Only a state saved with both keys is checked against the columns built now.
+        const QString actualSignature = bothKnown ? schemaSignature() : QString();
         if (bothKnown && (savedCount.toInt() != actualCount || savedSignature != actualSignature)) {
             settingsLog(QStringLiteral("TABLE state-ignored group=%1 table=%2 savedColumns=%3 actualColumns=%4 "
                                        "savedSig=%5 actualSig=%6")
