@@ -9,6 +9,7 @@
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
 #include "widgets/fields/lineedit.h"
+#include "widgets/menu/actionmenu.h"
 #include "widgets/table/tablecelldata.h"
 #include "widgets/table/tablemodel.h"
 #include "widgets/table/tabletoast.h"
@@ -204,43 +205,38 @@ void TestTablePaste::tableMenuOffersTheCopiesAfterTheCommands()
 {
     ArticleArray array({.input = false, .arrCount = 3, .rows = {{u"A1"_s, u"Schraube"_s, u"0.10"_s}}});
     QVERIFY(array.ready);
-    QStringList entries;
-    QTimer::singleShot(0, [&entries] {
-        QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions()) {
-            if (!action->isSeparator())
-                entries.append(action->text() + (action->isEnabled() ? QString() : u" (off)"_s));
-        }
-        menu->close();
-    });
     QWidget *viewport = array.table->viewport();
+    // The entries of the menu a right click at the point opens (" (off)" for a disabled one).
+    const auto menuAt = [&array, viewport](const QPoint &point) {
+        QStringList entries;
+        QTimer::singleShot(0, [&entries] {
+            QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
+                if (!action->isSeparator())
+                    entries.append(action->text() + (action->isEnabled() ? QString() : u" (off)"_s));
+            }
+            if (menu)
+                menu->close();
+        });
+        FieldContextMenu::showFor(array.form, viewport, viewport->mapToGlobal(point));
+        return entries;
+    };
     const QRect firstCell = array.table->visualRect(array.table->model()->index(0, 1));
-    FieldContextMenu::showFor(array.form, viewport, viewport->mapToGlobal(firstCell.center()));
-    // The action panel's own commands (OK and Abbruch are accept and cancel) give none here.
-    const qsizetype copyTable = entries.indexOf(u"&Copy table"_s);
-    QVERIFY2(copyTable >= 0, qPrintable(entries.join(u", "_s)));
-    QCOMPARE(entries.mid(copyTable, 4),
-             (QStringList{u"&Copy table"_s, u"&Copy row"_s, u"&Copy cell"_s, u"&Copy column"_s}));
-    QVERIFY(entries.contains(u"&Save Hard Copy"_s));
 
     // Below the rows there is no cell: row and cell are off, the column is still known.
-    entries.clear();
-    QTimer::singleShot(0, [&entries] {
-        QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
-            if (!action->isSeparator())
-                entries.append(action->text() + (action->isEnabled() ? QString() : u" (off)"_s));
-        }
-        if (menu)
-            menu->close();
-    });
-    FieldContextMenu::showFor(array.form, viewport,
-                              viewport->mapToGlobal(QPoint(firstCell.center().x(), viewport->height() - 2)));
-    QVERIFY(entries.contains(u"&Copy row (off)"_s));
-    QVERIFY(entries.contains(u"&Copy cell (off)"_s));
-    QVERIFY(entries.contains(u"&Copy column"_s));
+    QStringList entries = menuAt(QPoint(firstCell.center().x(), viewport->height() - 2));
+    QCOMPARE(entries.mid(0, 4), (QStringList{u"&Copy table"_s, u"&Copy row (off)"_s, u"&Copy cell (off)"_s,
+                                             u"&Copy column"_s}));
+    QVERIFY(entries.contains(u"&Save Hard Copy"_s));
+
+    // The program's action panel with one command of its own: its entry comes first, then the copies.
+    auto *panel = new ActionMenu(QString(), QString(), nullptr);
+    array.form->setActionMenu(panel);
+    panel->createButton(u"zoom"_s, u"Zoom"_s, QString(), new QAction(u"Zoom"_s, panel));
+    array.form->setActionMenuEnabled(true);
+    entries = menuAt(firstCell.center());
+    QCOMPARE(entries.mid(0, 5),
+             (QStringList{u"Zoom"_s, u"&Copy table"_s, u"&Copy row"_s, u"&Copy cell"_s, u"&Copy column"_s}));
 }
 
 void TestTablePaste::gridIsTypedCellByCellThroughTheProgram()
