@@ -21,6 +21,7 @@
 #include "forms/navigation/fieldnavigator.h"
 #include "forms/queue/fieldchangereport.h"
 #include "forms/valuecheck/formfieldcheck.h"
+#include "forms/startmenu/xml2menu.h"
 #include "forms/statusbar/statusbar.h"
 #include "forms/styles/formcolorstrip.h"
 #include "forms/styles/xml2style.h"
@@ -65,10 +66,12 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -218,6 +221,8 @@ FglForm::~FglForm()
 {
     isDestroying = true;
     trace("~FglForm");
+    // The tables are deleted after this form has become a plain widget, which no longer names their group.
+    flushTableWidths();
     FormLifecycleManager::instance()->notifyFormDestroyed(this);
     if (m_screenHandler) {
         if (m_dialog)
@@ -977,6 +982,7 @@ void FglForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    flushTableWidths();
     QMainWindow::closeEvent(event);
 }
 
@@ -1032,6 +1038,59 @@ void FglForm::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         m_geometry->formStateChanged();
+}
+
+void FglForm::flushTableWidths()
+{
+    for (TableView *table : findChildren<TableView *>())
+        table->flushColumnWidths();
+}
+
+QWidget *FglForm::programPrompt() const
+{
+    return m_screenHandler ? m_screenHandler->prompt() : nullptr;
+}
+
+QWidget *FglForm::programCurrentForm() const
+{
+    return m_screenHandler ? m_screenHandler->currForm() : nullptr;
+}
+
+void FglForm::setStartMenu(const QDomDocument &doc)
+{
+    trace("setStartMenu", QStringLiteral("const QDomDocument &doc"));
+    if (!doc.hasChildNodes())
+        return;
+    // A new catalogue replaces the one shown.
+    if (m_startMenuPane)
+        m_startMenuPane->deleteLater();
+    if (m_startMenu)
+        m_startMenu->deleteLater();
+    auto *builder = new XML2Menu(m_startMenuPosition, m_formName);
+    builder->setParent(this);
+    builder->hide();
+    m_startMenu = builder;
+    builder->setForm(this);
+    builder->readXML(doc);
+    connect(builder, &XML2Menu::sendMenuCommand, this, &FglForm::sendMenuCommand);
+    if (builder->position() == QLatin1String("tree") && builder->tree()) {
+        auto *splitter = new QSplitter(m_frame);
+        splitter->setChildrenCollapsible(false);
+        QTreeWidget *tree = builder->tree();
+        splitter->addWidget(tree);
+        // In this order: the tree's own minimum of 250 x 200 gives way to 224 x 200.
+        tree->setMinimumWidth(startMenuMinWidth);
+        tree->setMaximumWidth(startMenuMaxWidth);
+        // The tree's style sheet names the font, which wins over this one.
+        tree->setFont(QFont(QStringLiteral("Open Sans Semibold"), startMenuFontPoints));
+        splitter->setContentsMargins(0, 0, 0, 0);
+        m_contentRow->addWidget(splitter, 0);
+        m_startMenuPane = splitter;
+        builder->restoreExpanded();
+    } else if (builder->position() == QLatin1String("menu") && builder->menuBar()) {
+        setMenuBar(builder->menuBar());
+        m_startMenuPane = builder->menuBar();
+    }
 }
 
 // --- Properties ----------------------------------------------------------------------------------------

@@ -47,6 +47,7 @@ class FormInputSwitch;
 class ScreenHandler;
 class StatusBar;
 class TableView;
+class XML2Menu;
 class XmlParser;
 
 // The window of one 4GL window: it shows the server's form layout, runs the program's dialog statements
@@ -90,6 +91,10 @@ public:
     static constexpr const char *placeholderWindowName = "dummy_korvel";
     // Height of the header bar; the frame layout keeps this much room at its top unless tab-hosted.
     static constexpr int headerBarHeight = 55;
+    // The start-menu tree beside the form.
+    static constexpr int startMenuMinWidth = 224;
+    static constexpr int startMenuMaxWidth = 321;
+    static constexpr int startMenuFontPoints = 10;
 
     explicit FglForm(const QString &name, QWidget *parent = nullptr);
     ~FglForm() override;
@@ -129,6 +134,14 @@ public:
     // --- TableFormLink ---------------------------------------------------------------------------------
 
     bool isWaitingForInput() const override { return b_getch_swin; }
+    QWidget *formDialogWidget() const override { return m_dialog; }
+    bool hasProgram() const override { return !m_screenHandler.isNull(); }
+    QWidget *programPrompt() const override;
+    QWidget *programCurrentForm() const override;
+    void setLastTableDrop(const QStringList &references) override { m_lastTableDrop = references; }
+    void raiseOnAction(const QString &actionName) override { sendOnAction(actionName); }
+    // The cell references of the last drop between its tables (source table, row, column; target).
+    Q_INVOKABLE QStringList lastTableDrop() const { return m_lastTableDrop; }
 
     // --- Interaction states --------------------------------------------------------------------------
 
@@ -405,6 +418,10 @@ public Q_SLOTS:
     void sendFieldChange();
     // A start-menu command goes to the program at once, outside the event queue.
     void sendMenuCommand(const QString &cmd);
+    // The program catalogue as a tree beside the form or as its menu bar; nothing for an empty document.
+    void setStartMenu(const QDomDocument &doc);
+    // Pending column widths of the form's tables reach the store.
+    void flushTableWidths();
     void setBufferTouched();
     void setLastCursor(int oldPosition, int newPosition);
     // A text field's cursor moved: the last cursor follows it.
@@ -575,6 +592,9 @@ private:
     QString m_containerContextId;
 
     QString m_startMenuPosition;
+    QPointer<XML2Menu> m_startMenu;
+    QPointer<QWidget> m_startMenuPane;
+    QStringList m_lastTableDrop;
     QString m_ringMenuPosition;
     QString m_actionPanelPosition;
     QString m_toolBarPosition;

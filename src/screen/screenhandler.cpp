@@ -1106,6 +1106,9 @@ void ScreenHandler::waitForEvent()
         WindowPlacement::instance()->placeForm(newest, this, maximised);
         if (newest->context())
             newest->context()->checkOptions();
+        if (auto *shownTable = qobject_cast<TableView *>(newest->currentFieldWidget());
+            shownTable && newest->isInDisplayArray())
+            shownTable->restoreSortOrder();
         Q_EMIT windowCreated();
         showResumed = resumed != newest;
     }
@@ -1136,6 +1139,12 @@ void ScreenHandler::waitForEvent()
         return;
     }
     replayKeyboard();
+    // A paste into an INPUT ARRAY goes on with its next value once the program waits again.
+    if (table && current->isInInputArray() && current->b_getch_swin) {
+        table->continuePaste();
+        if (!current->b_getch_swin)
+            return;
+    }
     current->setCursor(Qt::ArrowCursor);
     setUpdatesEnabled(true);
 }

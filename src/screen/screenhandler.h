@@ -422,6 +422,8 @@ public Q_SLOTS:
                           const QString &historyJson = QString(), const QString &widgetType = QString(),
                           const QString &secondaryText = QString());
     void getAbonnements(const QString &mandant, const QString &firma);
+    // The dashboard view of the program's window (its properties "firma" and "db"), or null.
+    QObject *dashboardView() const { return m_dashboardView.data(); }
 
     // --- Desktop integration ---
     void getOpenWithProgram(const QString &extension);

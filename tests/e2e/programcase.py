@@ -29,16 +29,6 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 
-def screenshot(window, path):
-    """The window's pixels (the whole screen for "root") as (width, height, bytes of RGB triples)."""
-    subprocess.run(["import", "-window", window, path], check=True)
-    ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
-    # P6 <width> <height> <maxval> then the pixels.
-    header = ppm.split(maxsplit=4)
-    width, height = int(header[1]), int(header[2])
-    return width, height, header[4]
-
-
 class ProgramTestCase(unittest.TestCase):
     """A test with NYX5 started (with the function trace, -D) and one fake program connected."""
 
@@ -48,6 +38,21 @@ class ProgramTestCase(unittest.TestCase):
 
     def setUp(self):
         self.nyx = NyxProcess(args=list(self.NYX_ARGS), env=dict(self.NYX_ENV))
+        self.addCleanup(self.nyx.cleanup)
+        self.nyx.start()
+        self.fgl = FakeFgl.connect(self.nyx.port)
+        self.addCleanup(self.fgl.close)
+
+    def restart(self, local_settings=None):
+        """Ends the client and starts it again on the same files, with the program connected anew;
+        local_settings, when given, becomes settings-local.ini while the client is down."""
+        self.nyx.stop()
+        self.fgl.close()
+        if local_settings is not None:
+            os.makedirs(self.nyx.root.settings_dir, exist_ok=True)
+            with open(os.path.join(self.nyx.root.settings_dir, "settings-local.ini"), "w", encoding="utf-8") as out:
+                out.write(local_settings)
+        self.nyx = NyxProcess(args=list(self.NYX_ARGS), env=dict(self.NYX_ENV), root=self.nyx.root)
         self.addCleanup(self.nyx.cleanup)
         self.nyx.start()
         self.fgl = FakeFgl.connect(self.nyx.port)

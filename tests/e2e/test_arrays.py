@@ -9,7 +9,8 @@ import xml.etree.ElementTree as ElementTree
 
 from fakefgl import element, program_startup
 from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, \
-    read_screen_fixture, screenshot, xdotool
+    read_screen_fixture, xdotool
+from screenshots import row_bands, screenshot, selected
 
 PROGRAM_ID = 1
 PROGRAM_PID = 4500
@@ -34,30 +35,9 @@ def frontcall(name, *parameters):
                    element("PARAMS", None, *[element("P", None, text=str(p)) for p in parameters]))
 
 
-def row_bands(width, height, pixels, is_colour):
-    """(top, bottom) of each run of lines where most pixels of the middle half have the colour."""
-    bands = []
-    start = None
-    for y in range(height):
-        line = pixels[3 * width * y:3 * width * (y + 1)]
-        samples = [tuple(line[3 * x:3 * x + 3]) for x in range(width // 4, 3 * width // 4)]
-        coloured = sum(1 for pixel in samples if is_colour(pixel)) > len(samples) // 2
-        if coloured and start is None:
-            start = y
-        elif not coloured and start is not None:
-            bands.append((start, y - 1))
-            start = None
-    return bands
-
-
 def yellowish(pixel):
     red, green, blue = pixel
     return red - blue >= 20 and green - blue >= 15
-
-
-def selected(pixel):
-    red, green, blue = pixel
-    return blue - red >= 60
 
 
 class ArrayTest(ProgramTestCase):

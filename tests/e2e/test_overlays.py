@@ -12,7 +12,8 @@ import xml.etree.ElementTree as ElementTree
 
 from fakefgl import base64_text, element, program_startup
 from nyxprocess import MAIN_WINDOW_TITLE, wait_until
-from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, screenshot, xdotool
+from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, xdotool
+from screenshots import screenshot
 
 PROGRAM_ID = 1
 PROGRAM_PID = 4700

@@ -8,7 +8,7 @@ import time
 import unittest
 
 from nyxprocess import wait_until
-from programcase import screenshot
+from screenshots import screenshot
 from test_login import SSH_TEST_PASSWORD, SERVERS, TIMEOUT, LoginTest, read_bytes, store_local, store_login
 
 SPLASH_TITLE = "^NYX5 Splash$"

@@ -7,6 +7,8 @@
 #include "widgets/context/context.h"
 
 #include <QApplication>
+#include <QDomDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +51,48 @@ void openAndDisplayFixtureForm(ScreenHandler &handler, const QString &window, co
     handler.createWindow(window);
     handler.handleXMLForm(form, screenFixtureText(fixture), false);
     handler.displayForm(form);
+}
+
+QList<QDomElement> takeReplyElements(QSignalSpy &replies)
+{
+    QList<QDomElement> result;
+    for (const QList<QVariant> &arguments : std::as_const(replies)) {
+        const QString text = arguments.first().toString();
+        QDomDocument document;
+        if (document.setContent(text)) {
+            result.append(document.documentElement());
+        } else {
+            QDomElement unparsable = document.createElement(u"unparsable"_s);
+            unparsable.appendChild(document.createTextNode(text));
+            result.append(unparsable);
+        }
+    }
+    replies.clear();
+    return result;
+}
+
+QStringList replyRows(const QDomElement &reply)
+{
+    QStringList rows;
+    const QDomNodeList elements = reply.elementsByTagName(u"ROW"_s);
+    for (int i = 0; i < elements.size(); ++i) {
+        const QDomElement row = elements.at(i).toElement();
+        QStringList values;
+        const QDomNodeList cells = row.elementsByTagName(u"SV"_s);
+        for (int c = 0; c < cells.size(); ++c)
+            values.append(cells.at(c).toElement().text());
+        rows.append(row.attribute(u"SUBSCRIPT"_s) + u'=' + values.join(u'|'));
+    }
+    return rows;
+}
+
+void deleteFormWindows()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<FglForm *>(widget))
+            widget->deleteLater();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void startInputArray(ScreenHandler &handler, int arrCount, int maxArrSize, int context)

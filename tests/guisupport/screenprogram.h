@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDomElement>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class ScreenHandler;
+class QSignalSpy;
 class QWidget;
 
 // The text of a form fixture in tests/fixtures/screen.
@@ -24,6 +27,17 @@ void openWindowWithFixtureForm(ScreenHandler &handler, const QString &window, co
 // OPEN WINDOW, OPEN FORM and DISPLAY FORM in three steps.
 void openAndDisplayFixtureForm(ScreenHandler &handler, const QString &window, const QString &form,
                                const QString &fixture);
+
+// The replies a spy on a controller's fglFormResponse recorded since the last call, parsed (a reply that is
+// no XML comes as an element named "unparsable" holding the text); the spy is emptied.
+QList<QDomElement> takeReplyElements(QSignalSpy &replies);
+
+// The rows a reply tells of (SYNCROWS of an INPUT ARRAY), as "subscript=v1|v2|..." in reply order.
+QStringList replyRows(const QDomElement &reply);
+
+// Deletes every form window left by a test (later, then at once through the posted deletes). Only the
+// windows: the column delegates of a table own their parentless template editors.
+void deleteFormWindows();
 
 // The program starts an INPUT ARRAY in the dialog context with ARRCOUNT and MAXARRSIZE as given; its
 // screen record joins it later (setScreenRecordEnabled), after any events are registered.

@@ -47,10 +47,10 @@ public:
     static UniversalSearch *instance();
 
     // Prepares (style, recent records, empty query), centres on the primary screen and shows the popup.
-    void showSearch();
+    Q_INVOKABLE void showSearch();
 
-    void addNavigationItem(const QString &program, const QString &title, const QString &group);
-    void clearNavigationItems();
+    Q_INVOKABLE void addNavigationItem(const QString &program, const QString &title, const QString &group);
+    Q_INVOKABLE void clearNavigationItems();
 
     // Stores a recent record (from any thread) and has the popup, when there is one, reload its list.
     static void addRecentRecord(const QString &firma, const QString &userId, const QString &program,

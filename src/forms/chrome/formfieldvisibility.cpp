@@ -172,10 +172,10 @@ void saveFieldSettings(FglForm *form, const QAction *action)
 
 void restoreTableSettings(const QList<TableView *> &tables)
 {
-    // The table's own layout store (column order and widths) answers by name once it exists.
+    // Each table restores its own layout (column order, widths, hidden columns and sort).
     for (TableView *table : tables) {
-        if (table && table->metaObject()->indexOfMethod("restorePersistentSettings()") >= 0)
-            QMetaObject::invokeMethod(table, "restorePersistentSettings", Qt::DirectConnection);
+        if (table)
+            table->restorePersistentSettings();
     }
 }
 

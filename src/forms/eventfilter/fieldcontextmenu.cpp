@@ -78,16 +78,42 @@ void tableMenu(FglForm *form, TableView *table, const QPoint &globalPos)
     auto *menu = new QMenu(form);
     if (form->isInDisplayArray() && form->currentFocus() == table)
         FormContextMenus::addCommandButtonEntries(menu, form);
-    if (menu->actions().isEmpty()) {
-        menu->deleteLater();
-        return;
-    }
+    FieldContextMenu::addTableCopyEntries(menu, form, table, table->viewport()->mapFromGlobal(globalPos));
     exec(menu, globalPos);
 }
 
 } // namespace
 
 namespace FieldContextMenu {
+
+void addTableCopyEntries(QMenu *menu, FglForm *form, TableView *table, const QPoint &viewportPos)
+{
+    const QModelIndex index = table->indexAt(viewportPos);
+    const int column = index.isValid() ? index.column() : table->columnAt(viewportPos.x());
+    const QPersistentModelIndex cell(index);
+    QPointer<TableView> guard(table);
+    menu->addAction(QObject::tr("&Copy table"), table, [guard] {
+        if (guard)
+            guard->copyTable();
+    });
+    QAction *row = menu->addAction(QObject::tr("&Copy row"), table, [guard, cell] {
+        if (guard)
+            guard->copyRow(cell);
+    });
+    row->setEnabled(index.isValid());
+    QAction *copyCell = menu->addAction(QObject::tr("&Copy cell"), table, [guard, cell] {
+        if (guard)
+            guard->copyCell(cell);
+    });
+    copyCell->setEnabled(index.isValid());
+    QAction *copyColumn = menu->addAction(QStringLiteral("&Copy column"), table, [guard, column] {
+        if (guard)
+            guard->copyColumn(column);
+    });
+    copyColumn->setEnabled(column >= 0);
+    menu->addSeparator();
+    addHardCopyAndHelp(menu, form, nullptr);
+}
 
 bool showFor(FglForm *form, QObject *watched, const QPoint &globalPos)
 {

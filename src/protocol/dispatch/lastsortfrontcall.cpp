@@ -1,25 +1,18 @@
 #include "protocol/dispatch/lastsortfrontcall.h"
 
-#include "core/settings/settingsini.h"
+#include "core/settings/lastsortanswer.h"
 #include "protocol/dispatch/frontcallcall.h"
 #include "protocol/dispatch/frontcallregistry.h"
 
 #include <cstdio>
 
-namespace {
-const QLatin1StringView kDefaultOrder("DESC");
-}
-
 QString LastSortFrontcall::answer(const QString &tableName)
 {
     int column = 0;
     QString order;
-    NYX::readLastSort(tableName, column, order);
+    const QString value = NYX::lastSortAnswer(tableName, &column, &order);
     std::fprintf(stderr, ">>> get_last_sort: 4GL requests group='%s' \u2192 found index=%d indicator='%s'\n",
                  tableName.toUtf8().constData(), column, order.toUtf8().constData());
-    if (order.isEmpty())
-        order = kDefaultOrder;
-    const QString value = QStringLiteral("%1 %2").arg(column + 1).arg(order);
     std::fprintf(stderr, ">>> get_last_sort: returning '%s'\n", value.toUtf8().constData());
     return value;
 }

@@ -2,7 +2,7 @@
 
 #include "core/incident/incidentreporter.h"
 #include "core/log/functiontrace.h"
-#include "core/settings/settingsini.h"
+#include "core/settings/lastsortanswer.h"
 #include "core/startup/fatalerror.h"
 #include "forms/fglform.h"
 #include "screen/arrays/arraydriftreport.h"
@@ -21,7 +21,6 @@ namespace {
 
 const char traceClass[] = "ScreenHandler";
 const QLatin1StringView kDriftIncident("arraydrift");
-const QLatin1StringView kDefaultSortOrder("DESC");
 constexpr QLatin1StringView kRecordMark("*");
 
 // Writes the values in groups of the table's column count into rows 0, 1, ...; a last group that is
@@ -326,12 +325,7 @@ void ArrayCommands::enableScreenRecord(const QString &fieldName, bool input)
 
 QString ArrayCommands::lastSort(const QString &tableName)
 {
-    int column = 0;
-    QString order;
-    NYX::readLastSort(tableName, column, order);
-    if (order.isEmpty())
-        order = kDefaultSortOrder;
-    return QStringLiteral("%1 %2").arg(column + 1).arg(order);
+    return NYX::lastSortAnswer(tableName);
 }
 
 void ArrayCommands::reportDrift(const TableView *table, int row, int expected,

@@ -169,6 +169,9 @@ bool ApplicationKeyFilter::keyPress(QKeyEvent *event)
     }
     if (route == KeyRouteDecision::RingButtonRoute)
         return false;
+    // An open menu (a context menu, the start menu bar) takes its own keys; they are no type-ahead.
+    if (route == KeyRouteDecision::PopupRoute && !decision.popupIsFormPulldown)
+        return false;
     if ((event->modifiers() == Qt::ShiftModifier && isReturnKey(event->key())) ||
         event->nativeVirtualKey() == kShiftLeftNativeKey)
         return false;

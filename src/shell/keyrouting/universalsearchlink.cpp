@@ -1,23 +1,23 @@
 #include "shell/keyrouting/universalsearchlink.h"
 
-#include "assist/search/universalsearch.h"
+#include "shell/mainframe/mainframe.h"
+
+#include <QDebug>
 
 namespace NYX::UniversalSearchLink {
 
 void show()
 {
-    UniversalSearch *search = UniversalSearch::instance();
-    if (!search) {
-        // One popup for the process, without parent, kept to the end.
-        search = new UniversalSearch;
-    }
-    search->showSearch();
+    if (MainFrame *frame = MainFrame::instance())
+        frame->showUniversalSearch();
+    else
+        qDebug() << "KeyRouting: universal search requested (not available in this build)";
 }
 
 bool isVisible()
 {
-    const UniversalSearch *search = UniversalSearch::instance();
-    return search && search->isVisible();
+    const MainFrame *frame = MainFrame::instance();
+    return frame && frame->universalSearchVisible();
 }
 
 } // namespace NYX::UniversalSearchLink

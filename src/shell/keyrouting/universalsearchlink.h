@@ -1,6 +1,6 @@
 #pragma once
 
-// What the key filter uses of the universal search popup; it is built on its own.
+// What the key filter uses of the universal search popup, which the main window owns.
 namespace NYX::UniversalSearchLink {
 
 // Shows the popup (created on first use).

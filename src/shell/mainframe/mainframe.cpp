@@ -19,7 +19,9 @@
 #include "shell/debug/debugwindow.h"
 #include "shell/mainframe/desktopserviceslink.h"
 #include "shell/mainframe/mainframehooks.h"
+#include "forms/startmenu/startmenunavigation.h"
 #include "shell/registry/programregistry.h"
+#include "shell/search/universalsearchcommands.h"
 #include "windows/lifecycle/programquit.h"
 #include "windows/placement/programwindowplacement.h"
 #include "windows/theme/colorroles.h"
@@ -82,6 +84,7 @@ MainFrame::MainFrame(QWidget *parent)
 {
     NYX::traceFunction(traceClass, "MainFrame", "QWidget *parent");
     NYX::MainFrameHooks::installRingMenuFocusTracer();
+    m_searchCommands = new UniversalSearchCommands(this);
     mainFrameInstance.store(this);
     MainFrameLink::set(this);
     NYX::installDesktopServices();
@@ -381,6 +384,46 @@ void MainFrame::trayIconClicked(QSystemTrayIcon::ActivationReason reason)
         hide();
     else
         show();
+}
+
+void MainFrame::showUniversalSearch()
+{
+    NYX::traceFunction(traceClass, "showUniversalSearch", "");
+    if (!m_universalSearch) {
+        m_universalSearch = NYX::MainFrameHooks::createUniversalSearch();
+        if (!m_universalSearch) {
+            qDebug() << "KeyRouting: universal search requested (not available in this build)";
+            return;
+        }
+        connect(m_universalSearch, SIGNAL(commandRequested(QString)), this, SLOT(onUniversalSearchCommand(QString)));
+        connect(m_universalSearch, SIGNAL(navigationRequested(QString)), this,
+                SLOT(onUniversalSearchNavigation(QString)));
+        connect(m_universalSearch, SIGNAL(recentRecordSelected(QString,QString,int,QString)), this,
+                SLOT(onUniversalSearchRecentRecord(QString,QString,int,QString)));
+        NYX::StartMenuNavigation::setTarget(m_universalSearch);
+    }
+    QMetaObject::invokeMethod(m_universalSearch, "showSearch");
+}
+
+bool MainFrame::universalSearchVisible() const
+{
+    return m_universalSearch && m_universalSearch->isVisible();
+}
+
+void MainFrame::onUniversalSearchCommand(const QString &action)
+{
+    m_searchCommands->onUniversalSearchCommand(action);
+}
+
+void MainFrame::onUniversalSearchNavigation(const QString &program)
+{
+    m_searchCommands->onUniversalSearchNavigation(program);
+}
+
+void MainFrame::onUniversalSearchRecentRecord(const QString &program, const QString &tableName, int seriell,
+                                              const QString &nrKennung)
+{
+    m_searchCommands->onUniversalSearchRecentRecord(program, tableName, seriell, nrKennung);
 }
 
 void MainFrame::toggleWindowNavigator()

@@ -14,6 +14,7 @@
 
 class QAction;
 class QTimer;
+class UniversalSearchCommands;
 
 // The client's one main window. It frames the login panel, owns the local protocol listener and its debug
 // window, keeps the program registry (creates a screen controller for every new 4GL program and removes
@@ -78,6 +79,14 @@ public Q_SLOTS:
     void showWindow();
     void trayIconClicked(QSystemTrayIcon::ActivationReason reason);
     void toggleWindowNavigator();
+    // Ctrl+K: the universal search popup, made on first use and reused.
+    void showUniversalSearch();
+    bool universalSearchVisible() const;
+    // What the popup's picks do (UniversalSearchCommands).
+    void onUniversalSearchCommand(const QString &action);
+    void onUniversalSearchNavigation(const QString &program);
+    void onUniversalSearchRecentRecord(const QString &program, const QString &tableName, int seriell,
+                                       const QString &nrKennung);
 
     // The application-wide key handling (installed on the application object by the start-up).
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -119,6 +128,8 @@ private:
     QSystemTrayIcon *m_trayIcon = nullptr;
     QAction *m_navigatorAction = nullptr;
     QPointer<QWidget> m_windowNavigator;
+    QPointer<QWidget> m_universalSearch;
+    UniversalSearchCommands *m_searchCommands = nullptr;
     QPointer<QTimer> m_quitDeferTimer;
     QElapsedTimer m_quitDeferClock;
     bool m_quitDeferGaveUp = false;

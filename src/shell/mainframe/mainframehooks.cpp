@@ -1,6 +1,7 @@
 #include "shell/mainframe/mainframehooks.h"
 
 #include "assist/navigator/windownavigator.h"
+#include "assist/search/universalsearch.h"
 #include "assist/toast/notificationmanager.h"
 
 #include "shell/keyrouting/inputstatereport.h"
@@ -61,6 +62,31 @@ void saveModuleContainers()
 QWidget *createWindowNavigator()
 {
     return new WindowNavigator;
+}
+
+namespace {
+
+std::function<QWidget *()> &universalSearchFactory()
+{
+    static std::function<QWidget *()> factory;
+    return factory;
+}
+
+} // namespace
+
+QWidget *createUniversalSearch()
+{
+    const std::function<QWidget *()> &factory = universalSearchFactory();
+    if (factory)
+        return factory();
+    // One popup for the process, without parent, kept to the end.
+    UniversalSearch *search = UniversalSearch::instance();
+    return search ? search : new UniversalSearch;
+}
+
+void setUniversalSearchFactory(std::function<QWidget *()> factory)
+{
+    universalSearchFactory() = std::move(factory);
 }
 
 void refreshWindowNavigator(QWidget *navigator)

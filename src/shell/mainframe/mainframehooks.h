@@ -38,6 +38,14 @@ void saveModuleContainers();
 QWidget *createWindowNavigator();
 void refreshWindowNavigator(QWidget *navigator);
 
+// The universal search popup (UniversalSearch, or what a registered maker gives), created without parent
+// on first use. The main window connects its signals by name: commandRequested(QString),
+// navigationRequested(QString), recentRecordSelected(QString,QString,int,QString), and shows it with
+// its slot showSearch().
+QWidget *createUniversalSearch();
+// Tests register a stand-in maker here; an empty function gives the real popup again.
+void setUniversalSearchFactory(std::function<QWidget *()> factory);
+
 // The client's message dialog: stays on top, is shown without waiting and deletes itself when closed.
 struct DialogButton
 {

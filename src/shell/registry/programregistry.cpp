@@ -90,6 +90,15 @@ bool isMasterMenuHandler(const ScreenHandler *handler)
     return handler->currForm() && handler->currentWindowName().startsWith(kMasterWindow, Qt::CaseInsensitive);
 }
 
+ScreenHandler *masterMenuProgram()
+{
+    for (ScreenHandler *handler : screenHandlers()) {
+        if (handler->currForm() && handler->programm_name.contains(kMasterProgram, Qt::CaseInsensitive))
+            return handler;
+    }
+    return nullptr;
+}
+
 ScreenHandler *activeOriginHandler()
 {
     ScreenHandler *handler = focusedScreenHandler();

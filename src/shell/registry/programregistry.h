@@ -29,6 +29,10 @@ ScreenHandler *activeOriginHandler();
 // name starts with "w_master" (both in any case).
 bool isMasterMenuHandler(const ScreenHandler *handler);
 
+// The running master menu: the first controller, oldest first, whose current window is live and whose
+// program name contains "master" (any case). Window names are not looked at. Null when there is none.
+ScreenHandler *masterMenuProgram();
+
 // Links every RUN child to the controller of the program that started it: the child's program-name-run
 // followed by "." must occur in the parent's program name. The child notes the parent's process id, and
 // the parent takes the focus back when the child goes away.

@@ -6,11 +6,13 @@
 #include "widgets/fields/lineedit.h"
 #include "widgets/table/cellpicture.h"
 #include "widgets/table/lineeditdelegate.h"
+#include "widgets/table/tablecelldata.h"
 #include "widgets/table/tablestatusicons.h"
 #include "widgets/table/tableview.h"
 #include "windows/theme/attributecolors.h"
 
 #include <QBrush>
+#include <QMimeData>
 
 namespace {
 
@@ -272,6 +274,22 @@ Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
     if (m_tableView && m_tableView->isReadOnlyColumn(index.column()))
         return plain;
     return plain | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+QStringList TableModel::mimeTypes() const
+{
+    return {QStringLiteral("text/plain")};
+}
+
+QMimeData *TableModel::mimeData(const QModelIndexList &indexes) const
+{
+    Q_UNUSED(indexes)
+    auto *data = new QMimeData;
+    const QModelIndex hover = m_tableView ? m_tableView->getMousePos() : QModelIndex();
+    data->setText(hover.isValid() ? hover.data(Qt::DisplayRole).toString().trimmed() : QString());
+    if (m_tableView && m_tableView->pressedCell().isValid())
+        setCellMimeData(data, m_tableView->cellReference(m_tableView->pressedCell()));
+    return data;
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const

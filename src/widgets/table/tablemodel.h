@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class Label;
+class QMimeData;
 class TableView;
 
 // The rows of one screen array as text, with background and text colour names per cell and per row and
@@ -40,6 +41,10 @@ public:
     // cut to the rows that exist; false for fewer than 1 row or a position outside the rows.
     bool removeRows(int position, int rows, const QModelIndex &index = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Drags carry plain text: the trimmed text of the cell the mouse last entered, and with a pressed cell
+    // its table-cell reference (the index list is not used).
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
 
     // Replaces every row at once (one model reset): the values trimmed, each row cut or filled to the
     // column count; all colours go with the old rows. The fast way to load a whole array.

@@ -78,11 +78,17 @@ TableView::TableView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
+    setUpLayoutPersistence();
     setInputEnabled(false);
     setEnabled(false);
 }
 
-TableView::~TableView() = default;
+TableView::~TableView()
+{
+    // Widths dragged less than the save delay ago still reach the store.
+    flushColumnWidths();
+    stopPaste();
+}
 
 MyFilter *TableView::filter() const
 {
@@ -118,6 +124,7 @@ void TableView::setInputEnabled(bool enable)
         setEditTriggers(QAbstractItemView::AllEditTriggers);
         setAlternatingRowColors(NYX::readLocalSetting(kZebraGroup, kZebraKey) == kZebraOn);
     } else {
+        stopPaste();
         setSortingEnabled(true);
         horizontalHeader()->setSectionsClickable(true);
         horizontalHeader()->setSortIndicatorShown(true);

@@ -10,6 +10,9 @@
 #include <QTableView>
 
 class Context;
+class QAction;
+class QMimeData;
+class QTimer;
 class DialogForm;
 class Label;
 class MyFilter;
@@ -170,6 +173,49 @@ public:
     bool rowChangedMark() const { return m_rowChangedMark; }
     void clearRowChangedMark() { m_rowChangedMark = false; }
 
+    // --- Layout persistence (tableviewlayout.cpp) ------------------------------------------------------
+    // Widths, order, hidden columns and the sort arrow are kept in the form's settings group; every save
+    // and restore leaves a line in settings.log. Nothing is saved before the one restore has run.
+
+    // Restores the saved layout once (later calls do nothing) and makes the table ready to save.
+    void restorePersistentSettings();
+    // Shows the saved sort arrow (the rows stay in the program's order); nothing is stored or sent.
+    void restoreSortOrder();
+    // Writes the widths changed since the last save in one group write.
+    void flushColumnWidths();
+    // MD5 (hex) of "<table>|<columns>|<field or label name>|...": a saved header state is trusted only
+    // while it matches.
+    QString schemaSignature() const;
+    bool isLayoutRestored() const { return m_layoutRestored; }
+    bool isLayoutReady() const { return m_layoutReady; }
+    bool isSortRestoreDeferred() const { return m_sortRestoreDeferred; }
+    // The header's menu of columns and resets, opened at a global position.
+    void showHeaderMenu(const QPoint &globalPos);
+
+    // --- Copy, paste and drag (tableviewcopy.cpp, tableviewpaste.cpp, tableviewdrag.cpp) -----------------
+
+    // The stored text of a cell, else its display text.
+    Q_INVOKABLE QString cellCopyText(const QModelIndex &index) const;
+    // The cell's table name, its source row + 1 and its column's field name ("0" and "" when invalid).
+    QStringList cellReference(const QModelIndex &index) const;
+    // "Zeile %1, Spalte %2" with the column's header text (or number).
+    QString cellDescription(const QModelIndex &index) const;
+    // Clipboard text holding a grid spreads over the cells of a running INPUT ARRAY, value by value
+    // through the program's field logic. False when the text is no grid for this table (the editor then
+    // pastes it itself).
+    Q_INVOKABLE bool pasteText(const QString &text);
+    // The next value of a running paste, or why it stops; the screen controller calls it whenever the
+    // program waits for input again.
+    Q_INVOKABLE void continuePaste();
+    void stopPaste(const QString &message = QString());
+    bool isPasting() const { return m_pasteStop != nullptr; }
+    // The form registered ON ACTION "dragdrop"; a drop from a table of the same form is then taken.
+    bool handlesDragDrop() const;
+    bool acceptsDrop(const QObject *source, const QMimeData *data) const;
+    bool dropCells(const QMimeData *data, const QPoint &position);
+    void startCellDrag(const QPoint &pressPosition);
+    QPersistentModelIndex pressedCell() const { return m_pressedCell; }
+
 public Q_SLOTS:
     // The selection model's currentChanged: raises the events of the move.
     void fieldChanged(const QModelIndex &current, const QModelIndex &prev);
@@ -181,6 +227,21 @@ public Q_SLOTS:
     void setMousePos(const QModelIndex &index) { m_hoverIndex = index; }
     // Sends the key to the open cell editor; dropped without one.
     void playkey(QKeyEvent *event);
+
+    // Header signals and the header menu's entries.
+    void updateSectionWidth(int logicalIndex, int oldSize, int newSize);
+    void saveNewSectionOrder(int logicalIndex, int oldVisualIndex, int newVisualIndex);
+    void saveSortOrder(int logicalIndex, Qt::SortOrder order);
+    void writeSettings(QAction *action);
+    void resetSettings();
+    void resetLayout();
+    void resetSort();
+    // Clipboard copies of a cell, a column, a row and the whole table.
+    void copyCell(const QModelIndex &cell);
+    void copyColumn(int column);
+    void copyRow(const QModelIndex &cell);
+    void copyTable();
+    void dragSuccess();
 
 Q_SIGNALS:
     void fieldEvent(Fgl::Event event);
@@ -194,6 +255,11 @@ Q_SIGNALS:
     void error(const QString &text);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -226,6 +292,46 @@ private:
     void queueJoined(const QList<Fgl::Event> &found);
     void padRows(int rows);
     QString formatted(const QString &text, int col) const;
+
+    // Layout persistence.
+    void setUpLayoutPersistence();
+    QString settingsGroup() const;
+    void saveHeaderState();
+    void writeSortSettings(int logicalIndex, const QString &order);
+    QString savedSortIndicator() const;
+    int savedSortColumn() const;
+    void applySortRestore(int index, const QString &indicator);
+    void showSortIndicator(int section, Qt::SortOrder order);
+    bool headerEvent(QEvent *event);
+    bool viewportFilterEvent(QEvent *event);
+    void startPasteSteps(const QModelIndex &start, const QModelIndex &firstTarget);
+    QModelIndex pasteTarget() const;
+    void postPasteStep();
+    void movePasteCursor(const QModelIndex &target);
+
+    bool m_layoutRestored = false;
+    bool m_layoutReady = false;
+    bool m_layoutRestoring = false;
+    bool m_sortRestoreDeferred = false;
+    QMap<int, int> m_pendingWidths;
+    QTimer *m_widthSaveTimer = nullptr;
+    QList<QPointer<Label>> m_menuLabels;
+    // The arrow the header shows for the stored sort (a click that stores nothing puts it back).
+    int m_shownSortSection = -1;
+    Qt::SortOrder m_shownSortOrder = Qt::AscendingOrder;
+
+    // Paste and drag.
+    QList<QStringList> m_pasteRows;
+    QList<int> m_pasteColumns;
+    int m_pasteStartRow = 0;
+    int m_pasteRow = 0;
+    int m_pasteColumn = 0;
+    QObject *m_pasteStop = nullptr;
+    QPersistentModelIndex m_lastPastedCell;
+    QString m_lastPastedText;
+    bool m_pasteRetried = false;
+    QPoint m_pressPosition;
+    bool m_dragArmed = false;
 
     QPointer<QWidget> m_form;
     QString m_tableName;

@@ -51,6 +51,11 @@ void TestStyleValues::adaptation_data()
                                   << "#005a9f"
                                   << "#808080"
                                   << "#4a7c9b";
+    QTest::newRow("property in capitals") << "FglForm LineEdit:focus"
+                                          << "BACKGROUND-COLOR"
+                                          << "#005a9f"
+                                          << "#c8a862"
+                                          << "#e8d4a0";
     QTest::newRow("white background") << "FglForm"
                                       << "background-color"
                                       << "white"

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -133,12 +134,7 @@ void TestArrayCommands::init()
 
 void TestArrayCommands::cleanup()
 {
-    // Only the windows: the column delegates own their parentless template editors.
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FglForm *>(widget))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteFormWindows();
 }
 
 void TestArrayCommands::rowIntoTheStatementsTables_data()
@@ -512,7 +508,11 @@ void TestArrayCommands::loadFirstKeepsTheSortState()
     table->setInputEnabled(false);
     QVERIFY(table->isSortingEnabled());
     form->mIsSortAllowed = true;
-    table->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    {
+        // The arrow as a restored sort shows it (no header click).
+        const QSignalBlocker quiet(table->horizontalHeader());
+        table->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    }
 
     // The values are written in the program's order; afterwards the sort is asked for again (and refused
     // by the proxy), so the header keeps its arrow and the rows stay as the program sent them.

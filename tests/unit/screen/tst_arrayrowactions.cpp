@@ -34,27 +34,12 @@ struct Reply
     QStringList cursor() const { return {arrCount, arrLine, scrLine}; }
 };
 
-Reply parseReply(const QString &text)
+Reply parseReply(const QDomElement &root)
 {
-    QDomDocument document;
-    if (!document.setContent(text))
-        return {u"unparsable: "_s + text, {}, {}, {}, {}};
-    const QDomElement root = document.documentElement();
-    Reply reply{root.attribute(u"ID"_s),
-                root.attribute(u"ARRCOUNT"_s),
-                root.attribute(u"ARRLINE"_s),
-                root.attribute(u"SCRLINE"_s),
-                {}};
-    const QDomNodeList rows = root.elementsByTagName(u"ROW"_s);
-    for (int i = 0; i < rows.size(); ++i) {
-        const QDomElement row = rows.at(i).toElement();
-        QStringList values;
-        const QDomNodeList cells = row.elementsByTagName(u"SV"_s);
-        for (int c = 0; c < cells.size(); ++c)
-            values.append(cells.at(c).toElement().text());
-        reply.rows.append(row.attribute(u"SUBSCRIPT"_s) + u'=' + values.join(u'|'));
-    }
-    return reply;
+    if (root.tagName() == u"unparsable"_s)
+        return {u"unparsable: "_s + root.text(), {}, {}, {}, {}};
+    return {root.attribute(u"ID"_s), root.attribute(u"ARRCOUNT"_s), root.attribute(u"ARRLINE"_s),
+            root.attribute(u"SCRLINE"_s), replyRows(root)};
 }
 
 class RowActionProgram
@@ -83,9 +68,8 @@ public:
     QList<Reply> takeReplies()
     {
         QList<Reply> result;
-        for (const QList<QVariant> &arguments : std::as_const(*replies))
-            result.append(parseReply(arguments.first().toString()));
-        replies->clear();
+        for (const QDomElement &reply : takeReplyElements(*replies))
+            result.append(parseReply(reply));
         return result;
     }
 
@@ -121,11 +105,7 @@ private Q_SLOTS:
 
 void TestArrayRowActions::cleanup()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FglForm *>(widget))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteFormWindows();
 }
 
 void TestArrayRowActions::insertSendsBeforeThenAfterInsert()

@@ -102,11 +102,7 @@ private Q_SLOTS:
 
 void TestComboBoxCommands::cleanup()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FglForm *>(widget))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteFormWindows();
 }
 
 void TestComboBoxCommands::queries_data()

@@ -161,12 +161,8 @@ private Q_SLOTS:
 
 void TestFieldCommands::cleanup()
 {
-    // The windows first: the column delegates of a table own their parentless template editors.
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FglForm *>(widget))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The windows first, then whatever else a test left open.
+    deleteFormWindows();
     for (QWidget *widget : QApplication::topLevelWidgets())
         widget->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void keysWhileBusy();
     void keysThatChooseInOpenProposalsSkipTheTypeAhead_data();
     void keysThatChooseInOpenProposalsSkipTheTypeAhead();
+    void keysOfAnOpenMenuAreNotBuffered();
     void menuStateKeysAreNeverBuffered();
     void menuCommandKeyTriggersItsActionBeforeAnyShortcut();
     void functionKeyWithAFormActionTriggersItOnce();
@@ -387,6 +389,25 @@ void TestKeyRouting::keysWhileBusy()
             ++keys;
     }
     QCOMPARE(keys, buffered ? 1 : 0);
+}
+
+void TestKeyRouting::keysOfAnOpenMenuAreNotBuffered()
+{
+    // The user opened a menu over a busy INPUT (a context menu, the start menu bar): its keys are its own.
+    startInput();
+    m_form->b_getch_swin = false;
+    QMenu menu(m_form);
+    menu.addAction(u"Eins"_s);
+    QAction *second = menu.addAction(u"Zwei"_s);
+    QSignalSpy chosen(&menu, &QMenu::triggered);
+    menu.popup(m_form->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Return);
+    QCOMPARE(m_handler->typeAhead().buffer().count(), 0);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().value<QAction *>(), second);
 }
 
 void TestKeyRouting::menuStateKeysAreNeverBuffered()

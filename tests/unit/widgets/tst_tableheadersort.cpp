@@ -32,6 +32,8 @@ std::unique_ptr<ScreenHandler> programShowingCustomers(bool input)
     handler->setFormOpts(type, true, 0);
     handler->setFormOpts(type, u"ARRCOUNT"_s, int(kRows.size()));
     handler->setFormOpts(type, u"MAXARRSIZE"_s, 10);
+    // The program sorts on F29: the header shows what the user asked for.
+    handler->setEvent(u"ONKEY_EVENT"_s, u"3028"_s, u"31"_s);
     handler->setScreenRecordEnabled(u"s_cust.*"_s, true, input);
     for (qsizetype row = 0; row < kRows.size(); ++row)
         handler->setArrayBuffer(int(row), u"s_cust.*"_s, kRows.at(row));
@@ -74,12 +76,7 @@ private Q_SLOTS:
 
 void TestTableHeaderSort::cleanup()
 {
-    // Only the windows: the column delegates own their parentless template editors.
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<FglForm *>(widget))
-            widget->deleteLater();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteFormWindows();
 }
 
 void TestTableHeaderSort::headerClickKeepsTheProgramsOrder()
@@ -87,6 +84,7 @@ void TestTableHeaderSort::headerClickKeepsTheProgramsOrder()
     auto handler = programShowingCustomers(false);
     TableView *table = customerTable(handler.get());
     QVERIFY(QTest::qWaitForWindowExposed(handler->currentForm()));
+    QTRY_VERIFY(table->isLayoutReady());
     const QStringList programOrder{u"Keller"_s, u"Meier"_s, u"Huber"_s};
     QCOMPARE(shownNames(table), programOrder);
 

@@ -1,0 +1,106 @@
+"""The start menu of a master program on the real NYX5: the program sends its catalogue (.4sm: Stammdaten
+with the subgroup Preise before the command Kunden, and Verkauf) with its main window. Double-clicking a
+command asks the server to start it (TRIGGERED ID="EXEC"); double-clicking a group only opens it, and
+the open groups are remembered per company and form. As menu bar, the keyboard reaches the commands."""
+
+import os
+import re
+import time
+
+from fakefgl import base64_text, element, program_startup
+from nyxprocess import read_text, wait_until
+from programcase import WINDOW_TIMEOUT, ProgramTestCase, read_screen_fixture, xdotool
+from screenshots import screenshot
+
+PROGRAM_ID = 1
+PROGRAM_PID = 4700
+COMPANY = "01"
+GROUP = "01--f_main"
+
+
+def text_lines(width, height, pixels, left, top):
+    """(top, bottom) of each run of lines holding dark pixels right of left and below top."""
+    lines = []
+    previous = False
+    for y in range(top, height):
+        row = pixels[3 * width * y:3 * width * (y + 1)]
+        dark = any(sum(row[3 * x:3 * x + 3]) < 250 for x in range(left, width - 10))
+        if dark and not previous:
+            lines.append([y, y])
+        elif dark:
+            lines[-1][1] = y
+        previous = dark
+    return [tuple(line) for line in lines]
+
+
+class StartMenuTest(ProgramTestCase):
+    def open_master(self):
+        os.makedirs(self.nyx.root.settings_dir, exist_ok=True)
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_master.42r", envelope_id=PROGRAM_ID),
+                  element("OPENWINDOWWITHFORM",
+                          {"WINDOW": "w_main", "SOURCE": "f_main", "ID": 2, "COMPANY_ID": COMPANY},
+                          element("XMLFORM", None, text=base64_text(read_screen_fixture("master_form.xml")))),
+                  element("FILE", {"NAME": "main.4sm"}, text=base64_text(read_screen_fixture("main.4sm"))),
+                  element("WAITFOREVENT"))
+        self.window = self.nyx.wait_for_window("^w_main$", timeout=WINDOW_TIMEOUT)
+        xdotool("windowactivate", "--sync", self.window)
+        time.sleep(0.5)
+
+    def tree_lines(self):
+        """The middle point of each entry the tree shows, top to bottom (the tree stands right of the
+        form, below the header bar)."""
+        width, height, pixels = screenshot(self.window, os.path.join(self.nyx.root.path, "tree.png"))
+        left = width // 2
+        return [(left + 40, (top + bottom) // 2) for top, bottom in text_lines(width, height, pixels, left, 60)]
+
+    def double_click(self, point):
+        xdotool("mousemove", "--window", self.window, str(point[0]), str(point[1]))
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+
+    def settings_text(self):
+        return read_text(os.path.join(self.nyx.root.settings_dir, "settings.ini"))
+
+    def test_commands_start_programs_and_groups_are_remembered(self):
+        self.open_master()
+        lines = self.tree_lines()
+        self.assertEqual(len(lines), 2, lines)  # Stammdaten, Verkauf
+        self.double_click(lines[0])
+        self.fgl.expect_no_reply(wait=0.8)
+        self.assertTrue(wait_until(lambda: re.search(r"(?m)^Stammdaten\\setAutoExpanded=1$",
+                                                     self.group_text()), 5), self.settings_text())
+
+        lines = self.tree_lines()
+        self.assertEqual(len(lines), 4, lines)  # Stammdaten, Preise, Kunden, Verkauf
+        self.double_click(lines[2])
+        self.assertEqual(self.fgl.read_line(), '<TRIGGERED ID="EXEC" PROGRAMNAME="p_kunde"/>')
+        self.fgl.expect_no_reply(wait=0.5)
+
+        self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+        time.sleep(0.3)
+        self.double_click(lines[3])
+        lines = self.tree_lines()
+        self.assertEqual(len(lines), 5, lines)
+        self.double_click(lines[4])
+        root, _ = self.read_triggered()
+        self.assertEqual((root.get("ID"), root.get("PROGRAMNAME")), ("EXEC", 'p_angebot & "neu"'))
+
+    def group_text(self):
+        text = self.settings_text()
+        match = re.search(r"(?ms)^\[%s\]$(.*?)(^\[|\Z)" % re.escape(GROUP), text)
+        return match.group(1) if match else ""
+
+    def test_nothing_is_remembered_when_switched_off(self):
+        self.restart(local_settings="[General]\nrememberMainMenu=2\n")
+        self.open_master()
+        self.double_click(self.tree_lines()[0])
+        self.assertTrue(wait_until(lambda: len(self.tree_lines()) == 4, 5))
+        self.assertNotIn("setAutoExpanded", self.settings_text())
+
+    def test_menu_bar_is_reached_by_the_keyboard(self):
+        self.restart(local_settings="[General]\nstartMenuPosition=menu\n")
+        self.open_master()
+        # Alt+S opens Stammdaten on its first entry, the submenu Preise; Down reaches Kunden.
+        xdotool("key", "--clearmodifiers", "alt+s")
+        time.sleep(0.4)
+        xdotool("key", "Down", "Return")
+        self.assertEqual(self.fgl.read_line(), '<TRIGGERED ID="EXEC" PROGRAMNAME="p_kunde"/>')
