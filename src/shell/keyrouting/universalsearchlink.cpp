@@ -1,23 +1,28 @@
 #include "shell/keyrouting/universalsearchlink.h"
 
+#include "assist/search/universalsearch.h"
 #include "shell/mainframe/mainframe.h"
-
-#include <QDebug>
+#include "shell/mainframe/mainframehooks.h"
 
 namespace NYX::UniversalSearchLink {
 
 void show()
 {
-    if (MainFrame *frame = MainFrame::instance())
+    if (MainFrame *frame = MainFrame::instance()) {
         frame->showUniversalSearch();
-    else
-        qDebug() << "KeyRouting: universal search requested (not available in this build)";
+        return;
+    }
+    // Without a main window nothing answers a choice, but the popup still opens.
+    if (auto *search = qobject_cast<UniversalSearch *>(MainFrameHooks::createUniversalSearch()))
+        search->showSearch();
 }
 
 bool isVisible()
 {
-    const MainFrame *frame = MainFrame::instance();
-    return frame && frame->universalSearchVisible();
+    if (const MainFrame *frame = MainFrame::instance())
+        return frame->universalSearchVisible();
+    const UniversalSearch *search = UniversalSearch::instance();
+    return search && search->isVisible();
 }
 
 } // namespace NYX::UniversalSearchLink

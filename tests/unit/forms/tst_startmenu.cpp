@@ -83,10 +83,9 @@ public:
         ++clears;
         items.clear();
     }
-    Q_INVOKABLE void addNavigationItem(const QString &exec, const QString &text, const QString &group,
-                                       const QString &extra)
+    Q_INVOKABLE void addNavigationItem(const QString &exec, const QString &text, const QString &group)
     {
-        items.append(QStringList{exec, text, group, extra}.join(u'|'));
+        items.append(QStringList{exec, text, group, QString()}.join(u'|'));
     }
 };
 
