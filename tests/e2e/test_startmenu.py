@@ -33,6 +33,15 @@ def text_lines(width, height, pixels, left, top):
     return [tuple(line) for line in lines]
 
 
+def tree_left(width, height, pixels):
+    """Where the tree begins: right of the form's white panel, found on the window's middle line (half
+    the width when there is no such panel)."""
+    y = height // 2
+    row = pixels[3 * width * y:3 * width * (y + 1)]
+    white = [x for x in range(2 * width // 3) if tuple(row[3 * x:3 * x + 3]) == (255, 255, 255)]
+    return white[-1] + 10 if white else width // 2
+
+
 class StartMenuTest(ProgramTestCase):
     def open_master(self):
         os.makedirs(self.nyx.root.settings_dir, exist_ok=True)
@@ -50,7 +59,7 @@ class StartMenuTest(ProgramTestCase):
         """The middle point of each entry the tree shows, top to bottom (the tree stands right of the
         form, below the header bar)."""
         width, height, pixels = screenshot(self.window, os.path.join(self.nyx.root.path, "tree.png"))
-        left = width // 2
+        left = tree_left(width, height, pixels)
         return [(left + 40, (top + bottom) // 2) for top, bottom in text_lines(width, height, pixels, left, 60)]
 
     def double_click(self, point):
