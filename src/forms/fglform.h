@@ -230,6 +230,11 @@ public:
     // The customer logo in the header bar; an image that does not load leaves the current one.
     void setHeaderLogo(const QString &path);
     QString customerLogoPath() const { return m_customerLogoPath; }
+    // The size the form's content needs, computed when no saved size applied; invalid until then.
+    QSize contentSize() const { return m_contentSize; }
+    void setContentSize(const QSize &size) { m_contentSize = size; }
+    // After placement in a container: the action panel and a visible ring menu take their room again.
+    void applyContainerMenus();
 
     // The form's status bar (the window's status bar, when it is one of ours).
     StatusBar *formStatusBar() const;
@@ -511,6 +516,7 @@ private:
     QToolButton *m_helpButton = nullptr;
     QTimer *m_saveTimer = nullptr;
     QString m_customerLogoPath;
+    QSize m_contentSize;
     QLabel *m_messageLabel = nullptr;
     QLabel *m_messageIconLabel = nullptr;
     QMovie *m_messageMovie = nullptr;
