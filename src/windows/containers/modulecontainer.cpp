@@ -358,6 +358,15 @@ ScreenHandler *ModuleContainer::activeScreenHandler() const
     return nullptr;
 }
 
+QList<int> ModuleContainer::aiSplitSizes(const QList<int> &sizes)
+{
+    if (sizes.size() != 2 || sizes.at(1) >= aiPanelCollapsed)
+        return {};
+    const int total = sizes.at(0) + sizes.at(1);
+    const int panel = qMax(total / 4, aiPanelMinWidth);
+    return {qMax(total - panel, mdiMinWidth), panel};
+}
+
 void ModuleContainer::toggleAiPanel(bool on)
 {
     if (!m_aiPanel)
@@ -369,13 +378,9 @@ void ModuleContainer::toggleAiPanel(bool on)
     if (on) {
         m_aiPanel->setContextSource(activeScreenHandler());
         m_aiPanel->show();
-        QList<int> sizes = m_aiSplitter->sizes();
-        if (sizes.size() == 2 && sizes.at(1) < aiPanelCollapsed) {
-            const int total = sizes.at(0) + sizes.at(1);
-            const int panel = qMax(total / 4, aiPanelMinWidth);
-            const int area = qMax(total - panel, mdiMinWidth);
-            m_aiSplitter->setSizes({area, panel});
-        }
+        const QList<int> sizes = aiSplitSizes(m_aiSplitter->sizes());
+        if (!sizes.isEmpty())
+            m_aiSplitter->setSizes(sizes);
     } else {
         m_aiPanel->hide();
     }

@@ -166,6 +166,9 @@ public:
     bool isTrainingMode() const { return m_trainingMode; }
     bool hasCustomerLogo() const { return m_customerLogoSet; }
     void updateAiToggleIcon();
+    // The splitter sizes that open a collapsed AI pane (a quarter of the width, at least 340 px, the area
+    // at least 200 px); empty when the pane is already open.
+    static QList<int> aiSplitSizes(const QList<int> &sizes);
     AiAssistantPanel *aiPanel() const { return m_aiPanel; }
     QSplitter *aiSplitter() const { return m_aiSplitter; }
     QToolButton *aiButton() const { return m_aiButton; }
