@@ -18,6 +18,7 @@
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
 #include "windows/theme/thememanager.h"
+#include "windows/util/svgpixmap.h"
 #include "windows/util/windowgeometrylog.h"
 
 #include <QApplication>
@@ -44,7 +45,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -70,23 +70,6 @@ constexpr int maximizedDeltaPx = 2;
 void trace(const char *method, const QString &arguments)
 {
     NYX::traceFunction(QString::fromLatin1(traceClass), QString::fromLatin1(method), arguments);
-}
-
-// The picture rendered at the height, its width keeping the aspect ratio (halves rounded away from 0).
-QPixmap renderSvgAtHeight(const QString &path, int height)
-{
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return QPixmap();
-    const QSize natural = renderer.defaultSize();
-    if (natural.height() <= 0)
-        return QPixmap();
-    const int width = static_cast<int>(std::round(double(natural.width()) * height / natural.height()));
-    QPixmap pixmap(width, height);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    return pixmap;
 }
 
 int animationSetting()
@@ -140,7 +123,7 @@ void ModuleContainer::setupUi()
     headerLayout->setContentsMargins(headerMarginH, 0, headerMarginH, 0);
     auto *brand = new QLabel(m_header);
     brand->setStyleSheet(QStringLiteral("background: transparent;"));
-    const QPixmap brandPixmap = renderSvgAtHeight(QString::fromLatin1(headerPicture), headerLogoHeight);
+    const QPixmap brandPixmap = NYX::renderSvgAtHeight(QString::fromLatin1(headerPicture), headerLogoHeight);
     if (!brandPixmap.isNull())
         brand->setPixmap(brandPixmap);
     headerLayout->addWidget(brand);
@@ -324,7 +307,7 @@ void ModuleContainer::setDefaultLogo()
     }
     const char *path = themeIsDark() ? darkLogo : lightLogo;
     std::fprintf(stderr, ">>> ModuleContainer::setDefaultLogo: using built-in KORVEL logo (%s)\n", path);
-    const QPixmap picture = renderSvgAtHeight(QString::fromLatin1(path), logoHeight);
+    const QPixmap picture = NYX::renderSvgAtHeight(QString::fromLatin1(path), logoHeight);
     if (!picture.isNull())
         m_logoLabel->setPixmap(picture);
 }
@@ -938,9 +921,7 @@ void ModuleContainer::applyPendingFits()
             size = size.boundedTo(viewport);
         const bool large = size.width() > 100 && size.height() > 100;
         if (large && size != subWindow->size()) {
-            m_fitResizing = true;
-            subWindow->resize(size);
-            m_fitResizing = false;
+            resizeForFit(subWindow, size);
             NYX::writeMdiLog(QStringLiteral("GEOM fit applied title=%1 %2x%3 source=%4 viewport=%5x%6")
                                  .arg(entry.title)
                                  .arg(size.width())
@@ -1056,11 +1037,16 @@ void ModuleContainer::onSubWindowResized(QMdiSubWindow *subWindow, const QSize &
                              .arg(size.height())
                              .arg(viewport.width())
                              .arg(viewport.height()));
-        m_fitResizing = true;
-        guard->resize(size);
-        m_fitResizing = false;
+        resizeForFit(guard, size);
         keepInside(guard, viewport, guard->windowTitle());
     });
+}
+
+void ModuleContainer::resizeForFit(QMdiSubWindow *subWindow, const QSize &size)
+{
+    m_fitResizing = true;
+    subWindow->resize(size);
+    m_fitResizing = false;
 }
 
 void ModuleContainer::recordFittedSize(QMdiSubWindow *subWindow, const QSize &size)
@@ -1109,9 +1095,7 @@ void ModuleContainer::refitSubWindow(QWidget *content, QSize contentSize)
                                  .arg(contentSize.height())
                                  .arg(viewport.width())
                                  .arg(viewport.height()));
-            m_fitResizing = true;
-            subWindow->resize(fit);
-            m_fitResizing = false;
+            resizeForFit(subWindow, fit);
         }
         recordFittedSize(subWindow, fit);
     }
@@ -1408,7 +1392,13 @@ bool ModuleContainer::eventFilter(QObject *watched, QEvent *event)
     switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
+    case QEvent::ShortcutOverride: {
+        // Every key of the application passes here: only Ctrl+Tab and Escape concern the container.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape)
+            return false;
+        break;
+    }
     case QEvent::Close:
     case QEvent::Resize:
     case QEvent::Move:

@@ -199,6 +199,8 @@ private:
     void restartSaveTimer();
     SubWindowRecord *mutableRecordOf(const QMdiSubWindow *subWindow);
     void placeFromSettings(QMdiSubWindow *subWindow, const QPoint &saved);
+    // A resize of the container's own making, which the fit watcher leaves alone.
+    void resizeForFit(QMdiSubWindow *subWindow, const QSize &size);
     void onSubWindowResized(QMdiSubWindow *subWindow, const QSize &oldSize, const QSize &newSize);
     void reconcileMaximizeState(QMdiSubWindow *subWindow);
     bool handleEscape(QObject *watched, QEvent *event);

@@ -8,11 +8,15 @@
 #include "windows/containers/containermanager.h"
 #include "windows/containers/mdisubwindowstyle.h"
 #include "windows/containers/modulecontainer.h"
+#include "windows/placement/auxcontainerpick.h"
+#include "windows/lifecycle/formlifecyclemanager.h"
 #include "windows/theme/colorroles.h"
 #include "windows/util/windowgeometrylog.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QToolButton>
 #include <QDir>
@@ -83,6 +87,21 @@ public:
     }
 };
 
+// Counts the key presses that reach it.
+class KeyCounter : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        ++presses;
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
 QColor pixelOf(const QImage &image, const QPoint &at)
 {
     return image.pixelColor(at);
@@ -104,6 +123,7 @@ private Q_SLOTS:
     void mdiModeIsStoredOnlyWhenItChanges();
     void runChildRoutesIntoItsParentsContainer();
     void newerRouteSilencesTheFocusAttemptsOfAnOlderOne();
+    void auxiliaryWindowsFindTheirProgramsContainer();
 
     void snapTargetEdges_data();
     void snapTargetEdges();
@@ -120,6 +140,7 @@ private Q_SLOTS:
     void savedPositionWaitsForTheFirstShow();
     void tooSmallWindowsOpenAtNinetyPercent();
     void subWindowFillToggles();
+    void escapeClosesTheActiveFormOnRelease();
     void visualMaximizeFillsTheScreenAndStoresOnlyTheFlag();
     void restoreSettingsRules();
     void settingsKeyAndWindowCount();
@@ -258,6 +279,31 @@ void ContainersTest::newerRouteSilencesTheFocusAttemptsOfAnOlderOne()
     QTest::qWait(900);
     QVERIFY(manager->isRoutingActive());
     QTRY_VERIFY_WITH_TIMEOUT(!manager->isRoutingActive(), 2000);
+}
+
+void ContainersTest::auxiliaryWindowsFindTheirProgramsContainer()
+{
+    ContainerManager *manager = ContainerManager::instance();
+    const bool mdi = manager->isMdiEnabled();
+    manager->setMdiEnabled(true);
+    auto parent = makeController(10);
+    auto child = makeController(20);
+    auto other = makeController(30);
+    parent->setWindowContext(u"FIBU"_s, QString(), u"01"_s);
+    child->setWindowContext(QString(), QString(), u"01"_s);
+    other->setWindowContext(QString(), QString(), u"02"_s);
+    child->runParent = parent.get();
+    manager->routeFormToModule(makeForm(parent.get(), u"w_p"_s), u"FIBU"_s, u"01"_s, parent.get());
+    ModuleContainer *fibu = manager->moduleContainers().value(0);
+
+    // The program's own form sits in the container; a RUN child without a window of its own finds it
+    // through its parent; a program of another company gets nothing of company 01.
+    QCOMPARE(NYX::Placement::pickAuxContainer(parent.get()), fibu);
+    QCOMPARE(NYX::Placement::pickAuxContainer(child.get()), fibu);
+    QCOMPARE(NYX::Placement::pickAuxContainer(other.get()), nullptr);
+    manager->setMdiEnabled(false);
+    QCOMPARE(NYX::Placement::pickAuxContainer(parent.get()), nullptr);
+    manager->setMdiEnabled(mdi);
 }
 
 // --- Snapping and the loop guard ------------------------------------------------------------------------
@@ -554,6 +600,42 @@ void ContainersTest::subWindowFillToggles()
     QTRY_VERIFY(container->subWindows().isEmpty());
     const QHash<QString, QString> stored = NYX::readSettingsGroup(u"Fill--QWidget"_s);
     QCOMPARE(stored.value(u"windowIsMaximized"_s), u"1"_s);
+}
+
+void ContainersTest::escapeClosesTheActiveFormOnRelease()
+{
+    ModuleContainer *container = shownContainer(u"Esc"_s, 1);
+    auto *form = makeForm(nullptr, u"f_esc"_s);
+    auto *field = new KeyCounter(form);
+    form->setCentralWidget(field);
+    container->addWindow(form, u"f_esc"_s, nullptr);
+    QApplication::setActiveWindow(container);
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QSignalSpy requests(FormLifecycleManager::instance(), &FormLifecycleManager::formCloseRequested);
+
+    // The press never reaches the form; the release asks the close protocol once.
+    QTest::keyPress(field, Qt::Key_Escape);
+    QCOMPARE(field->presses, 0);
+    QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(field, &repeated);
+    QTest::keyRelease(field, Qt::Key_Escape);
+    QTRY_COMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().at(1).value<FormLifecycleManager::CloseReason>(), FormLifecycleManager::UserRequestedEscape);
+    QTest::qWait(20);
+    QCOMPARE(requests.size(), 1);
+
+    // In an editor window the key is the editor's own.
+    auto *editor = new AiAssistantPanel;
+    auto *editorField = new KeyCounter(editor);
+    QMdiSubWindow *editorWindow = container->addWindow(editor, u"editor"_s, nullptr);
+    container->mdiArea()->setActiveSubWindow(editorWindow);
+    editorField->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), editorField);
+    QTest::keyClick(editorField, Qt::Key_Escape);
+    QCOMPARE(editorField->presses, 1);
+    QTest::qWait(20);
+    QCOMPARE(requests.size(), 1);
 }
 
 void ContainersTest::visualMaximizeFillsTheScreenAndStoresOnlyTheFlag()
