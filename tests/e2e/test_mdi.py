@@ -11,7 +11,7 @@ import subprocess
 import time
 import unittest
 
-from fakefgl import element, program_startup
+from fakefgl import element, program_startup, program_stop
 from nyxprocess import NyxProcess, NyxRoot, wait_until
 from programcase import WINDOW_TIMEOUT, Program, open_window_with_form, read_screen_fixture, runinfo, xdotool
 
@@ -175,7 +175,7 @@ class RoutingTest(MdiTestCase):
 class MaximizeTest(MdiTestCase):
     def test_maximising_fills_the_work_area_inside_the_frame(self):
         nyx = self.start_nyx()
-        _, container = self.open_parent(nyx)
+        a, container = self.open_parent(nyx)
         self.activate(container)
         maximize(container)
         self.wait_in(nyx, "settings.log", r"container/applyVisualMaximize applied")
@@ -206,6 +206,11 @@ class MaximizeTest(MdiTestCase):
         time.sleep(0.3)
         xdotool("click", "--repeat", "2", "--delay", "80", "1")
         self.wait_in(nyx, "mdi.log", r"MAXIMIZE as-resize window='w_a1' filled=0")
+
+        # The program ends: its window goes, and with the last one the container.
+        a.send(program_stop())
+        self.assertTrue(wait_until(lambda: not nyx.find_windows(CONTAINER_TITLE), WINDOW_TIMEOUT))
+        self.assertTrue(nyx.running())
 
 
 class GeometryTest(MdiTestCase):

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -136,10 +137,14 @@ private Q_SLOTS:
 
     void topmostRelatedChildAndSuccessor();
     void runModeTwoChildNeverCapturesTheParent();
+    void utilityWindowJoinsTheActiveFormsProgram();
+    void slideInFollowsTheAnimationSetting();
     void formsSavedAtOnePlaceCascade();
     void savedPositionWaitsForTheFirstShow();
     void tooSmallWindowsOpenAtNinetyPercent();
     void subWindowFillToggles();
+    void refitGrowsOnlyAndAnOutsideShrinkIsUndoneTwice();
+    void edgeShiftMovesOnlyFreeSubWindows();
     void escapeClosesTheActiveFormOnRelease();
     void visualMaximizeFillsTheScreenAndStoresOnlyTheFlag();
     void restoreSettingsRules();
@@ -521,6 +526,41 @@ void ContainersTest::runModeTwoChildNeverCapturesTheParent()
     QCOMPARE(container->successorIndex(g1, true), -2);
 }
 
+void ContainersTest::utilityWindowJoinsTheActiveFormsProgram()
+{
+    ModuleContainer *container = shownContainer(u"Util"_s, 100);
+    auto a = makeController(100);
+    auto issuer = makeController(300); // has no window in this container
+    QMdiSubWindow *form = container->addWindow(makeForm(a.get(), u"F1"_s), u"F1"_s, a.get());
+    QTRY_COMPARE(container->mdiArea()->activeSubWindow(), form);
+    QMdiSubWindow *first = container->addWindow(new QWidget, u"editor"_s, issuer.get());
+    const ModuleContainer::SubWindowRecord *record = container->recordOf(first);
+    QVERIFY(record->pid < 0);
+    QCOMPARE(record->parentPid, 100);
+    QCOMPARE(record->groupId, 100);
+    // The next utility window gets the next pid of the process-wide counter.
+    QMdiSubWindow *second = container->addWindow(new QWidget, u"chart"_s, a.get());
+    QCOMPARE(container->recordOf(second)->pid, record->pid - 1);
+    QCOMPARE(container->recordOf(second)->groupId, 100);
+}
+
+void ContainersTest::slideInFollowsTheAnimationSetting()
+{
+    ModuleContainer *container = shownContainer(u"Slide"_s, 1);
+    NYX::removeLocalSetting(u"NYX"_s, u"windowAnimation"_s);
+    auto *widget = new QWidget;
+    widget->resize(300, 200);
+    QMdiSubWindow *animated = container->addWindow(widget, u"animated"_s, nullptr);
+    QPropertyAnimation *slide = container->runningMoveAnimation(animated);
+    QVERIFY(slide);
+    QCOMPARE(slide->startValue().toPoint().x(), container->mdiArea()->width()); // from the right
+    NYX::writeLocalSetting(u"NYX"_s, u"windowAnimation"_s, u"1"_s);
+    QMdiSubWindow *fromAbove = container->addWindow(new QWidget, u"above"_s, nullptr);
+    QCOMPARE(container->runningMoveAnimation(fromAbove)->startValue().toPoint().y(), -fromAbove->height());
+    NYX::writeLocalSetting(u"NYX"_s, u"windowAnimation"_s, u"3"_s);
+    QCOMPARE(container->runningMoveAnimation(container->addWindow(new QWidget, u"still"_s, nullptr)), nullptr);
+}
+
 void ContainersTest::formsSavedAtOnePlaceCascade()
 {
     ModuleContainer *container = shownContainer(u"Cascade"_s, 1, QSize(1000, 700));
@@ -600,6 +640,55 @@ void ContainersTest::subWindowFillToggles()
     QTRY_VERIFY(container->subWindows().isEmpty());
     const QHash<QString, QString> stored = NYX::readSettingsGroup(u"Fill--QWidget"_s);
     QCOMPARE(stored.value(u"windowIsMaximized"_s), u"1"_s);
+}
+
+void ContainersTest::refitGrowsOnlyAndAnOutsideShrinkIsUndoneTwice()
+{
+    ModuleContainer *hidden = ContainerManager::instance()->getOrCreateModule(u"Refit"_s, u"01"_s, 1);
+    auto *early = makeForm(nullptr, u"f_early"_s);
+    hidden->addWindow(early, u"f_early"_s, nullptr);
+    const qsizetype queued = hidden->pendingFits().size();
+    hidden->refitSubWindow(early, QSize(300, 200));
+    QCOMPARE(hidden->pendingFits().size(), queued + 1);
+
+    ModuleContainer *container = shownContainer(u"Refit2"_s, 1, QSize(1000, 700));
+    auto *form = makeForm(nullptr, u"f_refit"_s);
+    QMdiSubWindow *subWindow = container->addWindow(form, u"f_refit"_s, nullptr);
+    subWindow->resize(500, 400);
+    container->refitSubWindow(form, QSize(200, 100)); // smaller than the window: no resize
+    QCOMPARE(subWindow->size(), QSize(500, 400));
+    const QSize chrome = ModuleContainer::subWindowChrome(subWindow);
+    container->refitSubWindow(form, QSize(600, 450));
+    const QSize fitted(600 + chrome.width(), 450 + chrome.height());
+    QCOMPARE(subWindow->size(), fitted);
+
+    // Something else shrinks it: put back twice, the third time left alone.
+    for (int shrink = 0; shrink < 2; ++shrink) {
+        subWindow->resize(300, 200);
+        QTRY_COMPARE(subWindow->size(), fitted);
+    }
+    subWindow->resize(300, 200);
+    QTest::qWait(20);
+    QCOMPARE(subWindow->size(), QSize(300, 200));
+}
+
+void ContainersTest::edgeShiftMovesOnlyFreeSubWindows()
+{
+    ModuleContainer *container = shownContainer(u"Edge"_s, 1, QSize(1000, 700));
+    auto *plain = new QWidget;
+    plain->resize(300, 200);
+    QMdiSubWindow *loose = container->addWindow(plain, u"free"_s, nullptr);
+    loose->move(40, 50);
+    auto *filledWidget = new QWidget;
+    filledWidget->resize(300, 200);
+    QMdiSubWindow *filled = container->addWindow(filledWidget, u"filled"_s, nullptr);
+    container->maximizeAsResize(filled);
+    const QRect filledGeometry = filled->geometry();
+    container->shiftSubWindows(QPoint(100, 0));
+    QCOMPARE(loose->pos(), QPoint(140, 50));
+    QCOMPARE(filled->geometry(), filledGeometry);
+    container->shiftSubWindows(QPoint());
+    QCOMPARE(loose->pos(), QPoint(140, 50));
 }
 
 void ContainersTest::escapeClosesTheActiveFormOnRelease()
