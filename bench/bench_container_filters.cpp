@@ -43,15 +43,16 @@ int main(int argc, char **argv)
     int open = 0;
     for (const int wanted : {0, 10, 30}) {
         for (; open < wanted; ++open) {
-            ModuleContainer *container =
-                ContainerManager::instance()->getOrCreateModule(QStringLiteral("BENCH%1").arg(open), QStringLiteral("01"), 0);
+            ModuleContainer *container = ContainerManager::instance()->getOrCreateModule(
+                QStringLiteral("BENCH%1").arg(open), QStringLiteral("01"), 0);
             container->addWindow(new QWidget, QStringLiteral("w%1").arg(open), nullptr);
         }
         const qint64 elapsed = typeInto(edit);
         if (wanted == 0)
             baseline = elapsed;
-        qInfo("%2d containers  %d key clicks  %8.2f ms  %6.3f us per click  %.3f x the time without containers", wanted,
-              keyClicks, elapsed / 1e6, elapsed / 1e3 / keyClicks, double(elapsed) / double(baseline));
+        qInfo(
+            "%2d containers  %d key clicks  %8.2f ms  %6.3f us per click  %.3f x the time without containers",
+            wanted, keyClicks, elapsed / 1e6, elapsed / 1e3 / keyClicks, double(elapsed) / double(baseline));
     }
     return 0;
 }

@@ -49,10 +49,10 @@ Container::Container(const QString &contextId, const QString &companyId, QWidget
     , m_companyId(companyId)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    NYX::traceFunction(QString::fromLatin1(traceClass), QStringLiteral("Container"),
-                       QStringLiteral("type=%1, contextId=%2, companyId=%3")
-                           .arg(type == Master ? QStringLiteral("Master") : QStringLiteral("Module"), contextId,
-                                companyId));
+    NYX::traceFunction(
+        QString::fromLatin1(traceClass), QStringLiteral("Container"),
+        QStringLiteral("type=%1, contextId=%2, companyId=%3")
+            .arg(type == Master ? QStringLiteral("Master") : QStringLiteral("Module"), contextId, companyId));
 }
 
 Container::~Container()
@@ -422,7 +422,8 @@ QString Container::buildLoopReport(const QRect &g, int dx, int dy, int dw, int d
     report += QStringLiteral("title       : %1\n").arg(windowTitle());
     report += QStringLiteral("objectName  : %1\n").arg(objectName());
     report += QStringLiteral("osc_revisits: %1\n").arg(m_oscRevisits);
-    report += QStringLiteral("geometry    : %1x%2 +%3+%4\n").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y());
+    report +=
+        QStringLiteral("geometry    : %1x%2 +%3+%4\n").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y());
     report += QStringLiteral("platform    : os=%1 qpa=%2 kernel=%3\n")
                   .arg(QSysInfo::productType(), QGuiApplication::platformName(), QSysInfo::kernelType());
     if (const QScreen *s = screen()) {
@@ -438,9 +439,10 @@ QString Container::buildLoopReport(const QRect &g, int dx, int dy, int dw, int d
                       .arg(sa.height())
                       .arg(sa.x())
                       .arg(sa.y());
-        report += QStringLiteral(" dpr=%1 primary=%2\n")
-                      .arg(s->devicePixelRatio(), 0, 'g')
-                      .arg(s == QGuiApplication::primaryScreen() ? QStringLiteral("yes") : QStringLiteral("no"));
+        report +=
+            QStringLiteral(" dpr=%1 primary=%2\n")
+                .arg(s->devicePixelRatio(), 0, 'g')
+                .arg(s == QGuiApplication::primaryScreen() ? QStringLiteral("yes") : QStringLiteral("no"));
     } else {
         report += QStringLiteral("screen(win) : (unknown)\n");
     }
@@ -492,12 +494,14 @@ QString Container::buildLoopReport(const QRect &g, int dx, int dy, int dw, int d
                   .arg(m_moveTarget.x())
                   .arg(m_moveTarget.y());
     report += QStringLiteral("cooldown    : %1\n")
-                  .arg(runsUnder(m_cooldownTimer, loopCooldownMs) ? QStringLiteral("active") : QStringLiteral("no"));
+                  .arg(runsUnder(m_cooldownTimer, loopCooldownMs) ? QStringLiteral("active")
+                                                                  : QStringLiteral("no"));
     report += QStringLiteral("topology    : isWindow=%1 parent=%2\n")
                   .arg(isWindow() ? QStringLiteral("yes") : QStringLiteral("no"),
                        parentWidget() ? QString::fromLatin1(parentWidget()->metaObject()->className())
                                       : QStringLiteral("(none)"));
-    report += QStringLiteral("group       : %1\n").arg(m_group ? rectText(m_group->geometry()) : QStringLiteral("(none)"));
+    report += QStringLiteral("group       : %1\n")
+                  .arg(m_group ? rectText(m_group->geometry()) : QStringLiteral("(none)"));
     report += QStringLiteral("grpCooldown : %1ms (%2)\n")
                   .arg(m_groupCooldownTimer.isValid() ? m_groupCooldownTimer.elapsed() : -1)
                   .arg(runsUnder(m_groupCooldownTimer, groupEscapeMs) ? QStringLiteral("ACTIVE-escaped")

@@ -49,7 +49,8 @@ public:
     static constexpr int transitionHistory = 16;
     static constexpr int groupEscapeMs = 2000;
 
-    Container(const QString &contextId, const QString &companyId, QWidget *parent = nullptr, Type type = Module);
+    Container(const QString &contextId, const QString &companyId, QWidget *parent = nullptr,
+              Type type = Module);
     ~Container() override;
 
     Type type() const { return m_type; }

@@ -117,9 +117,10 @@ ModuleContainer *ContainerManager::getOrCreateModule(const QString &moduleContex
     connect(module, &QObject::destroyed, this, &ContainerManager::onContainerDestroyed);
     connect(module, &Container::aboutToClose, this, [this, module] { forgetContainer(module); });
     Q_EMIT containerCreated(module);
-    trace(QStringLiteral("getOrCreateModule"), QStringLiteral("Created module %1 for %2, total containers: %3")
-                                                   .arg(moduleContext, companyId)
-                                                   .arg(m_containers.size()));
+    trace(QStringLiteral("getOrCreateModule"),
+          QStringLiteral("Created module %1 for %2, total containers: %3")
+              .arg(moduleContext, companyId)
+              .arg(m_containers.size()));
     return module;
 }
 
@@ -141,7 +142,8 @@ void ContainerManager::onContainerDestroyed(QObject *container)
     m_containers.removeAll(static_cast<Container *>(container));
     forgetContainer(container);
     Q_EMIT containerDestroyed(container);
-    trace(QStringLiteral("onContainerDestroyed"), QStringLiteral("Remaining containers: %1").arg(m_containers.size()));
+    trace(QStringLiteral("onContainerDestroyed"),
+          QStringLiteral("Remaining containers: %1").arg(m_containers.size()));
 }
 
 void ContainerManager::onGroupDestroyed(QObject *group)
@@ -169,10 +171,11 @@ ScreenHandler *ContainerManager::reverseParentLookup(int childPid)
     for (const ScreenHandlerList::Entry &entry : entries) {
         auto *handler = qobject_cast<ScreenHandler *>(entry.controller.data());
         if (handler && handler->p_pid_p == childPid && handler->b_runinfo) {
-            NYX::writeMdiLog(QStringLiteral("ROUTE reverse parent lookup childPid=%1 -> parentProcessPid=%2 handler=%3")
-                                 .arg(childPid)
-                                 .arg(handler->pid())
-                                 .arg(hex(handler)));
+            NYX::writeMdiLog(
+                QStringLiteral("ROUTE reverse parent lookup childPid=%1 -> parentProcessPid=%2 handler=%3")
+                    .arg(childPid)
+                    .arg(handler->pid())
+                    .arg(hex(handler)));
             return handler;
         }
     }
@@ -191,8 +194,8 @@ ScreenHandler *ContainerManager::routeParentOf(const ScreenHandler *handler)
     return reverseParentLookup(handler->pid());
 }
 
-void ContainerManager::routeFormToModule(FglForm *form, const QString &moduleContext, const QString &companyId,
-                                         ScreenHandler *handler)
+void ContainerManager::routeFormToModule(FglForm *form, const QString &moduleContext,
+                                         const QString &companyId, ScreenHandler *handler)
 {
     if (!form) {
         std::fprintf(stderr, "ROUTE: ERROR form is null\n");
@@ -219,16 +222,18 @@ void ContainerManager::routeFormToModule(FglForm *form, const QString &moduleCon
                                  .arg(moduleContext, companyId));
             container = m_containersByHandler.value(parent);
             if (container) {
-                NYX::writeMdiLog(QStringLiteral("ROUTE child lookup via handler childPid=%1 parentPid=%2 found=1")
-                                     .arg(childPid)
-                                     .arg(parentPid));
+                NYX::writeMdiLog(
+                    QStringLiteral("ROUTE child lookup via handler childPid=%1 parentPid=%2 found=1")
+                        .arg(childPid)
+                        .arg(parentPid));
             } else if (parentPid >= 1) {
                 container = m_containersByPid.value(parentPid);
-                NYX::writeMdiLog(QStringLiteral("ROUTE child lookup via pid childPid=%1 parentPid=%2 found=%3 "
-                                                "(handler-keyed missed)")
-                                     .arg(childPid)
-                                     .arg(parentPid)
-                                     .arg(container ? 1 : 0));
+                NYX::writeMdiLog(
+                    QStringLiteral("ROUTE child lookup via pid childPid=%1 parentPid=%2 found=%3 "
+                                   "(handler-keyed missed)")
+                        .arg(childPid)
+                        .arg(parentPid)
+                        .arg(container ? 1 : 0));
             }
         }
     }
@@ -236,10 +241,11 @@ void ContainerManager::routeFormToModule(FglForm *form, const QString &moduleCon
     if (!container) {
         std::fprintf(stderr, "ROUTE: getOrCreateModule processId=%d\n", childPid);
         container = getOrCreateModule(moduleContext, companyId, childPid);
-        NYX::writeMdiLog(QStringLiteral("ROUTE create/get module childPid=%1 parentPid=%2 context=%3 company=%4")
-                             .arg(childPid)
-                             .arg(parentPid)
-                             .arg(moduleContext, companyId));
+        NYX::writeMdiLog(
+            QStringLiteral("ROUTE create/get module childPid=%1 parentPid=%2 context=%3 company=%4")
+                .arg(childPid)
+                .arg(parentPid)
+                .arg(moduleContext, companyId));
     }
     if (childPid > 0 && container)
         m_containersByPid.insert(childPid, container);
@@ -267,14 +273,15 @@ void ContainerManager::routeFormToModule(FglForm *form, const QString &moduleCon
         NYX::showAndActivate(form, false);
         return;
     }
-    NYX::writeMdiLog(QStringLiteral("ROUTE final childPid=%1 parentPid=%2 context=%3 company=%4 containerContext=%5 "
-                                    "containerPtr=%6")
-                         .arg(childPid)
-                         .arg(parentPid)
-                         .arg(moduleContext, companyId, module->contextId(), hex(module)));
+    NYX::writeMdiLog(
+        QStringLiteral("ROUTE final childPid=%1 parentPid=%2 context=%3 company=%4 containerContext=%5 "
+                       "containerPtr=%6")
+            .arg(childPid)
+            .arg(parentPid)
+            .arg(moduleContext, companyId, module->contextId(), hex(module)));
     const bool alreadyThere = module->containsWindowFor(form);
-    std::fprintf(stderr, "ROUTE: adding '%s' to container, title='%s'\n", form->objectName().toUtf8().constData(),
-                 form->windowTitle().toUtf8().constData());
+    std::fprintf(stderr, "ROUTE: adding '%s' to container, title='%s'\n",
+                 form->objectName().toUtf8().constData(), form->windowTitle().toUtf8().constData());
     if (alreadyThere) {
         // Wrapping the form a second time would leave its first sub-window behind as an empty frame.
         if (!module->isVisible())
@@ -303,7 +310,8 @@ void ContainerManager::routeFormToModule(FglForm *form, const QString &moduleCon
     }
 }
 
-void ContainerManager::focusContainer(ModuleContainer *container, const QString &reason, QMdiSubWindow *subWindow)
+void ContainerManager::focusContainer(ModuleContainer *container, const QString &reason,
+                                      QMdiSubWindow *subWindow)
 {
     if (!container)
         return;

@@ -70,7 +70,8 @@ void MdiSubWindowStyle::drawComplexControl(ComplexControl control, const QStyleO
 }
 
 void MdiSubWindowStyle::drawTitleBarButton(const QStyleOptionTitleBar *option, SubControl button,
-                                           const QColor &background, QPainter *painter, const QWidget *widget) const
+                                           const QColor &background, QPainter *painter,
+                                           const QWidget *widget) const
 {
     const QRect r = subControlRect(CC_TitleBar, option, button, widget);
     if (r.isEmpty())

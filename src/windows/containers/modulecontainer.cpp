@@ -23,20 +23,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
-#include <QMoveEvent>
-#include <QResizeEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPropertyAnimation>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QSvgRenderer>
@@ -75,9 +75,9 @@ void trace(const char *method, const QString &arguments)
 int animationSetting()
 {
     bool ok = false;
-    const int value =
-        NYX::readLocalSetting(QLatin1String(settingsLocalAnimationGroup), QLatin1String(settingsLocalAnimationKey))
-            .toInt(&ok);
+    const int value = NYX::readLocalSetting(QLatin1String(settingsLocalAnimationGroup),
+                                            QLatin1String(settingsLocalAnimationKey))
+                          .toInt(&ok);
     return ok ? value : -1;
 }
 
@@ -256,8 +256,10 @@ void ModuleContainer::updateWindowCount()
     if (!m_windowCountLabel)
         return;
     const qsizetype count = m_windows.size();
-    m_windowCountLabel->setText(
-        QStringLiteral("%1: %2 window%3").arg(contextId()).arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
+    m_windowCountLabel->setText(QStringLiteral("%1: %2 window%3")
+                                    .arg(contextId())
+                                    .arg(count)
+                                    .arg(count == 1 ? QString() : QStringLiteral("s")));
 }
 
 // --- Logos ----------------------------------------------------------------------------------------------
@@ -271,7 +273,9 @@ void ModuleContainer::setCustomerLogo(const QString &path)
         return;
     }
     if (path.isEmpty()) {
-        std::fprintf(stderr, ">>> ModuleContainer::setCustomerLogo: empty path — resetting to default/training logo\n");
+        std::fprintf(
+            stderr,
+            ">>> ModuleContainer::setCustomerLogo: empty path — resetting to default/training logo\n");
         m_customerLogoSet = false;
         setDefaultLogo();
         return;
@@ -283,9 +287,10 @@ void ModuleContainer::setCustomerLogo(const QString &path)
                  file.toUtf8().constData(), QFileInfo::exists(file) ? 1 : 0);
     QPixmap picture;
     if (!picture.load(file)) {
-        std::fprintf(stderr,
-                     ">>> ModuleContainer::setCustomerLogo: FAILED to load pixmap from '%s' — keeping default logo\n",
-                     file.toUtf8().constData());
+        std::fprintf(
+            stderr,
+            ">>> ModuleContainer::setCustomerLogo: FAILED to load pixmap from '%s' — keeping default logo\n",
+            file.toUtf8().constData());
         return;
     }
     m_logoLabel->setPixmap(picture.scaledToHeight(logoHeight, Qt::SmoothTransformation));
@@ -367,7 +372,8 @@ void ModuleContainer::toggleAiPanel(bool on)
     } else {
         m_aiPanel->hide();
     }
-    NYX::writeLocalSetting(QStringLiteral("AI"), QStringLiteral("panelOpen"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    NYX::writeLocalSetting(QStringLiteral("AI"), QStringLiteral("panelOpen"),
+                           on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 // --- Windows and placement ----------------------------------------------------------------------------
@@ -413,7 +419,8 @@ QString ModuleContainer::subWindowSettingsKey(const QMdiSubWindow *subWindow) co
 {
     if (!subWindow || !subWindow->widget() || formOf(subWindow))
         return QString();
-    return QStringLiteral("%1--%2").arg(contextId(), QString::fromLatin1(subWindow->widget()->metaObject()->className()));
+    return QStringLiteral("%1--%2").arg(contextId(),
+                                        QString::fromLatin1(subWindow->widget()->metaObject()->className()));
 }
 
 QSize ModuleContainer::subWindowChrome(const QMdiSubWindow *subWindow)
@@ -426,8 +433,8 @@ QSize ModuleContainer::subWindowChrome(const QMdiSubWindow *subWindow)
     return QSize(2 * frame, frame + title);
 }
 
-QSize ModuleContainer::computeSubWindowSize(const QMdiSubWindow *subWindow, const QSize &content, const QSize &fit,
-                                            int minHeight, const QSize &viewport)
+QSize ModuleContainer::computeSubWindowSize(const QMdiSubWindow *subWindow, const QSize &content,
+                                            const QSize &fit, int minHeight, const QSize &viewport)
 {
     int width = content.width();
     int height = qMax(content.height(), minHeight);
@@ -450,7 +457,8 @@ QPoint ModuleContainer::clampToViewport(const QPoint &position, const QSize &siz
     return QPoint(x, y);
 }
 
-QSize ModuleContainer::fitRestoreTarget(const QSize &fitted, const QSize &current, bool mouseDown, bool maximized)
+QSize ModuleContainer::fitRestoreTarget(const QSize &fitted, const QSize &current, bool mouseDown,
+                                        bool maximized)
 {
     if (!fitted.isValid() || !current.isValid() || mouseDown || maximized)
         return QSize();
@@ -475,7 +483,8 @@ bool ModuleContainer::viewportReady() const
     if (!m_mdiArea || !m_mdiArea->viewport() || !isVisible() || m_visualMaximizeQueued)
         return false;
     const QRect viewport = viewportRect();
-    return viewport.isValid() && viewport.width() >= minimumViewportSide && viewport.height() >= minimumViewportSide;
+    return viewport.isValid() && viewport.width() >= minimumViewportSide &&
+           viewport.height() >= minimumViewportSide;
 }
 
 QPropertyAnimation *ModuleContainer::runningMoveAnimation(QMdiSubWindow *subWindow) const
@@ -521,26 +530,29 @@ QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title,
     if (handler && form) {
         pid = handler->pid();
         ScreenHandler *runParent = handler->runParent ? handler->runParent.data()
-                                   : handler->containerParentFallback ? handler->containerParentFallback.data()
-                                                                      : nullptr;
+                                   : handler->containerParentFallback
+                                       ? handler->containerParentFallback.data()
+                                       : nullptr;
         if (runParent) {
             parentPid = runParent->pid();
             if (handler->m_runParentMode == 2)
                 isRelated = false;
         }
-        trace("ModuleContainer::addWindow", QStringLiteral("title=%1, pid=%2, parentPid=%3, isRelated=%4, runParent=%5")
-                                                .arg(title)
-                                                .arg(pid)
-                                                .arg(parentPid)
-                                                .arg(isRelated ? QStringLiteral("true") : QStringLiteral("false"),
-                                                     runParent ? QStringLiteral("yes") : QStringLiteral("no")));
-        NYX::writeMdiLog(QStringLiteral("ADDWINDOW title=%1 windowName=%2 container=%3 pid=%4 parentPid=%5 related=%6 "
-                                        "runParent=%7")
-                             .arg(title, form->windowName, contextId())
-                             .arg(pid)
-                             .arg(parentPid)
-                             .arg(isRelated ? 1 : 0)
-                             .arg(runParent ? runParent->pid() : 0));
+        trace("ModuleContainer::addWindow",
+              QStringLiteral("title=%1, pid=%2, parentPid=%3, isRelated=%4, runParent=%5")
+                  .arg(title)
+                  .arg(pid)
+                  .arg(parentPid)
+                  .arg(isRelated ? QStringLiteral("true") : QStringLiteral("false"),
+                       runParent ? QStringLiteral("yes") : QStringLiteral("no")));
+        NYX::writeMdiLog(
+            QStringLiteral("ADDWINDOW title=%1 windowName=%2 container=%3 pid=%4 parentPid=%5 related=%6 "
+                           "runParent=%7")
+                .arg(title, form->windowName, contextId())
+                .arg(pid)
+                .arg(parentPid)
+                .arg(isRelated ? 1 : 0)
+                .arg(runParent ? runParent->pid() : 0));
     } else if (handler) {
         pid = nextUtilityPid();
         parentPid = handler->pid();
@@ -550,18 +562,20 @@ QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title,
         const QMdiSubWindow *active = m_mdiArea->activeSubWindow();
         const SubWindowRecord *activeRecord = active ? recordOf(active) : nullptr;
         if (!issuerPresent && activeRecord && activeRecord->pid > 0) {
-            NYX::writeMdiLog(QStringLiteral("ADDWINDOW utility re-anchor parentPid %1 -> active form pid %2 (issuer not "
-                                            "in container) title=%3")
-                                 .arg(parentPid)
-                                 .arg(activeRecord->pid)
-                                 .arg(title));
+            NYX::writeMdiLog(
+                QStringLiteral("ADDWINDOW utility re-anchor parentPid %1 -> active form pid %2 (issuer not "
+                               "in container) title=%3")
+                    .arg(parentPid)
+                    .arg(activeRecord->pid)
+                    .arg(title));
             parentPid = activeRecord->pid;
         }
         trace("ModuleContainer::addWindow",
               QStringLiteral("title=%1 (utility), pid=%2, parentPid=%3").arg(title).arg(pid).arg(parentPid));
     } else {
         trace("ModuleContainer::addWindow", QStringLiteral("title=%1 (no screenHandler)").arg(title));
-        NYX::writeMdiLog(QStringLiteral("ADDWINDOW no-screenhandler title=%1 container=%2").arg(title, contextId()));
+        NYX::writeMdiLog(
+            QStringLiteral("ADDWINDOW no-screenhandler title=%1 container=%2").arg(title, contextId()));
     }
 
     QMdiSubWindow *subWindow = nullptr;
@@ -575,8 +589,9 @@ QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title,
         m_mdiArea->addSubWindow(fglSubWindow);
         subWindow = fglSubWindow;
         if (!m_customerLogoSet && !form->customerLogoPath().isEmpty()) {
-            NYX::writeMdiLog(QStringLiteral("LOGO addWindow adopt customerLogoPath='%1' from form='%2' container='%3'")
-                                 .arg(form->customerLogoPath(), form->formName(), contextId()));
+            NYX::writeMdiLog(
+                QStringLiteral("LOGO addWindow adopt customerLogoPath='%1' from form='%2' container='%3'")
+                    .arg(form->customerLogoPath(), form->formName(), contextId()));
             setCustomerLogo(form->customerLogoPath());
         }
     } else {
@@ -631,7 +646,8 @@ QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title,
         }
     }
     std::fprintf(stderr, "%s GUI: addWindow title='%s' pid=%d parentPid=%d isRelated=%d groupId=%d\n",
-                 NYX::traceTimestamp(), title.toUtf8().constData(), pid, parentPid, isRelated ? 1 : 0, groupId);
+                 NYX::traceTimestamp(), title.toUtf8().constData(), pid, parentPid, isRelated ? 1 : 0,
+                 groupId);
     std::fflush(stderr);
     m_stack.append(SubWindowRecord{subWindow, pid, parentPid, isRelated, groupId, false});
 
@@ -680,10 +696,12 @@ QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title,
     if (form) {
         const QHash<QString, QString> group = NYX::readSettingsGroup(form->settingsKey());
         if (group.contains(QStringLiteral("posX")) && group.contains(QStringLiteral("posY"))) {
-            const QPoint saved(group.value(QStringLiteral("posX")).toInt(), group.value(QStringLiteral("posY")).toInt());
+            const QPoint saved(group.value(QStringLiteral("posX")).toInt(),
+                               group.value(QStringLiteral("posY")).toInt());
             if (ready) {
                 const QSize area = m_mdiArea->size();
-                if (saved.x() >= 0 && saved.x() < area.width() && saved.y() >= 0 && saved.y() < area.height()) {
+                if (saved.x() >= 0 && saved.x() < area.width() && saved.y() >= 0 &&
+                    saved.y() < area.height()) {
                     placeFromSettings(subWindow, saved);
                     positionRestored = true;
                 }
@@ -704,7 +722,8 @@ QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title,
         const int height = subGroup.value(QStringLiteral("height")).toInt();
         if (width > 50 && height > 50) {
             subWindow->resize(width, height);
-            NYX::writeMdiLog(QStringLiteral("GEOM restore key='%1' %2x%3").arg(subKey).arg(width).arg(height));
+            NYX::writeMdiLog(
+                QStringLiteral("GEOM restore key='%1' %2x%3").arg(subKey).arg(width).arg(height));
         }
     }
 
@@ -738,7 +757,8 @@ QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title,
                                  ref.y() + (ref.height() - subWindow->height()) / 2);
             const QPoint target = clampToViewport(centred, subWindow->size(), viewportSize());
             subWindow->move(target);
-            trace("ModuleContainer::addWindow", QStringLiteral("Related window: centered at %1,%2").arg(target.x()).arg(target.y()));
+            trace("ModuleContainer::addWindow",
+                  QStringLiteral("Related window: centered at %1,%2").arg(target.x()).arg(target.y()));
         }
     }
 
@@ -855,22 +875,24 @@ void ModuleContainer::fitToContent(const QSize &need, bool mayShrink)
         wanted = wanted.expandedTo(size());
     const int minWidth = 480;
     const int minHeight = 360;
-    const QSize target(qMax(minWidth, qMin(wanted.width(), qMax(minWidth, available.width() - qMax(0, frame.width())))),
-                       qMax(minHeight,
-                            qMin(wanted.height(), qMax(minHeight, available.height() - qMax(0, frame.height())))));
+    const QSize target(
+        qMax(minWidth, qMin(wanted.width(), qMax(minWidth, available.width() - qMax(0, frame.width())))),
+        qMax(minHeight,
+             qMin(wanted.height(), qMax(minHeight, available.height() - qMax(0, frame.height())))));
     const bool changed = target != size();
     if (changed) {
-        NYX::writeMdiLog(QStringLiteral("GEOM container fit context=%1 %2x%3 -> %4x%5 need=%6x%7 chrome=%8x%9 shrink=%10")
-                             .arg(contextId())
-                             .arg(width())
-                             .arg(height())
-                             .arg(target.width())
-                             .arg(target.height())
-                             .arg(need.width())
-                             .arg(need.height())
-                             .arg(chrome.width())
-                             .arg(chrome.height())
-                             .arg(mayShrink ? 1 : 0));
+        NYX::writeMdiLog(
+            QStringLiteral("GEOM container fit context=%1 %2x%3 -> %4x%5 need=%6x%7 chrome=%8x%9 shrink=%10")
+                .arg(contextId())
+                .arg(width())
+                .arg(height())
+                .arg(target.width())
+                .arg(target.height())
+                .arg(need.width())
+                .arg(need.height())
+                .arg(chrome.width())
+                .arg(chrome.height())
+                .arg(mayShrink ? 1 : 0));
         resize(target);
     }
     if (!changed && !cursorScreen)
@@ -922,13 +944,14 @@ void ModuleContainer::applyPendingFits()
         const bool large = size.width() > 100 && size.height() > 100;
         if (large && size != subWindow->size()) {
             resizeForFit(subWindow, size);
-            NYX::writeMdiLog(QStringLiteral("GEOM fit applied title=%1 %2x%3 source=%4 viewport=%5x%6")
-                                 .arg(entry.title)
-                                 .arg(size.width())
-                                 .arg(size.height())
-                                 .arg(entry.contentSize.isValid() ? QStringLiteral("content") : QStringLiteral("clamp"))
-                                 .arg(viewport.width())
-                                 .arg(viewport.height()));
+            NYX::writeMdiLog(
+                QStringLiteral("GEOM fit applied title=%1 %2x%3 source=%4 viewport=%5x%6")
+                    .arg(entry.title)
+                    .arg(size.width())
+                    .arg(size.height())
+                    .arg(entry.contentSize.isValid() ? QStringLiteral("content") : QStringLiteral("clamp"))
+                    .arg(viewport.width())
+                    .arg(viewport.height()));
         }
         if (entry.contentSize.isValid() && large) {
             FitRecord &record = m_fitRecords[subWindow];
@@ -1003,16 +1026,17 @@ void ModuleContainer::onSubWindowResized(QMdiSubWindow *subWindow, const QSize &
     if (!target.isValid())
         return;
     const bool restoring = record.restores < 2;
-    NYX::writeMdiLog(QStringLiteral("GEOM fit lost title=%1 %2x%3 -> %4x%5 fitted=%6x%7 restored=%8 %9 by:")
-                         .arg(title)
-                         .arg(oldSize.width())
-                         .arg(oldSize.height())
-                         .arg(newSize.width())
-                         .arg(newSize.height())
-                         .arg(record.fittedSize.width())
-                         .arg(record.fittedSize.height())
-                         .arg(record.restores)
-                         .arg(restoring ? QStringLiteral("-> restoring") : QStringLiteral("-> left alone (limit)")));
+    NYX::writeMdiLog(
+        QStringLiteral("GEOM fit lost title=%1 %2x%3 -> %4x%5 fitted=%6x%7 restored=%8 %9 by:")
+            .arg(title)
+            .arg(oldSize.width())
+            .arg(oldSize.height())
+            .arg(newSize.width())
+            .arg(newSize.height())
+            .arg(record.fittedSize.width())
+            .arg(record.fittedSize.height())
+            .arg(record.restores)
+            .arg(restoring ? QStringLiteral("-> restoring") : QStringLiteral("-> left alone (limit)")));
     if (!restoring)
         return;
     ++record.restores;
@@ -1139,7 +1163,8 @@ bool ModuleContainer::isDescendantPid(int pid, int ancestorPid) const
     return false;
 }
 
-QMdiSubWindow *ModuleContainer::findTopmostRelatedChild(QMdiSubWindow *subWindow, QList<QMdiSubWindow *> *companions)
+QMdiSubWindow *ModuleContainer::findTopmostRelatedChild(QMdiSubWindow *subWindow,
+                                                        QList<QMdiSubWindow *> *companions)
 {
     qsizetype index = -1;
     for (qsizetype i = 0; i < m_stack.size(); ++i) {
@@ -1149,13 +1174,15 @@ QMdiSubWindow *ModuleContainer::findTopmostRelatedChild(QMdiSubWindow *subWindow
         }
     }
     if (index < 0 || m_stack.at(index).pid == 0) {
-        std::fprintf(stderr, "Z-ORDER: findTopmostRelatedChild: window not found in stack (index=%d pid=%d)\n",
+        std::fprintf(stderr,
+                     "Z-ORDER: findTopmostRelatedChild: window not found in stack (index=%d pid=%d)\n",
                      int(index), index < 0 ? 0 : m_stack.at(index).pid);
         return nullptr;
     }
     const SubWindowRecord self = m_stack.at(index);
-    std::fprintf(stderr, "Z-ORDER: findTopmostRelatedChild for '%s' index=%d pid=%d parentPid=%d groupId=%d\n",
-                 subWindow->windowTitle().toUtf8().constData(), int(index), self.pid, self.parentPid, self.groupId);
+    std::fprintf(
+        stderr, "Z-ORDER: findTopmostRelatedChild for '%s' index=%d pid=%d parentPid=%d groupId=%d\n",
+        subWindow->windowTitle().toUtf8().constData(), int(index), self.pid, self.parentPid, self.groupId);
     for (qsizetype i = 0; i < m_stack.size(); ++i) {
         const SubWindowRecord &record = m_stack.at(i);
         std::fprintf(stderr, "Z-ORDER:   [%d] '%s' pid=%d parentPid=%d isRelated=%d groupId=%d\n", int(i),
@@ -1184,8 +1211,8 @@ QMdiSubWindow *ModuleContainer::findTopmostRelatedChild(QMdiSubWindow *subWindow
                          title.constData());
             match = true;
         } else if (record.pid != self.pid && isDescendantPid(record.pid, self.pid)) {
-            std::fprintf(stderr, "Z-ORDER:   Case 2 match: [%d] '%s' (descendant, pid=%d ancestor=%d)\n", int(i),
-                         title.constData(), record.pid, self.pid);
+            std::fprintf(stderr, "Z-ORDER:   Case 2 match: [%d] '%s' (descendant, pid=%d ancestor=%d)\n",
+                         int(i), title.constData(), record.pid, self.pid);
             match = true;
         }
         if (match && i > bestIndex) {
@@ -1295,7 +1322,7 @@ QMdiSubWindow *ModuleContainer::closeSuccessor(QMdiSubWindow *closing, bool wasA
     if (outIndex)
         *outIndex = index;
     QMdiSubWindow *successor = index >= 0 ? m_stack.at(index).window : nullptr;
-    const QString verdict = successor ? QStringLiteral("'%1'").arg(successor->windowTitle())
+    const QString verdict = successor     ? QStringLiteral("'%1'").arg(successor->windowTitle())
                             : index == -1 ? QStringLiteral("keep active")
                                           : QStringLiteral("Qt default");
     std::fprintf(stderr, "%s GUI: closeSuccessor closing='%s' wasActive=%d -> %s\n", NYX::traceTimestamp(),
@@ -1334,7 +1361,8 @@ void ModuleContainer::onSubWindowDestroyed(QObject *obj)
                                       .arg(closedPid)
                                       .arg(wasRelated ? QStringLiteral("true") : QStringLiteral("false")));
     if (successor && m_mdiArea && m_mdiArea->activeSubWindow() != successor) {
-        trace("onSubWindowDestroyed", QStringLiteral("Activating successor '%1'").arg(successor->windowTitle()));
+        trace("onSubWindowDestroyed",
+              QStringLiteral("Activating successor '%1'").arg(successor->windowTitle()));
         m_mdiArea->setActiveSubWindow(successor);
     }
     if (!m_windows.isEmpty() && m_mdiArea && m_mdiArea->activeSubWindow())
@@ -1360,7 +1388,8 @@ void ModuleContainer::onSubWindowDestroyed(QObject *obj)
 
 void ModuleContainer::closeEvent(QCloseEvent *event)
 {
-    trace("closeEvent", QStringLiteral("contextId=%1, windowCount=%2").arg(contextId()).arg(m_windows.size()));
+    trace("closeEvent",
+          QStringLiteral("contextId=%1, windowCount=%2").arg(contextId()).arg(m_windows.size()));
     saveSettings();
     m_shownOnce = false;
     if (!m_windows.isEmpty()) {
@@ -1377,7 +1406,8 @@ void ModuleContainer::closeEvent(QCloseEvent *event)
         }
     }
     if (!m_windows.isEmpty()) {
-        trace("closeEvent", QStringLiteral("Close deferred - %1 windows waiting for 4GL").arg(m_windows.size()));
+        trace("closeEvent",
+              QStringLiteral("Close deferred - %1 windows waiting for 4GL").arg(m_windows.size()));
         event->ignore();
         return;
     }
@@ -1434,7 +1464,8 @@ bool ModuleContainer::eventFilter(QObject *watched, QEvent *event)
         const QString key = subWindowSettingsKey(subWindow);
         if (!key.isEmpty()) {
             const bool filled = isVisuallyMaximized(subWindow);
-            NYX::WindowGeometryRecord record = NYX::captureWindowGeometry(subWindow, filled, subWindow->geometry());
+            NYX::WindowGeometryRecord record =
+                NYX::captureWindowGeometry(subWindow, filled, subWindow->geometry());
             record.skipPosition = true;
             NYX::writeWindowGeometry(key, record);
             NYX::writeMdiLog(QStringLiteral("GEOM save key='%1' %2x%3 at %4,%5 maximized=%6")
@@ -1494,7 +1525,8 @@ bool ModuleContainer::handleEscape(QObject *watched, QEvent *event)
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && !key->isAutoRepeat())
         m_escapeArmed = !m_mdiArea || !current || formOf(current);
     QWidget *focus = QApplication::focusWidget();
-    if (QApplication::activePopupWidget() || QApplication::activeModalWidget() || !focus || !isAncestorOf(focus))
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget() || !focus ||
+        !isAncestorOf(focus))
         return false;
     QMdiSubWindow *active = m_mdiArea ? m_mdiArea->activeSubWindow() : nullptr;
     bool editor = active && !formOf(active);
@@ -1545,7 +1577,8 @@ void ModuleContainer::trackEdges(QEvent *event)
         if (cur.isValid()) {
             if (cur.width() != m_anchorGeometry.width() && qAbs(cur.right() - m_anchorGeometry.right()) <= 1)
                 offset.setX(m_anchorGeometry.left() - cur.left());
-            if (cur.height() != m_anchorGeometry.height() && qAbs(cur.bottom() - m_anchorGeometry.bottom()) <= 1)
+            if (cur.height() != m_anchorGeometry.height() &&
+                qAbs(cur.bottom() - m_anchorGeometry.bottom()) <= 1)
                 offset.setY(m_anchorGeometry.top() - cur.top());
         }
         m_anchorOffset = offset;
@@ -1571,7 +1604,8 @@ void ModuleContainer::shiftSubWindows(const QPoint &delta)
     if (delta.isNull())
         return;
     for (QMdiSubWindow *subWindow : std::as_const(m_windows)) {
-        if (!subWindow || subWindow->isMaximized() || subWindow->isMinimized() || isVisuallyMaximized(subWindow))
+        if (!subWindow || subWindow->isMaximized() || subWindow->isMinimized() ||
+            isVisuallyMaximized(subWindow))
             continue;
         if (QPropertyAnimation *animation = runningMoveAnimation(subWindow)) {
             const QVariant end = animation->endValue();
@@ -1750,15 +1784,19 @@ void ModuleContainer::changeEvent(QEvent *event)
                 record.valid = true;
                 NYX::writeWindowGeometry(key, record);
                 NYX::writeSettingsLog(QStringLiteral("CONTAINER state key=%1 event=maximized").arg(key));
-                NYX::writeSettingsLog(NYX::geometryTraceLine("container/changeEvent queues applyVisualMaximize", this));
-                QTimer::singleShot(0, this, &ModuleContainer::applyVisualMaximize);
-            } else if (m_visualMaximizeClock.isValid() && m_visualMaximizeClock.elapsed() >= secondMaximizeMs) {
                 NYX::writeSettingsLog(
-                    QStringLiteral("CONTAINER state key=%1 event=maximized (second click, restore)").arg(key));
+                    NYX::geometryTraceLine("container/changeEvent queues applyVisualMaximize", this));
+                QTimer::singleShot(0, this, &ModuleContainer::applyVisualMaximize);
+            } else if (m_visualMaximizeClock.isValid() &&
+                       m_visualMaximizeClock.elapsed() >= secondMaximizeMs) {
+                NYX::writeSettingsLog(
+                    QStringLiteral("CONTAINER state key=%1 event=maximized (second click, restore)")
+                        .arg(key));
                 QTimer::singleShot(0, this, &ModuleContainer::restoreFromVisualMaximize);
             } else {
                 NYX::writeSettingsLog(
-                    QStringLiteral("CONTAINER state key=%1 event=maximized (suppressed, already visual-max)").arg(key));
+                    QStringLiteral("CONTAINER state key=%1 event=maximized (suppressed, already visual-max)")
+                        .arg(key));
             }
         } else if (isMinimized() || m_applyingVisualMaximize || m_visuallyMaximized) {
             NYX::writeSettingsLog(QStringLiteral("CONTAINER state key=%1 event=minimized").arg(key));
@@ -1797,7 +1835,8 @@ void ModuleContainer::applyVisualMaximize()
         NYX::writeSettingsLog(NYX::geometryTraceLine("container/applyVisualMaximize measure", this));
         const QMargins m = NYX::windowFrameMargins(this);
         const QRect wanted(available.x() + m.left(), available.y() + m.top(),
-                           available.width() - m.left() - m.right() - 1, available.height() - m.top() - m.bottom() - 1);
+                           available.width() - m.left() - m.right() - 1,
+                           available.height() - m.top() - m.bottom() - 1);
         setGeometry(wanted);
         NYX::writeSettingsLog(NYX::geometryTraceLine("container/applyVisualMaximize applied", this) +
                               QStringLiteral(" target=%1x%2+%3+%4 wanted=%5x%6+%7+%8")
@@ -1912,7 +1951,8 @@ void ModuleContainer::restoreSettings()
     NYX::writeSettingsLog(QStringLiteral("CONTAINER restore key=%1 pos=%2,%3 size=%4x%5 maximized=%6")
                               .arg(key, posX, posY, width, height, maximized));
     if (posX.isEmpty() && width.isEmpty()) {
-        NYX::writeSettingsLog(QStringLiteral("CONTAINER restore skipped key=%1 reason=no-saved-settings").arg(key));
+        NYX::writeSettingsLog(
+            QStringLiteral("CONTAINER restore skipped key=%1 reason=no-saved-settings").arg(key));
         return;
     }
     if (maximized == QLatin1String("1")) {
@@ -1920,7 +1960,8 @@ void ModuleContainer::restoreSettings()
         m_visualMaximizeQueued = true;
         m_sizeRestored = true;
         m_visuallyMaximized = true;
-        NYX::writeSettingsLog(NYX::geometryTraceLine("container/restoreSettings queues applyVisualMaximize", this));
+        NYX::writeSettingsLog(
+            NYX::geometryTraceLine("container/restoreSettings queues applyVisualMaximize", this));
         QTimer::singleShot(0, this, &ModuleContainer::applyVisualMaximize);
         return;
     }
@@ -1955,7 +1996,8 @@ void ModuleContainer::restoreSettings()
                 if (!guard)
                     return;
                 guard->setGeometry(QRect(QPoint(x, y), guard->size()));
-                NYX::writeSettingsLog(QStringLiteral("CONTAINER restore apply-pos key=%1 pos=%2,%3").arg(key).arg(x).arg(y));
+                NYX::writeSettingsLog(
+                    QStringLiteral("CONTAINER restore apply-pos key=%1 pos=%2,%3").arg(key).arg(x).arg(y));
             });
         } else {
             NYX::writeSettingsLog(QStringLiteral("CONTAINER restore skip-pos key=%1 pos=%2,%3 "
@@ -1973,7 +2015,8 @@ void ModuleContainer::saveSettings()
         const QRect g = geometry();
         const QRect v = m_visualMaximizeGeometry;
         const bool kept = v.isValid() && qAbs(g.left() - v.left()) <= maximizedDeltaPx &&
-                          qAbs(g.top() - v.top()) <= maximizedDeltaPx && qAbs(g.right() - v.right()) <= maximizedDeltaPx &&
+                          qAbs(g.top() - v.top()) <= maximizedDeltaPx &&
+                          qAbs(g.right() - v.right()) <= maximizedDeltaPx &&
                           qAbs(g.bottom() - v.bottom()) <= maximizedDeltaPx;
         if (!kept && !m_visualMaximizeQueued)
             m_visuallyMaximized = false;
@@ -1988,8 +2031,9 @@ void ModuleContainer::saveSettings()
         record.valid = true;
         record.maximized = m_visuallyMaximized || isMaximized();
         NYX::writeWindowGeometry(key, record);
-        NYX::writeSettingsLog(QStringLiteral("CONTAINER save key=%1 state=%2")
-                                  .arg(key, record.maximized ? QStringLiteral("maximized") : QStringLiteral("minimized")));
+        NYX::writeSettingsLog(
+            QStringLiteral("CONTAINER save key=%1 state=%2")
+                .arg(key, record.maximized ? QStringLiteral("maximized") : QStringLiteral("minimized")));
         return;
     }
     if (isWindow() && !m_windows.isEmpty()) {

@@ -127,7 +127,8 @@ public:
     // --- Activation, stacking, close ---------------------------------------------------------------
 
     void bringToStackTop(QWidget *widget);
-    QMdiSubWindow *findTopmostRelatedChild(QMdiSubWindow *subWindow, QList<QMdiSubWindow *> *companions = nullptr);
+    QMdiSubWindow *findTopmostRelatedChild(QMdiSubWindow *subWindow,
+                                           QList<QMdiSubWindow *> *companions = nullptr);
     bool isDescendantPid(int pid, int ancestorPid) const;
     int successorIndex(QMdiSubWindow *closing, bool wasActive) const;
     QMdiSubWindow *closeSuccessor(QMdiSubWindow *closing, bool wasActive, int *outIndex) override;

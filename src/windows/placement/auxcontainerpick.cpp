@@ -35,12 +35,13 @@ public:
     void log(const char *step, const QString &outcome) const
     {
         const FglForm *form = m_handler->currentForm();
-        writeMdiLog(QStringLiteral("PICK-AUX step=%1 outcome=%2 originHandler=%3 originPid=%4 originCompany=%5 "
-                                   "originContext=%6 originForm=%7")
-                        .arg(QLatin1String(step), outcome, hex(m_handler))
-                        .arg(m_handler->pid())
-                        .arg(orEmpty(m_company), orEmpty(m_handler->moduleContext()),
-                             form ? form->windowName : QStringLiteral("<null>")));
+        writeMdiLog(
+            QStringLiteral("PICK-AUX step=%1 outcome=%2 originHandler=%3 originPid=%4 originCompany=%5 "
+                           "originContext=%6 originForm=%7")
+                .arg(QLatin1String(step), outcome, hex(m_handler))
+                .arg(m_handler->pid())
+                .arg(orEmpty(m_company), orEmpty(m_handler->moduleContext()),
+                     form ? form->windowName : QStringLiteral("<null>")));
     }
 
     bool companyMatches(const ModuleContainer *container) const
@@ -54,18 +55,21 @@ public:
         if (!form || form->isPlaceholder)
             return nullptr;
         QWidget *ancestor = form->parentWidget();
-        for (int level = 0; ancestor && level < maxFormAncestors; ++level, ancestor = ancestor->parentWidget()) {
+        for (int level = 0; ancestor && level < maxFormAncestors;
+             ++level, ancestor = ancestor->parentWidget()) {
             auto *container = qobject_cast<ModuleContainer *>(ancestor);
             if (!container)
                 continue;
             if (companyMatches(container)) {
-                log("0-FORM-PARENT", QStringLiteral("matched via form parent: container=%1 company=%2 form=%3")
-                                         .arg(container->contextId(), container->companyId(), form->windowName));
+                log("0-FORM-PARENT",
+                    QStringLiteral("matched via form parent: container=%1 company=%2 form=%3")
+                        .arg(container->contextId(), container->companyId(), form->windowName));
                 return container;
             }
-            writeMdiLog(QStringLiteral("PICK-AUX step=0-FORM-PARENT REJECT container=%1 wrongCompany=%2 expected=%3 "
-                                       "form=%4")
-                            .arg(container->contextId(), container->companyId(), m_company, form->windowName));
+            writeMdiLog(
+                QStringLiteral("PICK-AUX step=0-FORM-PARENT REJECT container=%1 wrongCompany=%2 expected=%3 "
+                               "form=%4")
+                    .arg(container->contextId(), container->companyId(), m_company, form->windowName));
             return nullptr;
         }
         return nullptr;
@@ -94,10 +98,12 @@ public:
                                 .arg(container->contextId(), container->companyId(), m_company));
             }
             ScreenHandler *parent = walker->runParent.data();
-            if (parent && !parent->companyId().isEmpty() && !m_company.isEmpty() && parent->companyId() != m_company) {
-                writeMdiLog(QStringLiteral("PICK-AUX step=1-PID-CHAIN STOP at company boundary (parent company=%1 != "
-                                           "origin=%2)")
-                                .arg(parent->companyId(), m_company));
+            if (parent && !parent->companyId().isEmpty() && !m_company.isEmpty() &&
+                parent->companyId() != m_company) {
+                writeMdiLog(
+                    QStringLiteral("PICK-AUX step=1-PID-CHAIN STOP at company boundary (parent company=%1 != "
+                                   "origin=%2)")
+                        .arg(parent->companyId(), m_company));
                 return nullptr;
             }
             walker = parent;
@@ -127,7 +133,8 @@ public:
             context, company.isEmpty() ? QStringLiteral("default") : company, 0);
         if (!container || !companyMatches(container))
             return nullptr;
-        log("2-MODULE-CONTEXT", QStringLiteral("matched context=%1 company=%2").arg(context, container->companyId()));
+        log("2-MODULE-CONTEXT",
+            QStringLiteral("matched context=%1 company=%2").arg(context, container->companyId()));
         return container;
     }
 

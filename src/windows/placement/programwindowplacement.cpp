@@ -37,8 +37,8 @@ void ProgramWindowPlacement::placeForm(QWidget *form, QObject *controller, bool 
     }
     fglForm->setInContainer(true);
     const QString company = handler->companyId();
-    ContainerManager::instance()->routeFormToModule(fglForm, moduleContext,
-                                                    company.isEmpty() ? QStringLiteral("default") : company, handler);
+    ContainerManager::instance()->routeFormToModule(
+        fglForm, moduleContext, company.isEmpty() ? QStringLiteral("default") : company, handler);
 }
 
 bool ProgramWindowPlacement::isActivationAllowed(const QWidget *widget) const
@@ -62,7 +62,8 @@ void ProgramWindowPlacement::bringToFront(QWidget *form)
         host->raise();
         return;
     }
-    for (QWidget *ancestor = form ? form->parentWidget() : nullptr; ancestor; ancestor = ancestor->parentWidget()) {
+    for (QWidget *ancestor = form ? form->parentWidget() : nullptr; ancestor;
+         ancestor = ancestor->parentWidget()) {
         if (auto *module = qobject_cast<ModuleContainer *>(ancestor)) {
             module->bringToStackTop(form);
             return;

@@ -18,8 +18,8 @@ QMargins derivedMargins(const QWidget *widget)
 {
     const QRect geometry = widget->geometry();
     const QRect frame = widget->frameGeometry();
-    return QMargins(geometry.left() - frame.left(), geometry.top() - frame.top(), frame.right() - geometry.right(),
-                    frame.bottom() - geometry.bottom());
+    return QMargins(geometry.left() - frame.left(), geometry.top() - frame.top(),
+                    frame.right() - geometry.right(), frame.bottom() - geometry.bottom());
 }
 
 } // namespace
@@ -60,8 +60,9 @@ QString geometryTraceLine(const char *message, const QWidget *widget)
         if (margins.isNull())
             fallback = QStringLiteral(" [null->fallback]");
     }
-    return QStringLiteral("GEOMTRACE %1 geom=%2 frame=%3 margins_used=%4 margins_platform=%5%6 margins_derived=%7 "
-                          "maximized=%8 visible=%9")
+    return QStringLiteral(
+               "GEOMTRACE %1 geom=%2 frame=%3 margins_used=%4 margins_platform=%5%6 margins_derived=%7 "
+               "maximized=%8 visible=%9")
         .arg(text, geometryText(widget->geometry()), geometryText(widget->frameGeometry()),
              marginsText(windowFrameMargins(widget)), platform, fallback, marginsText(derivedMargins(widget)),
              widget->isMaximized() ? QStringLiteral("1") : QStringLiteral("0"),

@@ -8,19 +8,17 @@
 #include "windows/containers/containermanager.h"
 #include "windows/containers/mdisubwindowstyle.h"
 #include "windows/containers/modulecontainer.h"
-#include "windows/placement/auxcontainerpick.h"
 #include "windows/lifecycle/formlifecyclemanager.h"
+#include "windows/placement/auxcontainerpick.h"
 #include "windows/theme/colorroles.h"
 #include "windows/util/windowgeometrylog.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
-#include <QToolButton>
-#include <QDir>
-#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -28,10 +26,12 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStyleOptionTitleBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -247,7 +247,8 @@ void ContainersTest::runChildRoutesIntoItsParentsContainer()
     grandchild->p_pid_p = 0;
     child->p_pid_p = 5300;
     child->b_runinfo = true;
-    manager->routeFormToModule(makeForm(grandchild.get(), u"w_c1"_s), u"Auftrag 1"_s, u"01"_s, grandchild.get());
+    manager->routeFormToModule(makeForm(grandchild.get(), u"w_c1"_s), u"Auftrag 1"_s, u"01"_s,
+                               grandchild.get());
     QCOMPARE(container->subWindows().size(), 3);
     const ModuleContainer::SubWindowRecord *last = container->recordOf(container->subWindows().last());
     QCOMPARE(last->parentPid, 0); // found by the reverse link: no run parent of its own
@@ -320,8 +321,10 @@ void ContainersTest::snapTargetEdges_data()
     QTest::addColumn<QPoint>("position");
     QTest::addColumn<int>("edge");
     // Target frame at (100, 100), 300 x 200: inclusive right 399, bottom 299. The mover is 200 x 150.
-    QTest::newRow("right, 14 px left of the edge") << QPoint(385, 120) << true << QPoint(404, 120) << int(Container::SnapRight);
-    QTest::newRow("right, 24 px right of it") << QPoint(423, 120) << true << QPoint(404, 120) << int(Container::SnapRight);
+    QTest::newRow("right, 14 px left of the edge")
+        << QPoint(385, 120) << true << QPoint(404, 120) << int(Container::SnapRight);
+    QTest::newRow("right, 24 px right of it")
+        << QPoint(423, 120) << true << QPoint(404, 120) << int(Container::SnapRight);
     QTest::newRow("right, 25 px: too far") << QPoint(424, 120) << false << QPoint() << int(Container::NoSnap);
     QTest::newRow("left") << QPoint(-110, 150) << true << QPoint(-105, 150) << int(Container::SnapLeft);
     QTest::newRow("below") << QPoint(150, 310) << true << QPoint(150, 304) << int(Container::SnapBottom);
@@ -558,7 +561,8 @@ void ContainersTest::slideInFollowsTheAnimationSetting()
     QMdiSubWindow *fromAbove = container->addWindow(new QWidget, u"above"_s, nullptr);
     QCOMPARE(container->runningMoveAnimation(fromAbove)->startValue().toPoint().y(), -fromAbove->height());
     NYX::writeLocalSetting(u"NYX"_s, u"windowAnimation"_s, u"3"_s);
-    QCOMPARE(container->runningMoveAnimation(container->addWindow(new QWidget, u"still"_s, nullptr)), nullptr);
+    QCOMPARE(container->runningMoveAnimation(container->addWindow(new QWidget, u"still"_s, nullptr)),
+             nullptr);
 }
 
 void ContainersTest::formsSavedAtOnePlaceCascade()
@@ -573,8 +577,10 @@ void ContainersTest::formsSavedAtOnePlaceCascade()
 
     // A candidate that would cross the right edge starts again at x = 30.
     const int nearEdge = container->mdiArea()->width() - 300;
-    NYX::writeSettingsGroup(u"Cascade--f_4"_s, {{u"posX"_s, QString::number(nearEdge)}, {u"posY"_s, u"10"_s}});
-    NYX::writeSettingsGroup(u"Cascade--f_5"_s, {{u"posX"_s, QString::number(nearEdge)}, {u"posY"_s, u"10"_s}});
+    NYX::writeSettingsGroup(u"Cascade--f_4"_s,
+                            {{u"posX"_s, QString::number(nearEdge)}, {u"posY"_s, u"10"_s}});
+    NYX::writeSettingsGroup(u"Cascade--f_5"_s,
+                            {{u"posX"_s, QString::number(nearEdge)}, {u"posY"_s, u"10"_s}});
     QMdiSubWindow *fourth = container->addWindow(makeForm(nullptr, u"f_4"_s), u"f_4"_s, nullptr);
     fourth->resize(290, 200);
     fourth->move(nearEdge, 10);
@@ -611,8 +617,10 @@ void ContainersTest::tooSmallWindowsOpenAtNinetyPercent()
     QCOMPARE(subWindow->width(), qMax(800, int(0.9 * area.width())));
     QCOMPARE(ModuleContainer::computeSubWindowSize(nullptr, QSize(100, 300), QSize(), 0, QSize(500, 500)),
              QSize(100, 300));
-    QCOMPARE(ModuleContainer::clampToViewport(QPoint(900, -5), QSize(200, 100), QSize(1000, 600)), QPoint(800, 0));
-    QCOMPARE(ModuleContainer::fitRestoreTarget(QSize(400, 300), QSize(350, 320), false, false), QSize(400, 320));
+    QCOMPARE(ModuleContainer::clampToViewport(QPoint(900, -5), QSize(200, 100), QSize(1000, 600)),
+             QPoint(800, 0));
+    QCOMPARE(ModuleContainer::fitRestoreTarget(QSize(400, 300), QSize(350, 320), false, false),
+             QSize(400, 320));
     QCOMPARE(ModuleContainer::fitRestoreTarget(QSize(400, 300), QSize(350, 320), true, false), QSize());
     QCOMPARE(ModuleContainer::fitRestoreTarget(QSize(400, 300), QSize(450, 320), false, false), QSize());
 }
@@ -710,7 +718,8 @@ void ContainersTest::escapeClosesTheActiveFormOnRelease()
     QApplication::sendEvent(field, &repeated);
     QTest::keyRelease(field, Qt::Key_Escape);
     QTRY_COMPARE(requests.size(), 1);
-    QCOMPARE(requests.first().at(1).value<FormLifecycleManager::CloseReason>(), FormLifecycleManager::UserRequestedEscape);
+    QCOMPARE(requests.first().at(1).value<FormLifecycleManager::CloseReason>(),
+             FormLifecycleManager::UserRequestedEscape);
     QTest::qWait(20);
     QCOMPARE(requests.size(), 1);
 
@@ -736,7 +745,8 @@ void ContainersTest::visualMaximizeFillsTheScreenAndStoresOnlyTheFlag()
     container->applyVisualMaximize();
     const QRect available = container->screen()->availableGeometry();
     const QMargins m = NYX::windowFrameMargins(container);
-    const QRect filled(available.x() + m.left(), available.y() + m.top(), available.width() - m.left() - m.right() - 1,
+    const QRect filled(available.x() + m.left(), available.y() + m.top(),
+                       available.width() - m.left() - m.right() - 1,
                        available.height() - m.top() - m.bottom() - 1);
     QCOMPARE(container->geometry(), filled);
     QVERIFY(container->isVisuallyMaximized());
@@ -787,7 +797,8 @@ void ContainersTest::settingsKeyAndWindowCount()
 {
     ModuleContainer *container = ContainerManager::instance()->getOrCreateModule(u"Auftrag 1"_s, u"0 1"_s, 5);
     QCOMPARE(container->settingsKey(), u"Container_Auftrag_1_0_1"_s);
-    QCOMPARE(ContainerManager::instance()->getOrCreateModule(u"1E+0"_s, u"01"_s, 5)->settingsKey(), QString());
+    QCOMPARE(ContainerManager::instance()->getOrCreateModule(u"1E+0"_s, u"01"_s, 5)->settingsKey(),
+             QString());
 
     ModuleContainer *counted = ContainerManager::instance()->getOrCreateModule(u"Auftrag"_s, u"01"_s, 6);
     QCOMPARE(counted->windowCountLabel()->text(), u"Auftrag: 0 windows"_s);
@@ -815,12 +826,19 @@ void ContainersTest::aiPanelSplit()
 void ContainersTest::aiPanelOpensBesideTheArea()
 {
     ModuleContainer *container = shownContainer(u"KI"_s, 1, QSize(1000, 600));
+    auto served = makeController(41);
+    auto newest = makeController(42);
+    QMdiSubWindow *subWindow =
+        container->addWindow(makeForm(served.get(), u"w_ki"_s), u"w_ki"_s, served.get());
+    QTRY_COMPARE(container->mdiArea()->activeSubWindow(), subWindow);
     QSplitter *splitter = container->aiSplitter();
     QVERIFY(splitter);
     QVERIFY(container->aiButton()->isHidden());
     QCOMPARE(splitter->sizes().value(1), 0);
     container->toggleAiPanel(true);
     QVERIFY(container->aiPanel()->isVisible());
+    // The pane serves the program of the active sub-window, not the newest program.
+    QCOMPARE(container->aiPanel()->contextSource(), served.get());
     QVERIFY(splitter->sizes().value(1) >= ModuleContainer::aiPanelMinWidth - splitter->handleWidth());
     QCOMPARE(NYX::readLocalSetting(u"AI"_s, u"panelOpen"_s), u"1"_s);
     container->toggleAiPanel(false);
@@ -856,7 +874,8 @@ void ContainersTest::titleBarColoursAndGlyphs()
     option.initFrom(&subWindow);
     option.rect = QRect(0, 0, 300, 24);
     option.text = u"Kunden"_s;
-    option.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    option.titleBarFlags =
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     option.subControls = QStyle::SC_TitleBarLabel | QStyle::SC_TitleBarCloseButton;
     option.state &= ~QStyle::State_Active;
     option.activeSubControls = QStyle::SC_TitleBarCloseButton;
@@ -868,7 +887,8 @@ void ContainersTest::titleBarColoursAndGlyphs()
     painter.end();
     QCOMPARE(pixelOf(image, QPoint(2, 2)), inactiveTitleBarColor());
     // The hovered close button: a darker square of the glyph colour.
-    const QRect close = style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, &subWindow);
+    const QRect close =
+        style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, &subWindow);
     QVERIFY(!close.isEmpty());
     QCOMPARE(pixelOf(image, close.topLeft() + QPoint(1, 1)), inactiveTitleBarTextColor().darker(150));
 }
