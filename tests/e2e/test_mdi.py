@@ -64,7 +64,7 @@ def maximize(window, on=True):
 
 
 def pixel(window, x, y):
-    """The colour of one pixel of the window's client area, as (r, g, b)."""
+    """The colour of one pixel of the window's client area ("root": of the screen), as (r, g, b)."""
     output = subprocess.run(["import", "-window", window, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
                             capture_output=True, text=True, check=True).stdout
     match = re.search(r"#([0-9A-Fa-f]{6})", output)
@@ -246,6 +246,15 @@ class GeometryTest(MdiTestCase):
         border = (self.FORM_AT[0] + 1, HEADER_HEIGHT + self.FORM_AT[1] + 60)
         self.assertTrue(wait_until(lambda: pixel(container, *border) == BRAND_ACCENT, 5),
                         "pixel %s at %s" % (pixel(container, *border), border))
+
+        # Dragging the left edge 100 px to the left: the sub-window keeps its place on the screen.
+        x, y, width, height = client_geometry(container)
+        on_screen = (x + border[0], y + border[1])
+        xdotool("windowmove", "--sync", container, str(x - 100), str(y))
+        xdotool("windowsize", "--sync", container, str(width + 100), str(height))
+        self.assertTrue(wait_until(lambda: client_geometry(container)[0] == x - 100, 5), client_geometry(container))
+        self.assertTrue(wait_until(lambda: pixel("root", *on_screen) == BRAND_ACCENT, 5),
+                        "pixel %s at %s on the screen" % (pixel("root", *on_screen), on_screen))
 
 
 if __name__ == "__main__":

@@ -152,6 +152,7 @@ private Q_SLOTS:
     void aiPanelSplit_data();
     void aiPanelSplit();
     void aiPanelOpensBesideTheArea();
+    void aiSplitterBypassKeepsThePaneShut();
     void customerLogoStaysOverTrainingLogo();
     void titleBarColoursAndGlyphs();
 };
@@ -844,6 +845,19 @@ void ContainersTest::aiPanelOpensBesideTheArea()
     container->toggleAiPanel(false);
     QVERIFY(container->aiPanel()->isHidden());
     QCOMPARE(NYX::readLocalSetting(u"AI"_s, u"panelOpen"_s), u"0"_s);
+}
+
+void ContainersTest::aiSplitterBypassKeepsThePaneShut()
+{
+    NYX::writeLocalSetting(u"AI"_s, u"panelOpen"_s, u"untouched"_s);
+    qputenv("NYX_NO_AI_SPLITTER", "1");
+    ModuleContainer *container = shownContainer(u"NoKI"_s, 1);
+    qunsetenv("NYX_NO_AI_SPLITTER");
+    QCOMPARE(container->aiSplitter(), nullptr);
+    QCOMPARE(container->mdiArea()->parentWidget(), container);
+    container->toggleAiPanel(true);
+    QVERIFY(container->aiPanel()->isHidden());
+    QCOMPARE(NYX::readLocalSetting(u"AI"_s, u"panelOpen"_s), u"untouched"_s);
 }
 
 void ContainersTest::customerLogoStaysOverTrainingLogo()
