@@ -192,10 +192,16 @@ class MaximizeTest(MdiTestCase):
         # A second maximise at once is ignored; one after half a second restores.
         maximize(container)
         self.wait_in(nyx, "settings.log", r"event=maximized \(suppressed, already visual-max\)")
-        maximize(container, on=False)
-        time.sleep(0.6)
-        maximize(container)
-        self.wait_in(nyx, "settings.log", r"event=maximized \(second click, restore\)")
+        # The window manager may drop a state request that comes while it is still busy with the last one:
+        # the click is repeated a few times at most.
+        restored = r"event=maximized \(second click, restore\)"
+        for _ in range(3):
+            maximize(container, on=False)
+            time.sleep(0.6)
+            maximize(container)
+            if wait_until(lambda: re.search(restored, self.read(nyx, "settings.log")), 3):
+                break
+        self.wait_in(nyx, "settings.log", restored)
 
         # A double click on a sub-window's title bar fills the area; a second one gives the old rectangle back.
         self.activate(container)
