@@ -117,9 +117,16 @@ class MdiTestCase(unittest.TestCase):
 
 
 class RoutingTest(MdiTestCase):
+    # Saved places of the later windows, away from w_a1's title bar at the top left of the area.
+    SAVED_PLACES = {"f_a2": (420, 160), "f_b1": (460, 220)}
+    W_A1_TITLE = (60, HEADER_HEIGHT + 12)
+
     def test_a_module_and_its_run_child_share_one_container(self):
         nyx = self.start_nyx()
         a, container = self.open_parent(nyx)
+        with open(os.path.join(nyx.root.settings_dir, "settings.ini"), "a", encoding="utf-8") as out:
+            for form, (x, y) in self.SAVED_PLACES.items():
+                out.write("\n[Auftrag_1--%s]\nposX=%d\nposY=%d\n" % (form, x, y))
         a.send(module_window("w_a2", "f_a2", "custinput_form.xml", 3), field_input(), element("WAITFOREVENT"))
         self.wait_in(nyx, "mdi.log", r"FOCUS container context=Auftrag 1 reason=route-immediate subWindow=w_a2$")
         self.assertIn("ROUTE create/get module childPid=%d parentPid=0 context=%s company=%s" % (A_PID, MODULE, COMPANY),
@@ -136,10 +143,16 @@ class RoutingTest(MdiTestCase):
         self.wait_in_log(nyx, "addWindow title='w_b1' pid=%d parentPid=%d isRelated=1 groupId=%d" % (B_PID, A_PID, A_PID))
         self.assertEqual(nyx.find_windows(CONTAINER_TITLE), [container])
 
-        # The parent's windows give the activation to the child's topmost window.
+        # A click on the parent's first window gives the activation to the child's topmost window; so does
+        # Ctrl+Tab.
         self.activate(container)
-        xdotool("key", "--clearmodifiers", "ctrl+Tab")
+        time.sleep(0.4)
+        xdotool("mousemove", "--window", container, *[str(value) for value in self.W_A1_TITLE])
+        xdotool("click", "1")
+        self.wait_in_log(nyx, "Z-ORDER: findTopmostRelatedChild for 'w_a1'", count=2)
         self.wait_in_log(nyx, "=> topmost child: 'w_b1'")
+        xdotool("key", "--clearmodifiers", "ctrl+Tab")
+        self.wait_in_log(nyx, "=> topmost child: 'w_b1'", count=2)
 
         # Escape, released over the child's INPUT, is the child's INTERRUPT.
         time.sleep(CLOSE_GRACE_SECONDS)

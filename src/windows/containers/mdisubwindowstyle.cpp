@@ -37,6 +37,15 @@ int MdiSubWindowStyle::glyphSide(const QSize &buttonSize)
     return qMax(minimumGlyph, 2 * qMin(buttonSize.width(), buttonSize.height()) / 5);
 }
 
+QRect MdiSubWindowStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                                        SubControl subControl, const QWidget *widget) const
+{
+    if (control == CC_TitleBar && subControl == SC_TitleBarCloseButton && widget &&
+        !(widget->windowFlags() & Qt::WindowCloseButtonHint))
+        return QRect();
+    return QProxyStyle::subControlRect(control, option, subControl, widget);
+}
+
 void MdiSubWindowStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                            QPainter *painter, const QWidget *widget) const
 {

@@ -17,6 +17,10 @@ public:
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+    // A sub-window without Qt::WindowCloseButtonHint has no close button: none is drawn and none can be
+    // clicked (the application styles ignore that hint on MDI title bars).
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                         const QWidget *widget = nullptr) const override;
 
     // The side of the square a button glyph is drawn in, for a button rectangle of that size.
     static int glyphSide(const QSize &buttonSize);

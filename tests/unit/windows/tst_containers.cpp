@@ -485,6 +485,16 @@ void ContainersTest::topmostRelatedChildAndSuccessor()
     QMdiSubWindow *f2 = container->addWindow(makeForm(a.get(), u"F2"_s), u"F2"_s, a.get());
     QMdiSubWindow *g1 = container->addWindow(makeForm(b.get(), u"G1"_s), u"G1"_s, b.get());
     QCOMPARE(container->recordOf(g1)->groupId, 100);
+    // A form's title bar has no close button: the form is closed through the 4GL close protocol.
+    QVERIFY(!(f1->windowFlags() & Qt::WindowCloseButtonHint));
+    QStyleOptionTitleBar titleBar;
+    titleBar.initFrom(f1);
+    titleBar.rect = QRect(0, 0, f1->width(), 24);
+    titleBar.titleBarFlags = f1->windowFlags() | Qt::WindowSystemMenuHint;
+    titleBar.subControls = QStyle::SC_All;
+    QVERIFY(f1->style()
+                ->subControlRect(QStyle::CC_TitleBar, &titleBar, QStyle::SC_TitleBarCloseButton, f1)
+                .isEmpty());
 
     // The parent's windows hand the activation to the child's window.
     QCOMPARE(container->findTopmostRelatedChild(f1), g1);
