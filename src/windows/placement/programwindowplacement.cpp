@@ -36,6 +36,7 @@ void ProgramWindowPlacement::placeForm(QWidget *form, QObject *controller, bool 
         return;
     }
     fglForm->setInContainer(true);
+    fglForm->setContainerContextId(moduleContext);
     const QString company = handler->companyId();
     ContainerManager::instance()->routeFormToModule(
         fglForm, moduleContext, company.isEmpty() ? QStringLiteral("default") : company, handler);
