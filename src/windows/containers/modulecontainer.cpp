@@ -1810,6 +1810,14 @@ void ModuleContainer::changeEvent(QEvent *event)
     Container::changeEvent(event);
 }
 
+QRect ModuleContainer::visualMaximizeRect(const QRect &available, const QMargins &frame)
+{
+    // The frame fits inside the available area; the client area is one pixel narrower and lower.
+    return QRect(available.x() + frame.left(), available.y() + frame.top(),
+                 available.width() - frame.left() - frame.right() - 1,
+                 available.height() - frame.top() - frame.bottom() - 1);
+}
+
 void ModuleContainer::applyVisualMaximize()
 {
     if (m_applyingVisualMaximize)
@@ -1833,10 +1841,7 @@ void ModuleContainer::applyVisualMaximize()
         if (isMaximized())
             setWindowState(windowState() & ~Qt::WindowMaximized);
         NYX::writeSettingsLog(NYX::geometryTraceLine("container/applyVisualMaximize measure", this));
-        const QMargins m = NYX::windowFrameMargins(this);
-        const QRect wanted(available.x() + m.left(), available.y() + m.top(),
-                           available.width() - m.left() - m.right() - 1,
-                           available.height() - m.top() - m.bottom() - 1);
+        const QRect wanted = visualMaximizeRect(available, NYX::windowFrameMargins(this));
         setGeometry(wanted);
         NYX::writeSettingsLog(NYX::geometryTraceLine("container/applyVisualMaximize applied", this) +
                               QStringLiteral(" target=%1x%2+%3+%4 wanted=%5x%6+%7+%8")
@@ -1857,10 +1862,7 @@ void ModuleContainer::applyVisualMaximize()
         QTimer::singleShot(windowManagerSettleMs, this, [this, available, wanted] {
             if (!m_visuallyMaximized || m_visualMaximizeGeometry != wanted || isMaximized())
                 return;
-            const QMargins settled = NYX::windowFrameMargins(this);
-            const QRect again(available.x() + settled.left(), available.y() + settled.top(),
-                              available.width() - settled.left() - settled.right() - 1,
-                              available.height() - settled.top() - settled.bottom() - 1);
+            const QRect again = visualMaximizeRect(available, NYX::windowFrameMargins(this));
             if (geometry() == again)
                 return;
             setGeometry(again);
