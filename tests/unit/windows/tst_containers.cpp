@@ -30,10 +30,14 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStyleOptionTitleBar>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +79,39 @@ QStringList incidents(const QString &kind)
 {
     return QDir(NYX::pendingIncidentDir()).entryList({kind + u"_*.log"_s}, QDir::Files);
 }
+
+// Collects what is written to the standard error stream while it lives.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file.open();
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 // Exposes the loop guard so a test can feed it geometries without a window system in between.
 class ProbeContainer : public Container
@@ -395,11 +432,15 @@ void ContainersTest::alternatingGeometriesFreezeOnceAndFileOneIncident()
     container.setWindowTitle(u"Loop"_s);
     const QRect a(100, 100, 640, 480);
     const QRect b(160, 100, 700, 480);
+    StderrCapture capture;
     for (int event = 1; event <= 13; ++event)
         container.probe(event % 2 ? a : b);
     QVERIFY(!container.isDamped());
     container.probe(b); // the 14th event is the 12th revisit
     QVERIFY(container.isDamped());
+    const QString lines = capture.text();
+    QCOMPARE(lines.count(u"Container::checkGeometryLoop: DAMP froze 'Loop' at 700x480 for 4s\n"_s), 1);
+    QCOMPARE(lines.count(u"Container::checkGeometryLoop: GEOMLOOP on 'Loop' (osc=12, 700x480)\n"_s), 1);
     QCOMPARE(container.minimumSize(), container.maximumSize());
     QCOMPARE(container.minimumSize(), b.size());
     QCOMPARE(incidents(u"geomloop"_s).size(), 1);
