@@ -46,6 +46,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -390,20 +391,12 @@ int nextUtilityPid()
 
 const ModuleContainer::SubWindowRecord *ModuleContainer::recordOf(const QMdiSubWindow *subWindow) const
 {
-    for (const SubWindowRecord &record : m_stack) {
-        if (record.window == subWindow)
-            return &record;
-    }
-    return nullptr;
+    return m_stack.find(subWindow);
 }
 
 ModuleContainer::SubWindowRecord *ModuleContainer::mutableRecordOf(const QMdiSubWindow *subWindow)
 {
-    for (SubWindowRecord &record : m_stack) {
-        if (record.window == subWindow)
-            return &record;
-    }
-    return nullptr;
+    return m_stack.find(subWindow);
 }
 
 bool ModuleContainer::containsWindowFor(const QWidget *widget) const
@@ -1136,97 +1129,18 @@ void ModuleContainer::bringToStackTop(QWidget *widget)
     auto *subWindow = qobject_cast<QMdiSubWindow *>(walker);
     if (!subWindow)
         return;
-    for (qsizetype i = 0; i < m_stack.size(); ++i) {
-        if (m_stack.at(i).window == subWindow) {
-            if (i != m_stack.size() - 1)
-                m_stack.append(m_stack.takeAt(i));
-            return;
-        }
-    }
+    m_stack.moveToTop(subWindow);
 }
 
 bool ModuleContainer::isDescendantPid(int pid, int ancestorPid) const
 {
-    if (ancestorPid == 0)
-        return false;
-    int c = pid;
-    for (int step = 0; step < 20 && c != 0; ++step) {
-        for (const SubWindowRecord &record : m_stack) {
-            if (record.pid == c) {
-                c = record.parentPid;
-                if (c == ancestorPid)
-                    return record.isRelated;
-                break;
-            }
-        }
-    }
-    return false;
+    return m_stack.isDescendantPid(pid, ancestorPid);
 }
 
 QMdiSubWindow *ModuleContainer::findTopmostRelatedChild(QMdiSubWindow *subWindow,
                                                         QList<QMdiSubWindow *> *companions)
 {
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < m_stack.size(); ++i) {
-        if (m_stack.at(i).window == subWindow) {
-            index = i;
-            break;
-        }
-    }
-    if (index < 0 || m_stack.at(index).pid == 0) {
-        std::fprintf(stderr,
-                     "Z-ORDER: findTopmostRelatedChild: window not found in stack (index=%d pid=%d)\n",
-                     int(index), index < 0 ? 0 : m_stack.at(index).pid);
-        return nullptr;
-    }
-    const SubWindowRecord self = m_stack.at(index);
-    std::fprintf(
-        stderr, "Z-ORDER: findTopmostRelatedChild for '%s' index=%d pid=%d parentPid=%d groupId=%d\n",
-        subWindow->windowTitle().toUtf8().constData(), int(index), self.pid, self.parentPid, self.groupId);
-    for (qsizetype i = 0; i < m_stack.size(); ++i) {
-        const SubWindowRecord &record = m_stack.at(i);
-        std::fprintf(stderr, "Z-ORDER:   [%d] '%s' pid=%d parentPid=%d isRelated=%d groupId=%d\n", int(i),
-                     record.window ? record.window->windowTitle().toUtf8().constData() : "(null)", record.pid,
-                     record.parentPid, record.isRelated ? 1 : 0, record.groupId);
-    }
-    QMdiSubWindow *best = nullptr;
-    qsizetype bestIndex = -1;
-    for (qsizetype i = 0; i < m_stack.size(); ++i) {
-        const SubWindowRecord &record = m_stack.at(i);
-        if (!record.window || record.window == subWindow || !record.window->isVisible() ||
-            record.groupId != self.groupId)
-            continue;
-        const QWidget *content = record.window->widget();
-        if (content && content->property("nyxHelpCompanion").toBool()) {
-            if (companions && record.isRelated && isDescendantPid(record.pid, self.pid))
-                companions->append(record.window);
-            continue;
-        }
-        if (!record.isRelated)
-            continue;
-        bool match = false;
-        const QByteArray title = record.window->windowTitle().toUtf8();
-        if (record.pid == self.pid && i > index) {
-            std::fprintf(stderr, "Z-ORDER:   Case 1 match: [%d] '%s' (same PID, higher index)\n", int(i),
-                         title.constData());
-            match = true;
-        } else if (record.pid != self.pid && isDescendantPid(record.pid, self.pid)) {
-            std::fprintf(stderr, "Z-ORDER:   Case 2 match: [%d] '%s' (descendant, pid=%d ancestor=%d)\n",
-                         int(i), title.constData(), record.pid, self.pid);
-            match = true;
-        }
-        if (match && i > bestIndex) {
-            best = record.window;
-            bestIndex = i;
-        }
-    }
-    if (best)
-        std::fprintf(stderr, "Z-ORDER:   => topmost child: '%s' at index %d\n",
-                     best->windowTitle().toUtf8().constData(), int(bestIndex));
-    else
-        std::fprintf(stderr, "Z-ORDER:   => no related child found\n");
-    std::fflush(stderr);
-    return best;
+    return m_stack.topmostRelatedChild(subWindow, companions);
 }
 
 void ModuleContainer::raiseGroup(int groupId)
@@ -1288,32 +1202,7 @@ void ModuleContainer::onSubWindowActivated(QMdiSubWindow *subWindow)
 
 int ModuleContainer::successorIndex(QMdiSubWindow *closing, bool wasActive) const
 {
-    qsizetype closingIndex = -1;
-    for (qsizetype i = 0; i < m_stack.size(); ++i) {
-        if (m_stack.at(i).window == closing)
-            closingIndex = i;
-    }
-    if (closingIndex < 0)
-        return -2;
-    if (!wasActive)
-        return -1;
-    const SubWindowRecord &closed = m_stack.at(closingIndex);
-    auto eligible = [closing](const SubWindowRecord &record) {
-        return record.window && record.window != closing && !record.window->isHidden();
-    };
-    if (closed.pid != 0) {
-        for (qsizetype i = m_stack.size() - 1; i >= 0; --i) {
-            if (i != closingIndex && eligible(m_stack.at(i)) && m_stack.at(i).pid == closed.pid)
-                return int(i);
-        }
-    }
-    if (closed.isRelated && closed.parentPid > 0) {
-        for (qsizetype i = m_stack.size() - 1; i >= 0; --i) {
-            if (eligible(m_stack.at(i)) && m_stack.at(i).pid == closed.parentPid)
-                return int(i);
-        }
-    }
-    return -2;
+    return m_stack.successorIndex(closing, wasActive);
 }
 
 QMdiSubWindow *ModuleContainer::closeSuccessor(QMdiSubWindow *closing, bool wasActive, int *outIndex)
@@ -1321,7 +1210,7 @@ QMdiSubWindow *ModuleContainer::closeSuccessor(QMdiSubWindow *closing, bool wasA
     const int index = successorIndex(closing, wasActive);
     if (outIndex)
         *outIndex = index;
-    QMdiSubWindow *successor = index >= 0 ? m_stack.at(index).window : nullptr;
+    QMdiSubWindow *successor = index >= 0 ? m_stack.records().at(index).window : nullptr;
     const QString verdict = successor     ? QStringLiteral("'%1'").arg(successor->windowTitle())
                             : index == -1 ? QStringLiteral("keep active")
                                           : QStringLiteral("Qt default");
@@ -1340,17 +1229,13 @@ void ModuleContainer::onSubWindowDestroyed(QObject *obj)
     if (!current || current == destroyed) {
         const int index = successorIndex(destroyed, true);
         if (index >= 0)
-            successor = m_stack.at(index).window;
+            successor = m_stack.records().at(index).window;
     }
     int closedPid = 0;
     bool wasRelated = false;
-    for (qsizetype i = 0; i < m_stack.size(); ++i) {
-        if (m_stack.at(i).window == destroyed) {
-            closedPid = m_stack.at(i).pid;
-            wasRelated = m_stack.at(i).isRelated;
-            m_stack.removeAt(i);
-            break;
-        }
+    if (const std::optional<SubWindowRecord> removed = m_stack.take(destroyed)) {
+        closedPid = removed->pid;
+        wasRelated = removed->isRelated;
     }
     m_windows.removeAll(destroyed);
     m_fitRecords.remove(destroyed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "windows/containers/container.h"
+#include "windows/containers/subwindowstack.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -39,16 +40,7 @@ class ModuleContainer : public Container
     Q_OBJECT
 
 public:
-    // One sub-window on the container's stack of importance.
-    struct SubWindowRecord
-    {
-        QMdiSubWindow *window = nullptr;
-        int pid = 0;       // the program's process id; negative for utility windows
-        int parentPid = 0; // the program that started it
-        bool isRelated = true;
-        int groupId = 0;
-        bool visuallyMaximized = false;
-    };
+    using SubWindowRecord = SubWindowStack::Record;
 
     // A fit waiting for the viewport's final size; a position from the settings waits with it.
     struct PendingFit
@@ -93,7 +85,7 @@ public:
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // Every sub-window in the order added (newest last).
     QList<QMdiSubWindow *> subWindows() const { return m_windows; }
-    QList<SubWindowRecord> windowStack() const { return m_stack; }
+    QList<SubWindowRecord> windowStack() const { return m_stack.records(); }
     const SubWindowRecord *recordOf(const QMdiSubWindow *subWindow) const;
 
     // --- Windows and placement ---------------------------------------------------------------------
@@ -219,7 +211,7 @@ private:
     QList<QMdiSubWindow *> m_windows;
     QTimer *m_repaintTimer = nullptr;
     QTimer *m_saveTimer = nullptr;
-    QList<SubWindowRecord> m_stack;
+    SubWindowStack m_stack;
     bool m_redirectingActivation = false;
     bool m_escapeArmed = true;
     bool m_adjustingGeometry = false;
