@@ -545,6 +545,15 @@ void FglForm::setActionMenu(ActionMenu *menu)
     setActionMenuEnabled(!m_ringMenuEnabled);
 }
 
+void FglForm::applyContainerMenus()
+{
+    if (!m_inContainer)
+        return;
+    onActionMenuChanged();
+    if (!ringMenus.isEmpty() && ringMenus.last() && !ringMenus.last()->isHidden())
+        onRingMenuChanged();
+}
+
 void FglForm::onRingMenuChanged()
 {
     RingMenu *menu = currentRingMenu();

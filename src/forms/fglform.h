@@ -271,6 +271,11 @@ public:
     QWidget *colorStrip() const { return m_colorStrip; }
     // Takes the keyboard input from the dialog's fields while the server works, and gives it back.
     void setInputEnabled(bool enabled);
+    // The size the form's content needs, computed when no saved size applied; invalid until then.
+    QSize contentSize() const { return m_contentSize; }
+    void setContentSize(const QSize &size) { m_contentSize = size; }
+    // After placement in a container: the action panel and a visible ring menu take their room again.
+    void applyContainerMenus();
 
     // The form's status bar (the window's status bar, when it is one of ours).
     StatusBar *formStatusBar() const;
@@ -579,6 +584,7 @@ private:
     std::unique_ptr<FormInputSwitch> m_inputSwitch;
     bool m_windowSizeRestored = false;
     QString m_customerLogoPath;
+    QSize m_contentSize;
     QLabel *m_messageLabel = nullptr;
     QLabel *m_messageIconLabel = nullptr;
     QMovie *m_messageMovie = nullptr;

@@ -11,6 +11,10 @@ Every NyxProcess runs in a folder of its own below the test's TMPDIR: HOME, the 
 LOCALAPPDATA and TMPDIR all point into it. Pass root= to let several starts share one folder (a crash
 round trip: start, crash, start again). The binary comes from NYX5_BINARY; windows are found with
 xdotool on the X display that the harness provides (DISPLAY).
+
+Module containers (MDI mode) are off unless a scenario passes mdi=True: before each launch the settings
+store gets "mdiEnabled=false" under [ui], so the client's first-run default (MDI on) does not apply. With
+mdi=True the store is left as it is.
 """
 
 import os
@@ -23,6 +27,8 @@ import time
 ORGANISATION = "KORVEL"
 APPLICATION = "NYX - Korvel Desktop Client"
 MAIN_WINDOW_TITLE = "^NYX - Korvel Desktop Client$"
+MDI_GROUP = "ui"
+MDI_KEY = "mdiEnabled"
 START_TIMEOUT = 30.0
 STOP_TIMEOUT = 5.0
 
@@ -122,6 +128,34 @@ class NyxRoot:
         return os.path.join(self.app_data, ".nyx")
 
     @property
+    def settings_store(self):
+        """The application's default settings store (QSettings, native format on Linux)."""
+        return os.path.join(self.config_home, ORGANISATION, APPLICATION + ".conf")
+
+    def store_mdi_mode(self, enabled):
+        """Sets [ui] mdiEnabled in the settings store, keeping everything else in it."""
+        path = self.settings_store
+        lines = read_text(path).splitlines()
+        value = "%s=%s" % (MDI_KEY, "true" if enabled else "false")
+        section = None
+        for index, line in enumerate(lines):
+            stripped = line.strip()
+            if stripped.startswith("[") and stripped.endswith("]"):
+                section = stripped[1:-1]
+            elif section == MDI_GROUP and stripped.split("=", 1)[0].strip() == MDI_KEY:
+                lines[index] = value
+                break
+        else:
+            header = "[%s]" % MDI_GROUP
+            if header in (line.strip() for line in lines):
+                lines.insert([line.strip() for line in lines].index(header) + 1, value)
+            else:
+                lines += ["", header, value]
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as out:
+            out.write("\n".join(lines).lstrip("\n") + "\n")
+
+    @property
     def session_marker(self):
         return os.path.join(self.data_dir, "session_active.marker")
 
@@ -136,10 +170,12 @@ class NyxRoot:
 class NyxProcess:
     """One run of the NYX5 binary."""
 
-    def __init__(self, env=None, args=(), port=None, root=None, binary=None, private_network=False):
+    def __init__(self, env=None, args=(), port=None, root=None, binary=None, private_network=False, mdi=False):
         """private_network runs the client in a network namespace of its own (unshare), so that it may
         listen on a fixed port such as the default 1350 without meeting other processes of the machine;
-        only its windows and files are reachable from the test then."""
+        only its windows and files are reachable from the test then. mdi=True leaves the MDI mode to the
+        settings store (the first-run default turns it on)."""
+        self.mdi = mdi
         self.binary = binary or os.environ["NYX5_BINARY"]
         self.private_network = private_network
         self.args = list(args)
@@ -166,6 +202,8 @@ class NyxProcess:
 
     def launch(self):
         """Starts the binary without waiting for anything."""
+        if not self.mdi:
+            self.root.store_mdi_mode(False)
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             prefix = ["unshare", "--map-root-user", "--net", "--"] if self.private_network else []
             self.process = subprocess.Popen(prefix + [self.binary] + self.args, env=self.environment(),

@@ -20,9 +20,30 @@ def read_screen_fixture(name):
         return handle.read()
 
 
-def open_window_with_form(window, form_name, form_text, command_id):
-    return element("OPENWINDOWWITHFORM", {"WINDOW": window, "SOURCE": form_name, "ID": command_id},
+def open_window_with_form(window, form_name, form_text, command_id, **attributes):
+    """OPENWINDOWWITHFORM; extra attributes (MODULE_CONTEXT, COMPANY_ID, ...) follow the ID."""
+    return element("OPENWINDOWWITHFORM", {"WINDOW": window, "SOURCE": form_name, "ID": command_id, **attributes},
                    element("XMLFORM", None, text=base64_text(form_text)))
+
+
+def runinfo(start, command="fglgo p_b", mode=0):
+    """The RUNINFO a program sends when its RUN starts (start True) or ends."""
+    return element("RUNINFO", {"MODE": mode, "CMD": command, "RUNCNT": 1, "STARTSTOP": 1 if start else 0})
+
+
+class Program:
+    """One fake 4GL program on a connection of its own."""
+
+    def __init__(self, nyx, envelope_id, pid):
+        self.fgl = FakeFgl.connect(nyx.port)
+        self.envelope_id = envelope_id
+        self.pid = pid
+
+    def send(self, *commands):
+        self.fgl.send_bytes(envelope(self.envelope_id, self.pid, *commands).encode("utf-8") + b"\n")
+
+    def close(self):
+        self.fgl.close()
 
 
 def xdotool(*args):

@@ -11,9 +11,9 @@ import subprocess
 import time
 import unittest
 
-from fakefgl import FakeFgl, element, envelope, program_startup
+from fakefgl import element, program_startup
 from nyxprocess import NyxProcess, NyxRoot, wait_until
-from programcase import WINDOW_TIMEOUT, open_window_with_form, read_screen_fixture, xdotool
+from programcase import WINDOW_TIMEOUT, Program, open_window_with_form, read_screen_fixture, runinfo, xdotool
 from test_mainwindow import frame_position
 
 PARENT_ID, PARENT_PID = 1, 5100
@@ -32,30 +32,11 @@ def input_with_f5():
                    element("FIELDLIST", None, *[element("FIELD", {"NAME": name}) for name in ("custno", "custname")]))
 
 
-def runinfo(start, command="fglgo p_b"):
-    return element("RUNINFO", {"MODE": 0, "CMD": command, "RUNCNT": 1, "STARTSTOP": 1 if start else 0})
-
-
 def window_geometry(window):
     result = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
                             check=True)
     values = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-class Program:
-    """One fake 4GL program on a connection of its own."""
-
-    def __init__(self, nyx, envelope_id, pid):
-        self.fgl = FakeFgl.connect(nyx.port)
-        self.envelope_id = envelope_id
-        self.pid = pid
-
-    def send(self, *commands):
-        self.fgl.send_bytes(envelope(self.envelope_id, self.pid, *commands).encode("utf-8") + b"\n")
-
-    def close(self):
-        self.fgl.close()
 
 
 class HostingTestCase(unittest.TestCase):

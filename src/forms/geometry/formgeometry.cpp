@@ -641,16 +641,16 @@ void FormGeometry::applyVisualMaximize()
     if (!available.isValid())
         return;
     m_maximizeGuard = true;
-    log(NYX::geometryTraceLine(QStringLiteral("form/applyVisualMaximize entry"), m_form));
+    log(NYX::geometryTraceLine("form/applyVisualMaximize entry", m_form));
     if (m_form->isMaximized())
         NYX::showNormalKeepingGeometry(m_form);
-    log(NYX::geometryTraceLine(QStringLiteral("form/applyVisualMaximize measure"), m_form));
+    log(NYX::geometryTraceLine("form/applyVisualMaximize measure", m_form));
     const QMargins margins = NYX::windowFrameMargins(m_form);
     const QRect wanted(available.x() + margins.left(), available.y() + margins.top(),
                        available.width() - margins.left() - margins.right() - 1,
                        available.height() - margins.top() - margins.bottom() - 1);
     m_form->setGeometry(wanted);
-    log(NYX::geometryTraceLine(QStringLiteral("form/applyVisualMaximize applied"), m_form) +
+    log(NYX::geometryTraceLine("form/applyVisualMaximize applied", m_form) +
         QStringLiteral(" target=%1x%2+%3+%4 wanted=%5x%6+%7+%8")
             .arg(available.width())
             .arg(available.height())

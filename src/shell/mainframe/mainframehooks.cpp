@@ -7,6 +7,8 @@
 #include "shell/keyrouting/inputstatereport.h"
 #include "shell/login/loginform.h"
 #include "widgets/menu/ringmenu.h"
+#include "windows/containers/containermanager.h"
+#include "windows/containers/modulecontainer.h"
 #include "windows/hosting/hostingwindow.h"
 
 #include <QDebug>
@@ -57,6 +59,11 @@ void saveHostingWindows()
 
 void saveModuleContainers()
 {
+    if (!ContainerManager::instance()->isMdiEnabled())
+        return;
+    const QList<ModuleContainer *> modules = ContainerManager::instance()->moduleContainers();
+    for (ModuleContainer *module : modules)
+        module->saveSettings();
 }
 
 QWidget *createWindowNavigator()

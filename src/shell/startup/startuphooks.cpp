@@ -2,6 +2,7 @@
 
 #include "core/log/diagnosticlog.h"
 #include "core/update/versionsxml.h"
+#include "windows/containers/containermanager.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -122,13 +123,13 @@ void checkHelpChatStatus()
 
 void applyMdiFirstRunDefault()
 {
-    QSettings settings;
-    if (settings.contains(kMdiKey)) {
-        qDebug() << "NYX5 MDI mode from settings:" << settings.value(kMdiKey).toBool();
+    const bool stored = QSettings().contains(kMdiKey);
+    ContainerManager *manager = ContainerManager::instance();
+    if (stored) {
+        qDebug() << "NYX5 MDI mode from settings:" << manager->isMdiEnabled();
         return;
     }
-    settings.setValue(kMdiKey, true);
-    settings.sync();
+    manager->setMdiEnabled(true);
     qDebug() << "NYX5 MDI mode enabled (first-run default)";
 }
 

@@ -13,6 +13,7 @@
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
 #include "windows/util/framepositioner.h"
+#include "windows/util/svgpixmap.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,7 +32,6 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
-#include <QSvgRenderer>
 #include <QTabBar>
 #include <QThread>
 #include <QVBoxLayout>
@@ -284,20 +284,7 @@ void HostingWindow::setupUi()
 
 QPixmap HostingWindow::renderSvgToHeight(const QString &path, int height)
 {
-    if (!QFile::exists(path))
-        return QPixmap();
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return QPixmap();
-    const QSize natural = renderer.defaultSize();
-    if (natural.height() <= 0)
-        return QPixmap();
-    const int width = qRound(double(natural.width()) * height / natural.height());
-    QPixmap picture(width, height);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    renderer.render(&painter);
-    return picture;
+    return NYX::renderSvgAtHeight(path, height);
 }
 
 void HostingWindow::applySafeAreaMargins()

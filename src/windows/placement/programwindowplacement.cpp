@@ -2,7 +2,9 @@
 
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
+#include "windows/containers/containermanager.h"
 #include "windows/containers/mdimodequery.h"
+#include "windows/containers/modulecontainer.h"
 #include "windows/hosting/hostingwindow.h"
 #include "windows/placement/hostingroute.h"
 #include "windows/placement/runlinking.h"
@@ -39,9 +41,31 @@ void ProgramWindowPlacement::placeForm(QWidget *form, QObject *controller, bool 
         NYX::HostingRoute::routeToHostingWindow(fglForm, handler);
         return;
     }
-    // A window with a module context belongs into the module's container; until the container manager
-    // takes such windows it stands on its own, like a window without a module.
-    NYX::showAndActivate(form, maximised);
+    // A window without a module context stands on its own; any other goes into its module's container.
+    const QString moduleContext = handler->moduleContext();
+    if (moduleContext.isEmpty()) {
+        NYX::showAndActivate(form, maximised);
+        return;
+    }
+    fglForm->setInContainer(true);
+    fglForm->setContainerContextId(moduleContext);
+    const QString company = handler->companyId();
+    ContainerManager::instance()->routeFormToModule(
+        fglForm, moduleContext, company.isEmpty() ? QStringLiteral("default") : company, handler);
+}
+
+bool ProgramWindowPlacement::isActivationAllowed(const QWidget *widget) const
+{
+    return ContainerManager::instance()->isActivationAllowed(widget);
+}
+
+void ProgramWindowPlacement::setTrainingMode(const QString &companyId)
+{
+    const QList<ModuleContainer *> modules = ContainerManager::instance()->moduleContainers();
+    for (ModuleContainer *module : modules) {
+        if (module->companyId() == companyId)
+            module->setTrainingMode(true);
+    }
 }
 
 void ProgramWindowPlacement::bringToFront(QWidget *form)
@@ -50,6 +74,13 @@ void ProgramWindowPlacement::bringToFront(QWidget *form)
         host->setCurrentForm(form);
         host->raise();
         return;
+    }
+    for (QWidget *ancestor = form ? form->parentWidget() : nullptr; ancestor;
+         ancestor = ancestor->parentWidget()) {
+        if (auto *module = qobject_cast<ModuleContainer *>(ancestor)) {
+            module->bringToStackTop(form);
+            return;
+        }
     }
     TopLevelPlacement::bringToFront(form);
 }

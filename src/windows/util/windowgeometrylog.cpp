@@ -2,7 +2,6 @@
 
 #include "core/log/diagnosticlog.h"
 
-#include <QRect>
 #include <QWidget>
 #include <QWindow>
 
@@ -10,34 +9,17 @@ namespace NYX {
 
 namespace {
 
-const QLatin1StringView kSettingsLog("settings.log");
-
-QString rectText(const QRect &rect)
+QString marginsText(const QMargins &m)
 {
-    return QStringLiteral("%1x%2+%3+%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
-}
-
-QString marginsText(const QMargins &margins)
-{
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(margins.left())
-        .arg(margins.top())
-        .arg(margins.right())
-        .arg(margins.bottom());
+    return QStringLiteral("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
 }
 
 QMargins derivedMargins(const QWidget *widget)
 {
+    const QRect geometry = widget->geometry();
     const QRect frame = widget->frameGeometry();
-    const QRect inner = widget->geometry();
-    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                    frame.bottom() - inner.bottom());
-}
-
-const QWindow *handleOf(const QWidget *widget)
-{
-    const QWidget *window = widget->window();
-    return window ? window->windowHandle() : nullptr;
+    return QMargins(geometry.left() - frame.left(), geometry.top() - frame.top(),
+                    frame.right() - geometry.right(), frame.bottom() - geometry.bottom());
 }
 
 } // namespace
@@ -46,29 +28,50 @@ QMargins windowFrameMargins(const QWidget *widget)
 {
     if (!widget)
         return QMargins();
-    if (const QWindow *handle = handleOf(widget))
-        return handle->frameMargins();
+    if (const QWindow *handle = widget->windowHandle()) {
+        const QMargins margins = handle->frameMargins();
+        if (!margins.isNull())
+            return margins;
+    }
     return derivedMargins(widget);
 }
 
-QString geometryTraceLine(const QString &label, const QWidget *widget)
+QString geometryText(const QRect &rect)
 {
+    return QStringLiteral("%1x%2%3%4%5%6")
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(rect.x() < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(qAbs(rect.x()))
+        .arg(rect.y() < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(qAbs(rect.y()));
+}
+
+QString geometryTraceLine(const char *message, const QWidget *widget)
+{
+    const QString text = QString::fromLatin1(message);
     if (!widget)
-        return QStringLiteral("GEOMTRACE %1 widget=null").arg(label);
-    const QWindow *handle = handleOf(widget);
-    const QMargins platform = handle ? handle->frameMargins() : QMargins();
-    return QStringLiteral("GEOMTRACE %1 geom=%2 frame=%3 margins_used=%4 margins_platform=%5%6 "
-                          "margins_derived=%7 maximized=%8 visible=%9")
-        .arg(label, rectText(widget->geometry()), rectText(widget->frameGeometry()),
-             marginsText(windowFrameMargins(widget)), marginsText(platform),
-             handle ? QString() : QStringLiteral(" (no handle)"), marginsText(derivedMargins(widget)),
+        return QStringLiteral("GEOMTRACE %1 widget=null").arg(text);
+    QString platform = QStringLiteral("(no-handle)");
+    QString fallback;
+    if (const QWindow *handle = widget->windowHandle()) {
+        const QMargins margins = handle->frameMargins();
+        platform = marginsText(margins);
+        if (margins.isNull())
+            fallback = QStringLiteral(" [null->fallback]");
+    }
+    return QStringLiteral(
+               "GEOMTRACE %1 geom=%2 frame=%3 margins_used=%4 margins_platform=%5%6 margins_derived=%7 "
+               "maximized=%8 visible=%9")
+        .arg(text, geometryText(widget->geometry()), geometryText(widget->frameGeometry()),
+             marginsText(windowFrameMargins(widget)), platform, fallback, marginsText(derivedMargins(widget)),
              widget->isMaximized() ? QStringLiteral("1") : QStringLiteral("0"),
              widget->isVisible() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void writeSettingsLog(const QString &text)
+void writeSettingsLog(const QString &line)
 {
-    writeDiagnosticLog(QString(kSettingsLog), text);
+    writeDiagnosticLog(QStringLiteral("settings.log"), line);
 }
 
 } // namespace NYX

@@ -1,23 +1,27 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 #include <QString>
 
 class QWidget;
 
+// Frame margins of top-level windows and the geometry lines of the diagnostic log "settings.log", shared by
+// the module containers, the hosting windows and the forms. GUI thread.
 namespace NYX {
 
-// The frame the window system draws around a top-level widget: the margins of its window handle, else
-// frame geometry minus geometry (zero margins for a widget that has neither). Null gives zero margins.
+// The window frame widths of a top-level widget: the window handle's frame margins, derived from frame
+// geometry minus geometry when there is no handle or all four are 0. Zero margins for null.
 QMargins windowFrameMargins(const QWidget *widget);
 
-// One trace line of a window's geometry for settings.log:
-// "GEOMTRACE <label> geom=WxH+X+Y frame=WxH+X+Y margins_used=l,t,r,b margins_platform=l,t,r,b
-// margins_derived=l,t,r,b maximized=0|1 visible=0|1"; margins_platform is followed by " (no handle)" when
-// the widget has no window handle yet. "GEOMTRACE <label> widget=null" without a widget.
-QString geometryTraceLine(const QString &label, const QWidget *widget);
+// "800x600+10-5": width, height, then x and y each with its sign.
+QString geometryText(const QRect &rect);
 
-// Appends a line to the diagnostic log "settings.log" (every geometry decision leaves one there).
-void writeSettingsLog(const QString &text);
+// One "GEOMTRACE <message> geom=... frame=... margins_used=... margins_platform=... margins_derived=...
+// maximized=0|1 visible=0|1" line describing the widget's geometry.
+QString geometryTraceLine(const char *message, const QWidget *widget);
+
+// Appends the line to "settings.log".
+void writeSettingsLog(const QString &line);
 
 } // namespace NYX

@@ -1,0 +1,280 @@
+"""Module containers of the real NYX5 with MDI mode on (the first-run default): a module's program windows
+are sub-windows of one container window, a RUN child opens beside its parent and takes the activation from
+it, Escape and Alt+F4 go through the 4GL close protocol, maximising fills the screen's work area, and the
+container's client geometry survives a restart. The sub-windows are not windows of the window manager:
+what happens inside a container is read from mdi.log, settings.log and the stderr log."""
+
+import configparser
+import os
+import re
+import subprocess
+import time
+import unittest
+
+from fakefgl import element, program_startup, program_stop
+from nyxprocess import NyxProcess, NyxRoot, wait_until
+from programcase import WINDOW_TIMEOUT, Program, open_window_with_form, read_screen_fixture, runinfo, xdotool
+
+A_ID, A_PID = 1, 5100
+B_ID, B_PID = 2, 5200
+C_ID, C_PID = 3, 5300
+MODULE = "Auftrag 1"
+COMPANY = "01"
+CONTAINER_KEY = "Container_Auftrag_1_01"
+CONTAINER_TITLE = "^Auftrag 1$"
+SETTLE_SECONDS = 0.3
+# A close by Escape this soon after a window appeared is refused by the close protocol.
+CLOSE_GRACE_SECONDS = 0.6
+HEADER_HEIGHT = 55
+BRAND_ACCENT = (0xC8, 0xA8, 0x62)
+
+
+def module_window(window, form_name, fixture, command_id):
+    return open_window_with_form(window, form_name, read_screen_fixture(fixture), command_id,
+                                 MODULE_CONTEXT=MODULE, COMPANY_ID=COMPANY)
+
+
+def field_input():
+    return element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                   element("FIELDLIST", None, *[element("FIELD", {"NAME": name}) for name in ("custno", "custname")]))
+
+
+def client_geometry(window):
+    """The client area of the window on the screen (x, y, width, height), as the X server has it."""
+    output = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, check=True).stdout
+    value = lambda label: int(re.search(label + r":\s+(-?\d+)", output).group(1))
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
+
+
+def frame_extents(window):
+    """_NET_FRAME_EXTENTS of the window: left, right, top, bottom."""
+    output = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], capture_output=True, text=True,
+                            check=True).stdout
+    return tuple(int(part) for part in re.findall(r"-?\d+", output.split("=", 1)[1])[:4])
+
+
+def work_area():
+    output = subprocess.run(["xprop", "-root", "_NET_WORKAREA"], capture_output=True, text=True, check=True).stdout
+    return tuple(int(part) for part in re.findall(r"\d+", output.split("=", 1)[1])[:4])
+
+
+def maximize(window, on=True):
+    subprocess.run(["wmctrl", "-i", "-r", window, "-b", ("add" if on else "remove") +
+                    ",maximized_vert,maximized_horz"], check=True)
+
+
+def pixel(window, x, y):
+    """The colour of one pixel of the window's client area ("root": of the screen), as (r, g, b)."""
+    output = subprocess.run(["import", "-window", window, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                            capture_output=True, text=True, check=True).stdout
+    match = re.search(r"#([0-9A-Fa-f]{6})", output)
+    return tuple(int(match.group(1)[i:i + 2], 16) for i in (0, 2, 4))
+
+
+class MdiTestCase(unittest.TestCase):
+    def start_nyx(self, root=None):
+        nyx = NyxProcess(args=["-D"], root=root, mdi=True)
+        self.addCleanup(nyx.cleanup)
+        nyx.start()
+        return nyx
+
+    def program(self, nyx, envelope_id, pid, name):
+        program = Program(nyx, envelope_id, pid)
+        self.addCleanup(program.close)
+        program.send(program_startup(name, envelope_id=envelope_id))
+        return program
+
+    def read(self, nyx, name):
+        try:
+            with open(os.path.join(nyx.root.data_dir, name), encoding="utf-8") as handle:
+                return handle.read()
+        except OSError:
+            return ""
+
+    def wait_in(self, nyx, name, pattern, timeout=WINDOW_TIMEOUT):
+        found = wait_until(lambda: re.search(pattern, self.read(nyx, name), re.MULTILINE), timeout)
+        self.assertIsNotNone(found, "%r not in %s:\n%s" % (pattern, name, self.read(nyx, name)[-4000:]))
+        return found
+
+    def wait_in_log(self, nyx, fragment, count=1):
+        return nyx.wait_for_log(fragment, timeout=WINDOW_TIMEOUT, count=count)
+
+    def settings_group(self, root, group):
+        settings = configparser.ConfigParser(interpolation=None)
+        settings.optionxform = str
+        settings.read(os.path.join(root.settings_dir, "settings.ini"), encoding="utf-8")
+        return dict(settings[group]) if group in settings else {}
+
+    def open_parent(self, nyx):
+        a = self.program(nyx, A_ID, A_PID, "p_a.42r")
+        a.send(module_window("w_a1", "f_a1", "customer_form.xml", 2), element("WAITFOREVENT"))
+        self.wait_in(nyx, "mdi.log", r"ADDWINDOW title=w_a1 ")
+        return a, nyx.wait_for_window(CONTAINER_TITLE, timeout=WINDOW_TIMEOUT)
+
+    def activate(self, window):
+        xdotool("windowactivate", "--sync", window)
+        time.sleep(SETTLE_SECONDS)
+
+
+class RoutingTest(MdiTestCase):
+    # Saved places of the later windows, away from w_a1's title bar at the top left of the area.
+    SAVED_PLACES = {"f_a2": (420, 160), "f_b1": (460, 220)}
+    W_A1_TITLE = (60, HEADER_HEIGHT + 12)
+
+    def test_a_module_and_its_run_child_share_one_container(self):
+        nyx = self.start_nyx()
+        a, container = self.open_parent(nyx)
+        with open(os.path.join(nyx.root.settings_dir, "settings.ini"), "a", encoding="utf-8") as out:
+            for form, (x, y) in self.SAVED_PLACES.items():
+                out.write("\n[Auftrag_1--%s]\nposX=%d\nposY=%d\n" % (form, x, y))
+        a.send(module_window("w_a2", "f_a2", "custinput_form.xml", 3), field_input(), element("WAITFOREVENT"))
+        self.wait_in(nyx, "mdi.log", r"FOCUS container context=Auftrag 1 reason=route-immediate subWindow=w_a2$")
+        self.assertIn("ROUTE create/get module childPid=%d parentPid=0 context=%s company=%s" % (A_PID, MODULE, COMPANY),
+                      self.read(nyx, "mdi.log"))
+        self.assertEqual(nyx.find_windows(CONTAINER_TITLE), [container])
+
+        # The RUN child opens its window in the parent's container.
+        b = self.program(nyx, B_ID, B_PID, "p_b.42r")
+        self.wait_in(nyx, "mdi.log", r"REQUEST new handler=\S+ pid=%d processPid=%d" % (B_ID, B_PID))
+        a.send(runinfo(True))
+        self.wait_in_log(nyx, "ScreenHandler::setRuninfo(mode=0 start=1 form=w_a2 enabled=0)")
+        b.send(module_window("w_b1", "f_b1", "custinput_form.xml", 2), field_input(), element("WAITFOREVENT"))
+        self.wait_in(nyx, "mdi.log", r"ROUTE child via runParentHandler childPid=%d parentPid=%d mode=0 " % (B_PID, A_PID))
+        self.wait_in_log(nyx, "addWindow title='w_b1' pid=%d parentPid=%d isRelated=1 groupId=%d" % (B_PID, A_PID, A_PID))
+        self.assertEqual(nyx.find_windows(CONTAINER_TITLE), [container])
+
+        # A click on the parent's first window gives the activation to the child's topmost window; so does
+        # Ctrl+Tab.
+        self.activate(container)
+        time.sleep(0.4)
+        xdotool("mousemove", "--window", container, *[str(value) for value in self.W_A1_TITLE])
+        xdotool("click", "1")
+        self.wait_in_log(nyx, "Z-ORDER: findTopmostRelatedChild for 'w_a1'", count=2)
+        self.wait_in_log(nyx, "=> topmost child: 'w_b1'")
+        xdotool("key", "--clearmodifiers", "ctrl+Tab")
+        self.wait_in_log(nyx, "=> topmost child: 'w_b1'", count=2)
+
+        # Escape, released over the child's INPUT, is the child's INTERRUPT.
+        time.sleep(CLOSE_GRACE_SECONDS)
+        self.activate(container)
+        xdotool("key", "--clearmodifiers", "Escape")
+        reply = b.fgl.read_reply(timeout=10)
+        self.assertEqual((reply.tag, reply.get("ID"), reply.get("ENVELOPEID")), ("TRIGGERED", "INTERRUPT", str(B_ID)))
+        a.fgl.expect_no_reply(wait=0.3)
+
+        # The child closes its window: the parent's newest window becomes active.
+        b.send(element("CLOSEWINDOW", {"WINDOW": "w_b1"}))
+        self.wait_in_log(nyx, "closeSuccessor closing='w_b1' wasActive=1 -> 'w_a2'")
+        a.send(runinfo(False))
+        self.wait_in_log(nyx, "ScreenHandler::setRuninfo(mode=0 start=0 form=w_a2 enabled=1)")
+        a.send(element("WAITFOREVENT"))
+
+        # Closing the container asks the newest form only; the container stays while the program decides.
+        time.sleep(CLOSE_GRACE_SECONDS)
+        nyx.close_window(container)
+        self.wait_in_log(nyx, "Close deferred - 2 windows waiting for 4GL")
+        reply = a.fgl.read_reply(timeout=10)
+        self.assertEqual((reply.tag, reply.get("ID")), ("TRIGGERED", "INTERRUPT"))
+        self.assertEqual(nyx.find_windows(CONTAINER_TITLE), [container])
+
+        # A program of the same module started on its own gets a container of its own.
+        c = self.program(nyx, C_ID, C_PID, "p_c.42r")
+        c.send(module_window("w_c1", "f_c1", "customer_form.xml", 2), element("WAITFOREVENT"))
+        self.wait_in(nyx, "mdi.log", r"ROUTE create/get module childPid=%d parentPid=0 context=%s" % (C_PID, MODULE))
+        self.assertTrue(wait_until(lambda: len(nyx.find_windows(CONTAINER_TITLE)) == 2, WINDOW_TIMEOUT),
+                        nyx.find_windows(CONTAINER_TITLE))
+
+
+class MaximizeTest(MdiTestCase):
+    def test_maximising_fills_the_work_area_inside_the_frame(self):
+        nyx = self.start_nyx()
+        a, container = self.open_parent(nyx)
+        self.activate(container)
+        maximize(container)
+        self.wait_in(nyx, "settings.log", r"container/applyVisualMaximize applied")
+        area_x, area_y, area_w, area_h = work_area()
+        # The frame of the window once it is no longer in the window manager's maximised state.
+        wanted = lambda: (lambda l, r, t, b: (area_x + l, area_y + t, area_w - l - r - 1, area_h - t - b - 1))(
+            *frame_extents(container))
+        self.assertTrue(wait_until(lambda: client_geometry(container) == wanted(), 5),
+                        "client %s, wanted %s; settings.log:\n%s" % (client_geometry(container), wanted(),
+                                                                    self.read(nyx, "settings.log")[-3000:]))
+        self.assertTrue(wait_until(lambda: self.settings_group(nyx.root, CONTAINER_KEY).get("windowIsMaximized") == "1",
+                                   5), self.settings_group(nyx.root, CONTAINER_KEY))
+
+        # A second maximise at once is ignored; one after half a second restores.
+        maximize(container)
+        self.wait_in(nyx, "settings.log", r"event=maximized \(suppressed, already visual-max\)")
+        # The window manager may drop a state request that comes while it is still busy with the last one:
+        # the click is repeated a few times at most.
+        restored = r"event=maximized \(second click, restore\)"
+        for _ in range(3):
+            maximize(container, on=False)
+            time.sleep(0.6)
+            maximize(container)
+            if wait_until(lambda: re.search(restored, self.read(nyx, "settings.log")), 3):
+                break
+        self.wait_in(nyx, "settings.log", restored)
+
+        # A double click on a sub-window's title bar fills the area; a second one gives the old rectangle back.
+        self.activate(container)
+        time.sleep(0.5)
+        xdotool("mousemove", "--window", container, "150", str(HEADER_HEIGHT + 10))
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        self.wait_in(nyx, "mdi.log", r"MAXIMIZE as-resize window='w_a1' filled=1")
+        time.sleep(0.3)
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        self.wait_in(nyx, "mdi.log", r"MAXIMIZE as-resize window='w_a1' filled=0")
+
+        # The program ends: its window goes, and with the last one the container.
+        a.send(program_stop())
+        self.assertTrue(wait_until(lambda: not nyx.find_windows(CONTAINER_TITLE), WINDOW_TIMEOUT))
+        self.assertTrue(nyx.running())
+
+
+class GeometryTest(MdiTestCase):
+    MOVED_TO = (140, 110, 760, 540)
+    FORM_AT = (60, 40)
+
+    def test_the_client_geometry_and_a_forms_place_survive_a_restart(self):
+        root = NyxRoot()
+        self.addCleanup(root.cleanup)
+        nyx = self.start_nyx(root)
+        a, container = self.open_parent(nyx)
+        time.sleep(0.6)
+        xdotool("windowsize", "--sync", container, str(self.MOVED_TO[2]), str(self.MOVED_TO[3]))
+        xdotool("windowmove", "--sync", container, str(self.MOVED_TO[0]), str(self.MOVED_TO[1]))
+        self.wait_in(nyx, "settings.log", r"CONTAINER save key=%s pos=\d+,\d+ size=760x540" % CONTAINER_KEY)
+        placed = client_geometry(container)
+        group = self.settings_group(root, CONTAINER_KEY)
+        self.assertEqual((int(group["posX"]), int(group["posY"]), int(group["width"]), int(group["height"])), placed)
+        a.close()
+        nyx.stop()
+
+        # Where the form's own geometry code keeps the place its sub-window was dragged to.
+        with open(os.path.join(root.settings_dir, "settings.ini"), "a", encoding="utf-8") as out:
+            out.write("\n[Auftrag_1--f_a1]\nposX=%d\nposY=%d\n" % self.FORM_AT)
+
+        restarted = self.start_nyx(root)
+        _, container = self.open_parent(restarted)
+        self.wait_in(restarted, "settings.log", r"CONTAINER restore apply-pos key=%s pos=%d,%d"
+                     % (CONTAINER_KEY, placed[0], placed[1]))
+        self.assertTrue(wait_until(lambda: client_geometry(container) == placed, WINDOW_TIMEOUT),
+                        "restored %s, saved %s" % (client_geometry(container), placed))
+        # The active sub-window's gold border runs down its left edge at the saved place.
+        border = (self.FORM_AT[0] + 1, HEADER_HEIGHT + self.FORM_AT[1] + 60)
+        self.assertTrue(wait_until(lambda: pixel(container, *border) == BRAND_ACCENT, 5),
+                        "pixel %s at %s" % (pixel(container, *border), border))
+
+        # Dragging the left edge 100 px to the left: the sub-window keeps its place on the screen.
+        x, y, width, height = client_geometry(container)
+        on_screen = (x + border[0], y + border[1])
+        xdotool("windowmove", "--sync", container, str(x - 100), str(y))
+        xdotool("windowsize", "--sync", container, str(width + 100), str(height))
+        self.assertTrue(wait_until(lambda: client_geometry(container)[0] == x - 100, 5), client_geometry(container))
+        self.assertTrue(wait_until(lambda: pixel("root", *on_screen) == BRAND_ACCENT, 5),
+                        "pixel %s at %s on the screen" % (pixel("root", *on_screen), on_screen))
+
+
+if __name__ == "__main__":
+    unittest.main()
