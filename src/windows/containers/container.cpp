@@ -152,6 +152,8 @@ bool Container::isVisuallyMaximized(const QMdiSubWindow *subWindow) const
 void Container::setCustomerLogo(const QString &path)
 {
     Q_UNUSED(path)
+}
+
 int Container::alignToDevicePixelStep(int value, qreal devicePixelRatio)
 {
     if (devicePixelRatio <= 0 || value <= 0)

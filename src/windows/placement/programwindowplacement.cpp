@@ -42,13 +42,10 @@ void ProgramWindowPlacement::placeForm(QWidget *form, QObject *controller, bool 
         return;
     }
     // A window without a module context stands on its own; any other goes into its module's container.
-    const QString moduleContext = handler->moduleContext();
     if (moduleContext.isEmpty()) {
         NYX::showAndActivate(form, maximised);
         return;
     }
-    fglForm->setInContainer(true);
-    fglForm->setContainerContextId(moduleContext);
     const QString company = handler->companyId();
     ContainerManager::instance()->routeFormToModule(
         fglForm, moduleContext, company.isEmpty() ? QStringLiteral("default") : company, handler);
