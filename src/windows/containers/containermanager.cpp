@@ -4,9 +4,11 @@
 #include "core/log/functiontrace.h"
 #include "core/platform/foregroundwindow.h"
 #include "forms/fglform.h"
+#include "protocol/seams/desktopservices.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "screen/screenhandler.h"
 #include "windows/containers/container.h"
+#include "windows/containers/containerlist.h"
 #include "windows/containers/mdimodequery.h"
 #include "windows/containers/modulecontainer.h"
 #include "windows/placement/windowactivation.h"
@@ -55,6 +57,9 @@ ContainerManager *ContainerManager::instance()
     static ContainerManager *manager = [] {
         auto *created = new ContainerManager;
         setMdiModeQuery([created] { return created->isMdiEnabled(); });
+        setContainerListQuery([created] { return created->containers(); });
+        // The frontcalls ask from the protocol worker: the flag is atomic.
+        DesktopServices::setMdiEnabled([created] { return created->isMdiEnabled(); });
         return created;
     }();
     return manager;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -34,7 +36,7 @@ public:
 
     static ContainerManager *instance();
 
-    bool isMdiEnabled() const { return m_mdiEnabled; }
+    bool isMdiEnabled() const { return m_mdiEnabled.load(); }
     void setMdiEnabled(bool enabled);
 
     // Every container, in creation order.
@@ -93,7 +95,7 @@ private:
     QHash<QString, Container *> m_modulesByKey;
     QHash<int, Container *> m_containersByPid;
     QHash<const ScreenHandler *, Container *> m_containersByHandler;
-    bool m_mdiEnabled = false;
+    std::atomic<bool> m_mdiEnabled{false};
     quint64 m_routeSequence = 0;
     bool m_routingActive = false;
     QPointer<Container> m_routedContainer;
