@@ -50,9 +50,10 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
 void answerNextFileDialog(const QString &path)
 {
     QTimer::singleShot(10, [path] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
             dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         } else {
             answerNextFileDialog(path);
         }
