@@ -1,4 +1,6 @@
 #include "screen/screenhandler.h"
+
+#include "screen/auxwindows/auxiliarywindows.h"
 #include "screen/visibility/fieldattributes.h"
 #include "screen/visibility/fieldvisibility.h"
 
@@ -167,6 +169,7 @@ ScreenHandler::ScreenHandler(QObject *parent)
     m_inputWatchdogTimer->start();
 
     m_launchAnimation = new LaunchAnimation(this);
+    m_auxWindows = std::make_unique<AuxiliaryWindows>(this);
 
     m_loadingBarTimer = new QTimer(this);
     m_loadingBarTimer->setInterval(loadingBarIntervalMs);
@@ -1534,60 +1537,61 @@ void ScreenHandler::handleShortcutsFile(const QString &documentText)
 }
 void ScreenHandler::createBrowser()
 {
-    notHandledYet("createBrowser");
+    m_auxWindows->createBrowser();
 }
-void ScreenHandler::closeBrowser(int)
+void ScreenHandler::closeBrowser(int id)
 {
-    notHandledYet("closeBrowser");
+    m_auxWindows->closeBrowser(id);
 }
-void ScreenHandler::setUrl(int, const QUrl &, bool)
+void ScreenHandler::setUrl(int id, const QUrl &http, bool isoEncoding)
 {
-    notHandledYet("setUrl");
+    m_auxWindows->setUrl(id, http, isoEncoding);
 }
-void ScreenHandler::createEditor(const QString &)
+void ScreenHandler::createEditor(const QString &text)
 {
-    notHandledYet("createEditor");
+    m_auxWindows->createEditor(text);
 }
-void ScreenHandler::createTextEditor(const QString &, const QString &, int, bool, bool)
+void ScreenHandler::createTextEditor(const QString &fileName, const QString &title, int columns, bool convert,
+                                     bool fixedFont)
 {
-    notHandledYet("createTextEditor");
+    m_auxWindows->createTextEditor(fileName, title, columns, convert, fixedFont);
 }
-void ScreenHandler::createProgressWindow(int)
+void ScreenHandler::createProgressWindow(int id)
 {
-    notHandledYet("createProgressWindow");
+    m_auxWindows->createProgressWindow(id);
 }
 void ScreenHandler::closeProgressWindow(int)
 {
-    notHandledYet("closeProgressWindow");
+    m_auxWindows->closeProgressWindow();
 }
 int ScreenHandler::isProgressWindowOpen()
 {
-    notHandledYet("isProgressWindowOpen");
-    return 0;
+    return m_auxWindows->isProgressWindowOpen();
 }
-void ScreenHandler::setProgressTitle(int, const QString &)
+void ScreenHandler::setProgressTitle(int, const QString &title)
 {
-    notHandledYet("setProgressTitle");
+    m_auxWindows->setProgressTitle(title);
 }
-void ScreenHandler::setProgressText(int, const QString &, int)
+void ScreenHandler::setProgressText(int, const QString &text, int value)
 {
-    notHandledYet("setProgressText");
+    m_auxWindows->setProgressText(text, value);
 }
-void ScreenHandler::setProgressVisible(int, bool)
+void ScreenHandler::setProgressVisible(int, bool visible)
 {
-    notHandledYet("setProgressVisible");
+    m_auxWindows->setProgressVisible(visible);
 }
 void ScreenHandler::openChartWindow(const QString &, const QString &)
 {
     notHandledYet("openChartWindow");
 }
-void ScreenHandler::openHelpEditor(const QString &, const QString &, const QString &, const QString &)
+void ScreenHandler::openHelpEditor(const QString &lang, const QString &helpId, const QString &title,
+                                   const QString &helpType)
 {
-    notHandledYet("openHelpEditor");
+    m_auxWindows->openHelpEditor(lang, helpId, title, helpType);
 }
-void ScreenHandler::openHelpUrl(const QString &, const QString &, const QString &)
+void ScreenHandler::openHelpUrl(const QString &path, const QString &lang, const QString &helpId)
 {
-    notHandledYet("openHelpUrl");
+    m_auxWindows->openHelpUrl(path, lang, helpId);
 }
 void ScreenHandler::checkForUpdate()
 {

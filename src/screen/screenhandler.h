@@ -24,6 +24,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+
+class AuxiliaryWindows;
 class CommandTables;
 class Context;
 class FglForm;
@@ -158,6 +161,8 @@ public:
 
     // Keys typed ahead while the program was busy, and their replay; the watchdog over a wedged keyboard.
     TypeAheadReplay &typeAhead() { return m_typeAhead; }
+    // The browser, editor and progress windows of the program.
+    AuxiliaryWindows &auxiliaryWindows() { return *m_auxWindows; }
     const TypeAheadReplay &typeAhead() const { return m_typeAhead; }
     InputWatchdog &inputWatchdog() { return m_inputWatchdog; }
     const InputWatchdog &inputWatchdog() const { return m_inputWatchdog; }
@@ -482,6 +487,7 @@ private:
     // The user let go of a repeating key: the type-ahead replay may release what it holds.
     bool m_releaseRequested = false;
     LaunchAnimation *m_launchAnimation = nullptr;
+    std::unique_ptr<AuxiliaryWindows> m_auxWindows;
 
     ProgramDocuments *m_documents = nullptr;
     CommandTables *m_commandTables = nullptr;

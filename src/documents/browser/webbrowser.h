@@ -1,10 +1,11 @@
 #pragma once
 
+#include "documents/browser/mywebbrowser.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QUrl>
 
-class MyWebBrowser;
 class QLineEdit;
 class QProgressBar;
 class QToolBar;
