@@ -9,6 +9,7 @@
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
 #include "core/log/traceswitches.h"
+#include "core/platform/phonedialer.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsini.h"
 #include "core/values/keycodes.h"
@@ -2043,7 +2044,11 @@ void ScreenHandler::setClipboard(const QString &)
 {
     notHandledYet("setClipboard");
 }
-void ScreenHandler::dial(const QString &)
+void ScreenHandler::dial(const QString &number)
 {
-    notHandledYet("dial");
+    if (number.isEmpty()) {
+        displayError(QStringLiteral("Phone number is empty."));
+        return;
+    }
+    NYX::Platform::PhoneDialer::dialNumber(number);
 }
