@@ -583,6 +583,32 @@ void ScreenHandler::notHandledYet(const char *slot) const
     qDebug("ScreenHandler::%s: not handled by this client yet, ignored", slot);
 }
 
+void ScreenHandler::notHandledYetAnswer(const char *slot, const QString &answer)
+{
+    notHandledYet(slot);
+    sendReply(FrontcallReply::build({answer}));
+}
+
+QString ScreenHandler::currentFormName() const
+{
+    const FglForm *form = currentForm();
+    return form ? form->formName() : QString();
+}
+
+bool ScreenHandler::dashboardMatches(const QString &firma, const QString &db) const
+{
+    QObject *view = m_dashboardView.data();
+    if (!view)
+        return false;
+    return view->property("firma").toString() == firma && view->property("db").toString() == db;
+}
+
+void ScreenHandler::removeDashboardTile(const QString &name)
+{
+    if (QObject *view = m_dashboardView.data())
+        QMetaObject::invokeMethod(view, "removeWidgetByName", Q_ARG(QString, name));
+}
+
 void ScreenHandler::startLaunchAnimationAfterMenuCommand(FglForm *form)
 {
     // The master program's menu starts programs: show that something is on its way.
@@ -1583,7 +1609,7 @@ void ScreenHandler::setProgressVisible(int, bool visible)
 }
 void ScreenHandler::openChartWindow(const QString &, const QString &)
 {
-    notHandledYet("openChartWindow");
+    notHandledYetAnswer("openChartWindow", QStringLiteral("1"));
 }
 void ScreenHandler::openHelpEditor(const QString &lang, const QString &helpId, const QString &title,
                                    const QString &helpType)
@@ -1997,7 +2023,7 @@ void ScreenHandler::addDashboardItem(const QString &, const QString &, const QSt
 }
 void ScreenHandler::getAbonnements(const QString &, const QString &)
 {
-    notHandledYet("getAbonnements");
+    notHandledYetAnswer("getAbonnements", QString());
 }
 void ScreenHandler::getOpenWithProgram(const QString &)
 {
@@ -2038,7 +2064,7 @@ void ScreenHandler::openEmailWithTobit(const QString &)
 }
 void ScreenHandler::playSound(const QString &)
 {
-    notHandledYet("playSound");
+    notHandledYetAnswer("playSound", QStringLiteral("0"));
 }
 void ScreenHandler::setClipboard(const QString &)
 {

@@ -90,6 +90,16 @@ public:
     // queued call with a bound, never a direct read.
     Q_INVOKABLE int fieldIdForName(const QString &fieldName) const;
 
+    // The current form's name (null without a form), and the dashboard look-ups of the dashboard
+    // frontcalls: whether the dashboard view was made for that company and database (its properties
+    // "firma" and "db"; false while there is none), and the removal of a tile (the view's
+    // removeWidgetByName). All called directly on the GUI thread.
+    Q_INVOKABLE QString currentFormName() const;
+    Q_INVOKABLE bool dashboardMatches(const QString &firma, const QString &db) const;
+    Q_INVOKABLE void removeDashboardTile(const QString &name);
+    // The program's dashboard view, null while it has none.
+    QObject *dashboard() const { return m_dashboardView.data(); }
+
     // SETCONTEXT, called directly by the protocol worker: company and database of the program. A company
     // beginning with "T" puts its containers into training mode (on the GUI thread).
     Q_INVOKABLE void setFirmaAndDatabase(const QString &firma, const QString &db);
@@ -446,6 +456,8 @@ private:
     void startLaunchAnimationAfterMenuCommand(FglForm *form);
     // The least body of a slot whose work is not built yet: one log line per slot and process.
     void notHandledYet(const char *slot) const;
+    // The same for a slot that answers the program: the answer goes back at once, so it does not wait.
+    void notHandledYetAnswer(const char *slot, const QString &answer);
 
     int m_id = 0;
     int m_pid = 0;

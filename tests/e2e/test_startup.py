@@ -8,15 +8,12 @@ import re
 import shutil
 import signal
 import subprocess
-import sys
 import time
 import unittest
 
+from intakerecorder import INTAKE_TOKEN, HttpRecorder
 from nyxprocess import MAIN_WINDOW_TITLE, NyxProcess, NyxRoot, free_port, wait_until
 
-SERVERS_DIR = os.path.join(os.environ.get("NYX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", "..")),
-                           "tests", "servers")
-INTAKE_TOKEN = "0123456789abcdef0123456789abcdef0123456789abcdef"
 BANNER = re.compile(r"\n={40}\nNYX5 5\.1\.166 started at \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\n={40}\n")
 
 
@@ -29,32 +26,6 @@ def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as handle:
         handle.write(text)
-
-
-class HttpRecorder:
-    """The loopback intake: tests/servers/http_recorder.py, stopped by pid."""
-
-    def __init__(self, folder):
-        self.record = os.path.join(folder, "requests.jsonl")
-        self.process = subprocess.Popen([sys.executable, os.path.join(SERVERS_DIR, "http_recorder.py"),
-                                         "--record", self.record], stdout=subprocess.PIPE, text=True)
-        self.port = int(self.process.stdout.readline().strip())
-
-    def requests(self):
-        try:
-            with open(self.record, encoding="utf-8") as handle:
-                return [json.loads(line) for line in handle if line.strip()]
-        except OSError:
-            return []
-
-    def stop(self):
-        self.process.stdout.close()
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
 
 
 class StartupTest(unittest.TestCase):

@@ -33,6 +33,16 @@ public:
     virtual void requestMessageBox(const QString &title, const QString &text, const QString &logo,
                                    const QString &buttons, const QString &defButton, int reply) = 0;
 
+    // The program's code set (its DB_LOCALE; "UTF-8" until a program sends one).
+    virtual QString serverCodeSet() const = 0;
+
+    // True once the connection is going away: waits of a frontcall end early.
+    virtual bool stopRequested() const = 0;
+
+    // Whether the last file handed to the desktop by the file-execution frontcall could be opened
+    // (1) or not (0). The default keeps nothing.
+    virtual void setLastExecuteStatus(int status) { Q_UNUSED(status) }
+
     // Links every live screen controller to the controller of the program that started it. The default
     // posts the main window's slot linkRunChildren() (queued, so it runs after the calls already posted
     // to the current controller).

@@ -4,6 +4,8 @@
 #include "protocol/dispatch/comboboxfrontcalls.h"
 #include "protocol/dispatch/dispatchhost.h"
 #include "protocol/dispatch/lastsortfrontcall.h"
+#include "protocol/dispatch/receivedfileopener.h"
+#include "protocol/dispatch/windowformfrontcalls.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -35,6 +37,8 @@ ProtocolDispatcher::ProtocolDispatcher(DispatchHost &host)
     qRegisterMetaType<QDomDocument>("QDomDocument");
     m_frontcalls.addFamily(std::make_unique<ComboBoxFrontcalls>());
     m_frontcalls.addFamily(std::make_unique<LastSortFrontcall>());
+    m_frontcalls.addFamily(std::make_unique<WindowFormFrontcalls>());
+    m_frontcalls.addFamily(std::make_unique<ReceivedFileOpener>());
 }
 
 void ProtocolDispatcher::dispatch(const QDomNode &domNode)

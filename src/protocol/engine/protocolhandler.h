@@ -62,8 +62,10 @@ public:
 
     // The server code set (the program's DB_LOCALE; "UTF-8" from the first run until a program sends one).
     // Read by the reply encoders on the GUI thread, written by the worker: both lock.
-    QString serverCodeSet() const;
+    QString serverCodeSet() const override;
     bool repliesInUtf8() const;
+    // Set by requestStop; read by waits of the worker (any thread).
+    bool stopRequested() const override { return m_stopRequested.load(); }
 
     // The handler's own dispatcher for the commands the parser declines (worker thread).
     void outputTree(const QDomElement &command);
@@ -76,7 +78,7 @@ public:
 
     // Set by the file-execution frontcall; 0 at the start of every run (worker thread).
     int lastExecuteStatus() const { return m_lastExecuteStatus; }
-    void setLastExecuteStatus(int status) { m_lastExecuteStatus = status; }
+    void setLastExecuteStatus(int status) override { m_lastExecuteStatus = status; }
 
     ProtocolParser &parser() { return m_parser; }
     DesktopProtocolAdapter &adapter() { return m_adapter; }

@@ -3,6 +3,8 @@
 #include "protocol/seams/guithreadcall.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
@@ -86,4 +88,42 @@ ScreenController::Identity ScreenController::readIdentity(QObject *controller, i
     }
     QMutexLocker locker(&shared->mutex);
     return shared->identity;
+}
+
+bool ScreenController::dashboardMatches(QObject *controller, const QString &firma, const QString &db)
+{
+    if (!controller)
+        return false;
+    // The search asks every controller of the process for each tile: the member is looked up once per
+    // class, not by name at every call.
+    static QMutex cacheMutex;
+    static QHash<const QMetaObject *, QMetaMethod> cache;
+    const QMetaObject *meta = controller->metaObject();
+    QMetaMethod method;
+    {
+        QMutexLocker locker(&cacheMutex);
+        auto found = cache.constFind(meta);
+        if (found == cache.constEnd())
+            found = cache.insert(meta, meta->method(meta->indexOfMethod("dashboardMatches(QString,QString)")));
+        method = found.value();
+    }
+    bool matches = false;
+    if (method.isValid())
+        method.invoke(controller, Qt::DirectConnection, Q_RETURN_ARG(bool, matches), Q_ARG(QString, firma),
+                      Q_ARG(QString, db));
+    return matches;
+}
+
+void ScreenController::removeDashboardTile(QObject *controller, const QString &name)
+{
+    if (controller)
+        QMetaObject::invokeMethod(controller, "removeDashboardTile", Qt::DirectConnection, Q_ARG(QString, name));
+}
+
+QString ScreenController::currentFormName(QObject *controller)
+{
+    QString name;
+    if (controller)
+        QMetaObject::invokeMethod(controller, "currentFormName", Qt::DirectConnection, Q_RETURN_ARG(QString, name));
+    return name;
 }

@@ -13,6 +13,12 @@ class QObject;
 //   Q_INVOKABLE QString programName() const  read only through readIdentity, for incident texts
 //   Q_INVOKABLE QString firma() const        (the same)
 //   Q_INVOKABLE QString database() const     (the same)
+//   Q_INVOKABLE QString currentFormName() const      the current form's name, null without a form
+//   Q_INVOKABLE bool dashboardMatches(QString firma, QString db) const
+//                                             whether its dashboard view was made for that company and
+//                                             database (false while it has none)
+//   Q_INVOKABLE void removeDashboardTile(QString name)   removes that tile from its dashboard view
+// The last three are called directly, on the GUI thread, by tasks the frontcalls post there.
 // The command slots that the parser, adapter and element handlers call live in src/protocol/commands.
 class ScreenController
 {
@@ -39,6 +45,12 @@ public:
     // Reads program name, company and database on the controller's thread (a bounded blocking call); a
     // member the controller does not have reads as the empty text.
     static Identity readIdentity(QObject *controller, int timeoutMs = identityTimeoutMs);
+
+    // Direct calls on the GUI thread (the controller's own thread); a controller without the member
+    // answers false, does nothing or reads as null.
+    static bool dashboardMatches(QObject *controller, const QString &firma, const QString &db);
+    static void removeDashboardTile(QObject *controller, const QString &name);
+    static QString currentFormName(QObject *controller);
 
     ScreenController() = delete;
 };

@@ -96,6 +96,8 @@ public:
     int currentEnvelopeId() const override { return 0; }
     int currentProcessId() const override { return 0; }
     void sendReplyNow(const QString &) override {}
+    QString serverCodeSet() const override { return QStringLiteral("UTF-8"); }
+    bool stopRequested() const override { return false; }
     DialogElementHandlers &elementHandlers() override { return m_recording.elementHandlers(); }
     void requestMessageBox(const QString &, const QString &, const QString &, const QString &,
                            const QString &, int) override

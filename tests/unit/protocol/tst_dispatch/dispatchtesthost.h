@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
+
 class QDomElement;
 
 // The protocol handler as the dispatcher sees it: one dispatcher working for the current controller,
@@ -34,7 +36,11 @@ public:
     QStringList replies() const { return m_replies; }
     QStringList messageBoxes() const { return m_messageBoxes; }
     int runChildLinks() const { return m_runChildLinks; }
-    QString serverCodeSet() const { return m_codeSet; }
+    QString serverCodeSet() const override { return m_codeSet; }
+    void requestStop() { m_stop.store(true); }
+    bool stopRequested() const override { return m_stop.load(); }
+    int lastExecuteStatus() const { return m_lastExecuteStatus; }
+    void setLastExecuteStatus(int status) override { m_lastExecuteStatus = status; }
     QHash<QString, QString> startupEnvironment() const { return m_environment; }
 
     // DispatchHost
@@ -61,6 +67,8 @@ private:
     QStringList m_messageBoxes;
     int m_runChildLinks = 0;
     QString m_codeSet;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_lastExecuteStatus{-1};
     QHash<QString, QString> m_environment;
     DialogElementHandlers m_handlers;
     ProtocolDispatcher m_dispatcher;
