@@ -397,6 +397,13 @@ public Q_SLOTS:
     void checkField();
     QList<QWidget *> getConstrainList() const;
     QStringList currentCellReference() const;
+    // The cells of the last accepted drop of table cells (source table, row from 1, column, then the
+    // target cell) and the line, date and time of day of the last drop on the Gantt board; empty before
+    // the first drop.
+    QStringList lastTableDrop() const { return m_lastTableDrop; }
+    void setLastTableDrop(const QStringList &cells) { m_lastTableDrop = cells; }
+    QStringList lastGanttDrop() const { return m_lastGanttDrop; }
+    void setLastGanttDrop(const QStringList &drop) { m_lastGanttDrop = drop; }
     bool getConstrained() const { return constrained; }
     int findFieldIdByName(const QString &fieldName) const;
 
@@ -523,4 +530,7 @@ private:
     QString m_ringMenuPosition;
     QString m_actionPanelPosition;
     QString m_toolBarPosition;
+
+    QStringList m_lastTableDrop;
+    QStringList m_lastGanttDrop;
 };

@@ -1,5 +1,6 @@
 #include "screen/screenhandler.h"
 
+#include "documents/help/htmleditor.h"
 #include "screen/auxwindows/auxiliarywindows.h"
 #include "screen/visibility/fieldattributes.h"
 #include "screen/visibility/fieldvisibility.h"
@@ -296,6 +297,24 @@ void ScreenHandler::setFirmaAndDatabase(const QString &firma, const QString &db)
         QMetaObject::invokeMethod(
             this, [firma] { WindowPlacement::instance()->setTrainingMode(firma); }, Qt::QueuedConnection);
     }
+}
+
+QStringList ScreenHandler::currentCellReference() const
+{
+    const FglForm *form = currentForm();
+    return form ? form->currentCellReference() : QStringList();
+}
+
+QStringList ScreenHandler::lastTableDrop() const
+{
+    const FglForm *form = currentForm();
+    return form ? form->lastTableDrop() : QStringList();
+}
+
+QStringList ScreenHandler::lastGanttDrop() const
+{
+    const FglForm *form = currentForm();
+    return form ? form->lastGanttDrop() : QStringList();
 }
 
 int ScreenHandler::fieldIdForName(const QString &fieldName) const
@@ -1577,6 +1596,7 @@ void ScreenHandler::setUrl(int id, const QUrl &http, bool isoEncoding)
 void ScreenHandler::createEditor(const QString &text)
 {
     m_auxWindows->createEditor(text);
+    m_htmlEditorClosed = m_auxWindows->htmlEditor()->closedFlag();
 }
 void ScreenHandler::createTextEditor(const QString &fileName, const QString &title, int columns, bool convert,
                                      bool fixedFont)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/seams/editorclosedflag.h"
 #include "screen/arrays/recorddelegatecache.h"
 #include "screen/config/configdocumenthost.h"
 #include "screen/dialog/launchanimation.h"
@@ -103,6 +104,16 @@ public:
     // SETCONTEXT, called directly by the protocol worker: company and database of the program. A company
     // beginning with "T" puts its containers into training mode (on the GUI thread).
     Q_INVOKABLE void setFirmaAndDatabase(const QString &firma, const QString &db);
+
+    // The current window's current table cell (table, row from 1, column), its last drop of table cells
+    // and its last Gantt drop; empty without a current window. For the worker's action frontcall, by a
+    // blocking queued call with a bound.
+    Q_INVOKABLE QStringList currentCellReference() const;
+    Q_INVOKABLE QStringList lastTableDrop() const;
+    Q_INVOKABLE QStringList lastGanttDrop() const;
+    // The closed state of the current HTML editor (the one createEditor opened last), polled by the
+    // worker's "ui.nyx.openeditor"; null while no editor was opened.
+    Q_INVOKABLE EditorClosedFlag htmlEditorClosedFlag() const { return m_htmlEditorClosed; }
 
     // ScreenControllerInfo
     QString company() const override;
@@ -462,6 +473,7 @@ private:
     int m_id = 0;
     int m_pid = 0;
     QPointer<QObject> m_directReplyTarget;
+    EditorClosedFlag m_htmlEditorClosed;
 
     // Company, database and window context; written by the protocol worker (setFirmaAndDatabase) and
     // the GUI thread, hence guarded.

@@ -353,7 +353,7 @@ void HtmlEditor::closeEditor()
     }
     m_closeWithoutAsking = true;
     m_modified = false;
-    m_finished.store(true);
+    m_finished->markClosed();
     close();
 }
 
@@ -361,7 +361,7 @@ void HtmlEditor::closeEditorWithoutSave()
 {
     m_closeWithoutAsking = true;
     m_modified = false;
-    m_finished.store(true);
+    m_finished->markClosed();
     close();
 }
 
@@ -370,7 +370,7 @@ void HtmlEditor::closeEvent(QCloseEvent *event)
     if (!m_modified || m_closeWithoutAsking) {
         m_closeWithoutAsking = true;
         m_modified = false;
-        m_finished.store(true);
+        m_finished->markClosed();
         event->accept();
         return;
     }

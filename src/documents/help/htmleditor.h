@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QMainWindow>
+#include "protocol/seams/editorclosedflag.h"
 
-#include <atomic>
+#include <QMainWindow>
 
 class QComboBox;
 class QPushButton;
@@ -28,9 +28,9 @@ public:
     QString fileName() const { return m_fileName; }
     void loadFile();
 
-    // Read from any thread.
-    bool isFinished() const { return m_finished.load(); }
-    const std::atomic<bool> &finishedFlag() const { return m_finished; }
+    // Set once the editor is finished; shared with the protocol worker that waits for it.
+    EditorClosedFlag closedFlag() const { return m_finished; }
+    bool isFinished() const { return m_finished->isClosed(); }
     bool isModified() const { return m_modified; }
     QTextEdit *textEditor() const { return m_textEdit; }
     QComboBox *headingBox() const { return m_headingBox; }
@@ -78,7 +78,7 @@ private:
     QPushButton *m_colorButton = nullptr;
     bool m_modified = false;
     int m_pictureCounter = 1;
-    std::atomic<bool> m_finished{false};
+    EditorClosedFlag m_finished = std::make_shared<EditorClosedState>();
     bool m_closeWithoutAsking = false;
     QString m_fileName;
     QString m_storedTitle;

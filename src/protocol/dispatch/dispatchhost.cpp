@@ -9,3 +9,9 @@ void DispatchHost::linkRunChildren()
         NYX::ControllerCall::post(mainFrame->mainFrameObject(), "linkRunChildren");
     }
 }
+
+QString DispatchHost::startupEnvironmentValue(const QString &name) const
+{
+    Q_UNUSED(name)
+    return QString();
+}

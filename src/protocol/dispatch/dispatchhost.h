@@ -26,6 +26,9 @@ public:
     // the session's socket, the SSH tunnel or the WebSocket), never through a form's pending list.
     virtual void sendReplyNow(const QString &replyLine) = 0;
 
+    // One value of the current program's PROGRAMSTARTUP environment; empty when absent.
+    virtual QString startupEnvironmentValue(const QString &name) const;
+
     // The handler's element handlers; PROGRAMSTARTUP runs their startup handler (the program's ENV).
     virtual DialogElementHandlers &elementHandlers() = 0;
 

@@ -1,9 +1,14 @@
 #include "protocol/dispatch/protocoldispatcher.h"
 
 #include "protocol/commands/controllercall.h"
+#include "protocol/dispatch/actionfrontcalls.h"
 #include "protocol/dispatch/comboboxfrontcalls.h"
 #include "protocol/dispatch/dispatchhost.h"
+#include "protocol/dispatch/documentfrontcalls.h"
+#include "protocol/dispatch/editorhelpfrontcalls.h"
 #include "protocol/dispatch/lastsortfrontcall.h"
+#include "protocol/dispatch/menufrontcalls.h"
+#include "protocol/dispatch/progressfrontcalls.h"
 #include "protocol/dispatch/receivedfileopener.h"
 #include "protocol/dispatch/windowformfrontcalls.h"
 
@@ -39,6 +44,11 @@ ProtocolDispatcher::ProtocolDispatcher(DispatchHost &host)
     m_frontcalls.addFamily(std::make_unique<LastSortFrontcall>());
     m_frontcalls.addFamily(std::make_unique<WindowFormFrontcalls>());
     m_frontcalls.addFamily(std::make_unique<ReceivedFileOpener>());
+    m_frontcalls.addFamily(std::make_unique<ActionFrontcalls>(host, m_upload));
+    m_frontcalls.addFamily(std::make_unique<EditorHelpFrontcalls>());
+    m_frontcalls.addFamily(std::make_unique<DocumentFrontcalls>());
+    m_frontcalls.addFamily(std::make_unique<MenuFrontcalls>());
+    m_frontcalls.addFamily(std::make_unique<ProgressFrontcalls>());
 }
 
 void ProtocolDispatcher::dispatch(const QDomNode &domNode)

@@ -109,6 +109,8 @@ void ProtocolHandler::startRun()
 void ProtocolHandler::requestStop()
 {
     m_stopRequested.store(true);
+    // Wakes a frontcall that waits for the user (an open editor) inside the run.
+    requestInterruption();
 }
 
 void ProtocolHandler::releaseWhenFinished()

@@ -74,7 +74,7 @@ public:
     // The controllers of this connection's programs, by PID (worker thread, or after the run ended).
     int screenHandlerCount() const;
     // One value of the current program's PROGRAMSTARTUP environment; empty when absent (worker thread).
-    QString startupEnvironmentValue(const QString &name) const;
+    QString startupEnvironmentValue(const QString &name) const override;
 
     // Set by the file-execution frontcall; 0 at the start of every run (worker thread).
     int lastExecuteStatus() const { return m_lastExecuteStatus; }

@@ -16,6 +16,7 @@
 #include "protocol/ssh/quitrequest.h"
 #include "screen/screenhandler.h"
 #include "shell/debug/debugwindow.h"
+#include "shell/mainframe/desktopserviceslink.h"
 #include "shell/mainframe/mainframehooks.h"
 #include "shell/registry/programregistry.h"
 #include "windows/lifecycle/programquit.h"
@@ -81,6 +82,7 @@ MainFrame::MainFrame(QWidget *parent)
     NYX::MainFrameHooks::installRingMenuFocusTracer();
     mainFrameInstance.store(this);
     MainFrameLink::set(this);
+    NYX::installDesktopServices();
     // Program windows are linked to their RUN parents and hosted as tabs (or module windows).
     WindowPlacement::install(&ProgramWindowPlacement::instance());
 

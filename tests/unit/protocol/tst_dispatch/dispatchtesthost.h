@@ -52,6 +52,7 @@ public:
     void requestMessageBox(const QString &title, const QString &text, const QString &logo,
                            const QString &buttons, const QString &defButton, int reply) override;
     void linkRunChildren() override { ++m_runChildLinks; }
+    QString startupEnvironmentValue(const QString &name) const override { return m_environment.value(name); }
 
     // ElementHandlerHost
     void setServerCodeSet(const QString &codeSet) override { m_codeSet = codeSet; }

@@ -8,7 +8,6 @@
 #include "dispatchtests.h"
 
 #include <QTest>
-#include <QXmlStreamReader>
 
 // The frontcall branch: which calls run a function, when a reply goes back, its one-line shape, and the
 // registry that the families of functions join.
@@ -27,38 +26,9 @@ private slots:
     void replyShape();
 };
 
-namespace {
+using DispatchTest::replyValues;
 
-// The values of a frontcall reply; a marker value for anything but one TRIGGERED line with ID -123 that
-// holds one SVS of SV elements. Read with a stream reader, which keeps values of white space only.
-QStringList replyValues(const QString &reply)
-{
-    const QStringList broken{QStringLiteral("<broken>")};
-    if (reply.contains(u'\n') || reply.contains(u'\r')) {
-        return broken;
-    }
-    QXmlStreamReader reader(reply);
-    if (!reader.readNextStartElement() || reader.name() != QLatin1String("TRIGGERED") ||
-        reader.attributes().size() != 1 ||
-        reader.attributes().value(QLatin1String("ID")) != QLatin1String("-123")) {
-        return broken;
-    }
-    if (!reader.readNextStartElement() || reader.name() != QLatin1String("SVS")) {
-        return broken;
-    }
-    QStringList values;
-    while (reader.readNextStartElement()) {
-        if (reader.name() != QLatin1String("SV")) {
-            return broken;
-        }
-        values.append(reader.readElementText());
-    }
-    reader.readNext(); // </TRIGGERED>
-    while (!reader.atEnd()) {
-        reader.readNext();
-    }
-    return reader.hasError() ? broken : values;
-}
+namespace {
 
 QString frontcall(const QString &module, const QString &name, const QString &expect,
                   const QString &parameters = QString())
