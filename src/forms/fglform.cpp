@@ -10,7 +10,11 @@
 #include "forms/actions/guiactions.h"
 #include "forms/actions/toolbartrigger.h"
 #include "forms/builder/xmlparser.h"
+#include "forms/chrome/formfieldvisibility.h"
+#include "forms/chrome/forminputswitch.h"
+#include "forms/chrome/formlogo.h"
 #include "forms/eventfilter/formeventfilter.h"
+#include "forms/geometry/formgeometry.h"
 #include "forms/lookup/formfieldlookup.h"
 #include "forms/navigation/arraynavigator.h"
 #include "forms/navigation/fieldnavigator.h"
@@ -185,6 +189,8 @@ FglForm::FglForm(const QString &name, QWidget *parent)
     m_fieldNavigator = std::make_unique<FieldNavigator>(this);
     m_arrayNavigator = std::make_unique<ArrayNavigator>(this);
     m_eventFilter = std::make_unique<FormEventFilter>(this, m_fieldNavigator.get());
+    m_geometry = new FormGeometry(this);
+    m_inputSwitch = std::make_unique<FormInputSwitch>(this);
 
     setCurrentFocus(nullptr);
 
@@ -375,14 +381,32 @@ QString FglForm::settingsKey() const
 
 void FglForm::setContainerContextId(const QString &id)
 {
+    const QString oldKey = settingsKey();
     m_containerContextId = id;
+    m_geometry->contextChanged(oldKey, settingsKey(), id);
+}
+
+void FglForm::setInContainer(bool inContainer)
+{
+    m_inContainer = inContainer;
+    if (inContainer) {
+        m_frameLayout->setContentsMargins(0, 0, 0, 0);
+        m_headerBar->hide();
+        if (m_actionPanel)
+            onActionMenuChanged();
+        qDebug() << "FglForm::setInContainer - form configured for MDI container";
+        return;
+    }
+    m_frameLayout->setContentsMargins(0, headerBarHeight, 0, 0);
+    m_headerBar->show();
+    m_headerBar->raise();
 }
 
 void FglForm::setTabHosted(bool hosted)
 {
     m_tabHosted = hosted;
-    if (hosted && m_saveTimer)
-        m_saveTimer->stop();
+    if (hosted)
+        m_geometry->stopSaveTimer();
     m_frameLayout->setContentsMargins(0, hosted ? 0 : headerBarHeight, 0, 0);
     m_headerBar->setVisible(!hosted);
     if (!hosted)
@@ -804,20 +828,106 @@ void FglForm::checkActions()
 
 void FglForm::showBranding(bool show, const QString &versionText)
 {
-    m_versionLabel->setText(versionText);
-    m_brandingBlock->setVisible(show);
+    if (!show) {
+        m_brandingBlock->hide();
+        return;
+    }
+    if (!versionText.isEmpty())
+        m_versionLabel->setText(versionText);
+    m_brandingBlock->show();
+    qDebug() << "FglForm::showBranding - showing branding widget";
 }
 
-void FglForm::setHeaderLogo(const QString &path)
+void FglForm::setHeaderLogo(const QPixmap &logo)
 {
-    const QPixmap logo = imageAtHeight(path, customerLogoHeight);
     if (logo.isNull())
         return;
-    m_customerLogoPath = path;
-    m_customerLogoLabel->setPixmap(logo);
-    // The header of a tab-hosted form is hidden: the hosting window shows the logo its tabs agree on.
-    if (HostingWindow *host = HostingWindow::hostOf(this))
-        host->updateLogo();
+    m_customerLogoLabel->setPixmap(logo.scaledToHeight(customerLogoHeight, Qt::SmoothTransformation));
+    m_customerLogoLabel->adjustSize();
+}
+
+void FglForm::setLogo(const QString &path)
+{
+    NYX::FormLogo::setLogo(this, path);
+}
+
+void FglForm::showColorStrip(const QString &color)
+{
+    static_cast<FormColorStrip *>(m_colorStrip)->showColor(color);
+}
+
+void FglForm::setInputEnabled(bool enabled)
+{
+    m_inputSwitch->setInputEnabled(enabled);
+}
+
+// --- Geometry ------------------------------------------------------------------------------------------
+
+QObject *FglForm::formBuilder() const
+{
+    return m_builder.data();
+}
+
+void FglForm::restoreWindowSize()
+{
+    if (m_windowSizeRestored)
+        return;
+    m_windowSizeRestored = true;
+    m_geometry->restoreWindowSize();
+}
+
+void FglForm::refit()
+{
+    m_geometry->refit();
+}
+
+void FglForm::applyVisualMaximize()
+{
+    m_geometry->applyVisualMaximize();
+}
+
+void FglForm::leaveGroup()
+{
+    m_geometry->leaveGroup();
+}
+
+void FglForm::readSettingsLocal()
+{
+    m_geometry->readSettingsLocal();
+}
+
+void FglForm::writeSettingsLocal()
+{
+    m_geometry->writeSettingsLocal();
+}
+
+void FglForm::restoreDeferredTableSettings(const QList<TableView *> &tables)
+{
+    if (m_geometry->tableSettingsRestored())
+        return;
+    NYX::FormFieldVisibility::restoreTableSettings(tables);
+    m_geometry->setTableSettingsRestored();
+}
+
+void FglForm::restoreDeferredTableSettings()
+{
+    if (QWidget *content = formElements())
+        restoreDeferredTableSettings(content->findChildren<TableView *>());
+}
+
+void FglForm::applyVisibilityOverrides()
+{
+    NYX::FormFieldVisibility::applyVisibilityOverrides(this);
+}
+
+void FglForm::resetFieldSettings()
+{
+    NYX::FormFieldVisibility::resetFieldSettings(this);
+}
+
+void FglForm::saveFieldSettings(QAction *action)
+{
+    NYX::FormFieldVisibility::saveFieldSettings(this, action);
 }
 
 StatusBar *FglForm::formStatusBar() const
@@ -854,6 +964,9 @@ void FglForm::closeEvent(QCloseEvent *event)
     NYX::traceFunction(traceClass, "closeEvent", "QCloseEvent *event");
     std::fprintf(stderr, "%s FglForm::closeEvent() for %s mdiMode=%d b_allowClose=%d\n", NYX::traceTimestamp(),
                  windowName.toUtf8().constData(), m_inContainer ? 1 : 0, b_allowClose ? 1 : 0);
+    // The geometry is saved first, whether or not the close goes through.
+    if (!isPlaceholder)
+        writeSettingsLocal();
     if (!b_allowClose &&
         !FormLifecycleManager::instance()->requestClose(this, FormLifecycleManager::UserRequestedXButton,
                                                         "FglForm::closeEvent")) {
@@ -877,11 +990,41 @@ void FglForm::keyPressEvent(QKeyEvent *event)
 void FglForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // The close guard counts from the moment the window is on the screen, after the show has settled.
+    // After the show has settled: the user's field choices apply, the form grows to its content, and the
+    // close guard counts from the moment the window is on the screen.
     QTimer::singleShot(0, this, [this] {
         if (!isDestroying)
-            FormLifecycleManager::instance()->notifyFormShown(this);
+            runShowStep();
     });
+}
+
+void FglForm::runShowStep()
+{
+    restoreDeferredTableSettings();
+    applyVisibilityOverrides();
+    refit();
+    FormLifecycleManager::instance()->notifyFormShown(this);
+}
+
+void FglForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    m_geometry->formMoved();
+}
+
+void FglForm::resizeEvent(QResizeEvent *event)
+{
+    m_geometry->formResized();
+    if (m_headerBar)
+        m_headerBar->resize(width(), headerBarHeight);
+    QMainWindow::resizeEvent(event);
+}
+
+void FglForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        m_geometry->formStateChanged();
 }
 
 // --- Properties ----------------------------------------------------------------------------------------

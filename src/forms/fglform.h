@@ -42,8 +42,11 @@ class AcceptGate;
 class ArrayNavigator;
 class FieldNavigator;
 class FormEventFilter;
+class FormGeometry;
+class FormInputSwitch;
 class ScreenHandler;
 class StatusBar;
+class TableView;
 class XmlParser;
 
 // The window of one 4GL window: it shows the server's form layout, runs the program's dialog statements
@@ -115,8 +118,10 @@ public:
     bool isTabHosted() const override { return m_tabHosted; }
     const ScreenControllerInfo *screenController() const override;
 
-    void setInContainer(bool inContainer) { m_inContainer = inContainer; }
+    // In a module container's sub-window: no header bar and no top margin.
+    void setInContainer(bool inContainer);
     QString containerContextId() const { return m_containerContextId; }
+    // The context id of the container that holds the form; part of the settings key.
     void setContainerContextId(const QString &id);
     // Tab of a hosting window: no header bar, no top margin, no geometry saving.
     void setTabHosted(bool hosted);
@@ -210,6 +215,25 @@ public:
     // The widget tree of the current layout, or null.
     QWidget *formElements() const;
     QScrollArea *formScrollArea() const { return m_scrollArea; }
+    // The builder of the current layout (it carries the form's "formWidth" and "formHeight"), or null.
+    QObject *formBuilder() const;
+
+    // --- Geometry ------------------------------------------------------------------------------------
+
+    // First size and position, at the first arming (once; later calls do nothing).
+    void restoreWindowSize();
+    // Grows a container or tab form sized from its content to what the content needs.
+    void refit();
+    // Fills the available area with a top-level form.
+    void applyVisualMaximize();
+    // The form left a container group.
+    void leaveGroup();
+    FormGeometry &formGeometry() const { return *m_geometry; }
+    // The step that follows every show, once the show has settled: the tables' persistent settings, the
+    // user's field visibility, the growth with the content and the close guard's start.
+    void runShowStep();
+    // The persistent settings of the given tables, once per form: later calls do nothing.
+    void restoreDeferredTableSettings(const QList<TableView *> &tables);
 
     // --- Configuration documents ---------------------------------------------------------------------
 
@@ -227,9 +251,13 @@ public:
 
     // Shows or hides the branding block, with the text of its version line.
     void showBranding(bool show, const QString &versionText);
-    // The customer logo in the header bar; an image that does not load leaves the current one.
-    void setHeaderLogo(const QString &path);
     QString customerLogoPath() const { return m_customerLogoPath; }
+    void setCustomerLogoPath(const QString &path) { m_customerLogoPath = path; }
+    // Paints the colour strip under the content in the named colour and shows it.
+    void showColorStrip(const QString &color);
+    QWidget *colorStrip() const { return m_colorStrip; }
+    // Takes the keyboard input from the dialog's fields while the server works, and gives it back.
+    void setInputEnabled(bool enabled);
 
     // The form's status bar (the window's status bar, when it is one of ours).
     StatusBar *formStatusBar() const;
@@ -342,6 +370,21 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void disableForm();
+
+    // The header bar's customer logo, scaled to its height; a null pixmap changes nothing.
+    void setHeaderLogo(const QPixmap &logo);
+    // The program's customer logo, looked up in the temporary folder and handed to the window holding
+    // the form.
+    void setLogo(const QString &path);
+    // Applies the saved size and position; saves the geometry under the settings key.
+    void readSettingsLocal();
+    void writeSettingsLocal();
+    // The persistent settings of the tables below the content (once per form).
+    void restoreDeferredTableSettings();
+    // The per-user field visibility: applied on show, reset and saved from the field-settings menu.
+    void applyVisibilityOverrides();
+    void resetFieldSettings();
+    void saveFieldSettings(QAction *action);
 
     // Resolves what a widget reports and queues the match; an unmatched accept or cancel is handled
     // locally.
@@ -466,6 +509,9 @@ protected:
     // A user's close is a close request to the form lifecycle, which decides whether the window may go.
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // The form background's menu: hard copies, field visibility and help.
     void contextMenuEvent(QContextMenuEvent *event) override;
     // Escape is a close request to the form lifecycle (and is consumed); other keys go to the base class.
@@ -516,7 +562,9 @@ private:
     QLabel *m_versionLabel = nullptr;
     QWidget *m_colorStrip = nullptr;
     QToolButton *m_helpButton = nullptr;
-    QTimer *m_saveTimer = nullptr;
+    FormGeometry *m_geometry = nullptr;
+    std::unique_ptr<FormInputSwitch> m_inputSwitch;
+    bool m_windowSizeRestored = false;
     QString m_customerLogoPath;
     QLabel *m_messageLabel = nullptr;
     QLabel *m_messageIconLabel = nullptr;

@@ -29,7 +29,6 @@
 #include "screen/config/programdocuments.h"
 #include "screen/dialog/armedformpresenter.h"
 #include "screen/dialog/freedfields.h"
-#include "screen/dialog/forminputswitch.h"
 #include "screen/dialog/inputarrayend.h"
 #include "screen/dialog/arraybeforeevents.h"
 #include "screen/dialog/statementkind.h"
@@ -75,6 +74,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QMutexLocker>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QSet>
 #include <QTabWidget>
@@ -977,7 +977,7 @@ void ScreenHandler::setWindowTitle(const QString &title)
     const QString company = title.mid(separator + kTitleCompanySeparator.size()).trimmed();
     if (!startsWithTrainingMark(company))
         return;
-    form->setHeaderLogo(QString(kTrainingLogo));
+    form->setHeaderLogo(QPixmap(QString(kTrainingLogo)));
     WindowPlacement::instance()->setTrainingMode(company);
 }
 
@@ -1358,7 +1358,8 @@ void ScreenHandler::setOptions(const QString &name, const QString &value)
 void ScreenHandler::setUpdatesEnabled(bool en)
 {
     FglForm *form = currentForm();
-    FormInputSwitch::setInputEnabled(form, en);
+    if (form)
+        form->setInputEnabled(en);
     // The window the program waits in takes input, even when an earlier window change left it disabled.
     if (form && en)
         form->setEnabled(true);

@@ -92,6 +92,8 @@ class ReceivedFileTest(ProgramTestCase):
         values, seconds = self.execute(2, "Report.ODS", ("Report.ODS", "Umsatz;1\n"))
         self.assertEqual(values, ["1"])
         self.assertLess(seconds, AT_ONCE)
+        # The handler is started detached: wait for it before the next one races it to the record.
+        self.assertTrue(wait_until(lambda: len(self.opened()) == 1, 10), self.opened())
         values, seconds = self.execute(3, "page.html", ("page.html", "<html><body>Seite</body></html>\n"))
         self.assertEqual(values, ["1"])
         self.assertLess(seconds, AT_ONCE)

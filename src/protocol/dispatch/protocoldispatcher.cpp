@@ -10,6 +10,7 @@
 #include "protocol/dispatch/menufrontcalls.h"
 #include "protocol/dispatch/progressfrontcalls.h"
 #include "protocol/dispatch/receivedfileopener.h"
+#include "protocol/dispatch/reportfrontcalls.h"
 #include "protocol/dispatch/windowformfrontcalls.h"
 
 #include <QDomDocument>
@@ -49,6 +50,7 @@ ProtocolDispatcher::ProtocolDispatcher(DispatchHost &host)
     m_frontcalls.addFamily(std::make_unique<DocumentFrontcalls>());
     m_frontcalls.addFamily(std::make_unique<MenuFrontcalls>());
     m_frontcalls.addFamily(std::make_unique<ProgressFrontcalls>());
+    m_frontcalls.addFamily(std::make_unique<ReportFrontcalls>());
 }
 
 void ProtocolDispatcher::dispatch(const QDomNode &domNode)

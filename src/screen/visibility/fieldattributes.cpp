@@ -126,14 +126,6 @@ void setWindowIcon(ScreenHandler *handler, FglForm *form, const QString &value)
         WindowPlacement::instance()->setTrainingMode(handler->companyId());
 }
 
-void setLogo(FglForm *form, const QString &value)
-{
-    if (form->metaObject()->indexOfMethod("setLogo(QString)") >= 0)
-        QMetaObject::invokeMethod(form, "setLogo", Qt::DirectConnection, Q_ARG(QString, value));
-    else
-        form->setHeaderLogo(value);
-}
-
 void dashboard(FglForm *form, const QString &value)
 {
     std::fprintf(stderr, "DEBUG dashboard: setAttributes dashboard called, form=%s\n",
@@ -192,7 +184,7 @@ void apply(ScreenHandler *handler, const QString &fieldName, const QString &attr
         return;
     const QString name = attribute.toLower();
     if (name == QLatin1String("logo")) {
-        setLogo(form, value);
+        form->setLogo(value);
         return;
     }
     if (name == QLatin1String("setwindowicon")) {

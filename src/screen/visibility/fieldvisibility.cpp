@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace NYX::FieldVisibility {
@@ -119,16 +120,35 @@ void setFieldsHidden(FglForm *form, const QList<QPair<QString, bool>> &requests)
     if (kept.isEmpty())
         return;
 
+    // The requests by key, in their order: a form of many fields gets many requests at once (the saved
+    // field visibility when it is shown), so each alias is looked up instead of compared with each one.
+    QHash<QString, QList<qsizetype>> requestsByKey;
+    for (qsizetype index = 0; index < kept.size(); ++index)
+        requestsByKey[kept.at(index).key].append(index);
+    const auto matching = [&requestsByKey](const QStringList &keys) {
+        QList<qsizetype> indexes;
+        QSet<QString> seen;
+        for (const QString &key : keys) {
+            const auto found = requestsByKey.constFind(key);
+            if (found != requestsByKey.cend() && !seen.contains(key)) {
+                seen.insert(key);
+                indexes.append(*found);
+            }
+        }
+        std::sort(indexes.begin(), indexes.end());
+        return indexes;
+    };
+
     const bool trace = fieldTraceEnabled();
     QSet<QString> applied;
     for (const QPointer<QObject> &entry : std::as_const(form->fieldWidgets)) {
         if (auto *widget = qobject_cast<QWidget *>(entry.data())) {
             const QStringList aliases = widgetAliases(widget);
-            const QStringList keys = normalised(aliases);
-            for (const Request &request : std::as_const(kept)) {
-                if (!keys.contains(request.key))
-                    continue;
-                widget->setHidden(request.hidden);
+            for (const qsizetype index : matching(normalised(aliases))) {
+                const Request &request = kept.at(index);
+                // Showing a shown field would still re-lay out its grid: only a change is applied.
+                if (widget->isHidden() != request.hidden)
+                    widget->setHidden(request.hidden);
                 applied.insert(request.key);
                 if (trace)
                     std::fprintf(
@@ -144,9 +164,8 @@ void setFieldsHidden(FglForm *form, const QList<QPair<QString, bool>> &requests)
         if (!cell.isValid())
             continue;
         const QStringList aliases = ColumnNames::columnAliases(cell.table, cell.column, entry.data());
-        for (const Request &request : std::as_const(kept)) {
-            if (!aliases.contains(request.key))
-                continue;
+        for (const qsizetype index : matching(aliases)) {
+            const Request &request = kept.at(index);
             request.hidden ? cell.table->hideColumn(cell.column) : cell.table->showColumn(cell.column);
             applied.insert(request.key);
             if (trace)

@@ -18,6 +18,7 @@
 #include "core/startup/tempstylefiles.h"
 #include "core/startup/terminatehandler.h"
 #include "core/update/updatelock.h"
+#include "documents/reportengine.h"
 #include "protocol/seams/picssearchpaths.h"
 #include "protocol/trace/protocoltrace.h"
 #include "shell/fatal/fatalerrordialog.h"
@@ -177,6 +178,7 @@ int runClient(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":pics/nyx.png")));
     QGuiApplication::setDesktopFileName(QStringLiteral("nyx5"));
     registerTypes();
+    installDocumentServices();
 
     repairSettingsIni();
     runInstallationCheckWhenManifestChanged();

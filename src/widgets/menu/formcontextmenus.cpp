@@ -27,7 +27,6 @@ namespace FormContextMenus {
 
 namespace {
 
-const QString kHideColumnSuffix = QStringLiteral("/hideColumn");
 const QString kExitMenu = QStringLiteral("fgl_exit_menu");
 constexpr int kNoRememberedVisibility = -1;
 
@@ -112,7 +111,7 @@ QMenu *fieldSettingsMenu(FglForm *form)
         auto *label = qobject_cast<Label *>(form->findFieldByName(column));
         if (!label || label->hidden || label->nohidemenu || columnLabels.contains(label))
             continue;
-        const int remembered = readHideColumn(form, column + kHideColumnSuffix, kNoRememberedVisibility);
+        const int remembered = readHideColumn(form, column, kNoRememberedVisibility);
         any = true;
         if (label->text().isEmpty()) {
             menu->addAction(column);

@@ -24,3 +24,20 @@ QMdiSubWindow *Container::closeSuccessor(QMdiSubWindow *closing, bool wasActive,
         *outIndex = areaDecidesIndex;
     return nullptr;
 }
+
+void Container::refitSubWindow(QWidget *form, const QSize &target)
+{
+    Q_UNUSED(form)
+    Q_UNUSED(target)
+}
+
+bool Container::isVisuallyMaximized(const QMdiSubWindow *subWindow) const
+{
+    Q_UNUSED(subWindow)
+    return false;
+}
+
+void Container::setCustomerLogo(const QString &path)
+{
+    Q_UNUSED(path)
+}

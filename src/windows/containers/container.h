@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QMdiSubWindow;
+class QSize;
 
 // A top-level window that holds program windows in an MDI area: the master container or the module
 // container of one company and module context. The module container derives from it and chooses which
@@ -27,6 +28,16 @@ public:
     // sub-window is to stay, -2 when the MDI area's own order decides, else the successor's position. This
     // base keeps no order of its own: -2 and null.
     virtual QMdiSubWindow *closeSuccessor(QMdiSubWindow *closing, bool wasActive, int *outIndex);
+
+    // What a form asks of the container that holds it. This base has no MDI area: it refits nothing,
+    // knows no visually maximised sub-window and shows no customer logo.
+    // Grows the form's sub-window to the form's new target size.
+    virtual void refitSubWindow(QWidget *form, const QSize &target);
+    // True when the sub-window is marked visually maximised and exactly fills the MDI viewport.
+    virtual bool isVisuallyMaximized(const QMdiSubWindow *subWindow) const;
+    // Shows the customer logo of the container's context in its header; a file that does not load keeps
+    // the old one.
+    virtual void setCustomerLogo(const QString &path);
 
 private:
     QString m_contextId;

@@ -22,8 +22,20 @@ void ProgramWindowPlacement::placeForm(QWidget *form, QObject *controller, bool 
         TopLevelPlacement::placeForm(form, controller, maximised);
         return;
     }
+    const bool mdi = mdiModeEnabled();
+    const QString moduleContext = handler->moduleContext();
+    // The placement mode is set before the first size: it decides the key and the sizing rules.
+    if (!mdi) {
+        fglForm->setTabHosted(true);
+    } else if (!moduleContext.isEmpty()) {
+        fglForm->setInContainer(true);
+        fglForm->setContainerContextId(moduleContext);
+    }
     NYX::RunLinking::setupTransientParentForRun(fglForm, handler);
-    if (!mdiModeEnabled()) {
+    // The first size belongs to the first arming; a form displayed before it waits for it.
+    if (!fglForm->firstArming)
+        fglForm->restoreWindowSize();
+    if (!mdi) {
         NYX::HostingRoute::routeToHostingWindow(fglForm, handler);
         return;
     }

@@ -546,7 +546,7 @@ void HostingTest::customerLogoShowsWhenAllTabsAgree()
     second->setWindowContext(QString(), QString(), u"01"_s);
     QPointer<HostingWindow> window = new HostingWindow(false);
     FglForm *withLogo = makeForm(first.get(), u"l1"_s);
-    withLogo->setHeaderLogo(logo);
+    withLogo->setLogo(logo);
     QCOMPARE(withLogo->customerLogoPath(), logo);
     window->addForm(withLogo, nullptr, true);
     QCOMPARE(window->currentLogo(), logo);
@@ -574,12 +574,12 @@ void HostingTest::logoGivenToAHostedFormReachesTheWindow()
     FglForm *form = makeForm(program.get(), u"spaet"_s);
     window->addForm(form, nullptr, true);
     QCOMPARE(window->currentLogo(), QString());
-    form->setHeaderLogo(logo);
+    form->setLogo(logo);
     QCOMPARE(window->currentLogo(), logo);
 
     // A form standing on its own has no hosting window to tell.
     window->removeForm(form);
-    form->setHeaderLogo(logo);
+    form->setLogo(logo);
     QCOMPARE(form->customerLogoPath(), logo);
     delete form;
 }

@@ -2,11 +2,14 @@
 #include "forms/fglform.h"
 #include "screen/dialog/launchanimation.h"
 #include "screen/screenhandler.h"
+#include "windows/containers/mdimodequery.h"
 #include "windows/hosting/hostingwindow.h"
 #include "windows/placement/programwindowplacement.h"
 #include "windows/placement/runlinking.h"
 #include "windows/placement/toplevelplacement.h"
 #include "windows/placement/windowcontext.h"
+
+#include "support/diagnosticlogtail.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,12 +106,15 @@ private Q_SLOTS:
     void trainingCompanyFromTheWorkerSwitchesOnTheGuiThread();
     void familyRisesWithTheNewestChildActive();
     void activationsInQuickSuccessionRaiseOnce();
+    void placementModeIsSetBeforeTheFirstSize_data();
+    void placementModeIsSetBeforeTheFirstSize();
 };
 
 void PlacementTest::cleanup()
 {
     ScreenHandler::setPendingRunParent(nullptr, 0);
     WindowPlacement::install(nullptr);
+    setMdiModeQuery({});
 }
 
 void PlacementTest::windowContext_data()
@@ -453,6 +459,51 @@ void PlacementTest::activationsInQuickSuccessionRaiseOnce()
     program->raiseRelatedWindows();
     QTRY_COMPARE(counter.raises, 2);
     form->removeEventFilter(&counter);
+}
+
+void PlacementTest::placementModeIsSetBeforeTheFirstSize_data()
+{
+    QTest::addColumn<bool>("mdi");
+    QTest::addColumn<QString>("moduleContext");
+    QTest::addColumn<bool>("firstArming");
+    QTest::addColumn<QString>("restoreLine"); // empty: no first size yet
+    QTest::addColumn<bool>("tab");
+    QTest::newRow("tab") << false << QString() << false
+                         << u"FORM restore key=w_mode mdi=0 savedSize=x savedMaximized="_s << true;
+    QTest::newRow("module context") << true << u"FIBU 01"_s << false
+                                    << u"FORM restore key=FIBU_01--w_mode mdi=1 savedSize=x savedMaximized="_s
+                                    << false;
+    QTest::newRow("top-level") << true << QString() << false
+                               << u"FORM restore key=w_mode mdi=0 savedSize=x savedMaximized="_s << false;
+    // A form displayed before the program first waits in it gets its size at that wait.
+    QTest::newRow("not armed yet") << false << QString() << true << QString() << true;
+}
+
+void PlacementTest::placementModeIsSetBeforeTheFirstSize()
+{
+    QFETCH(bool, mdi);
+    QFETCH(QString, moduleContext);
+    QFETCH(bool, firstArming);
+    QFETCH(QString, restoreLine);
+    QFETCH(bool, tab);
+    setMdiModeQuery([mdi] { return mdi; });
+    WindowPlacement::install(&ProgramWindowPlacement::instance());
+    auto program = makeController(4700);
+    program->setWindowContext(moduleContext, QString(), u"01"_s);
+    QPointer<FglForm> form = makeForm(program.get(), u"w_mode"_s);
+    form->firstArming = firstArming;
+    const DiagnosticLogTail log(u"settings.log"_s);
+
+    WindowPlacement::instance()->placeForm(form, program.get(), false);
+
+    const QStringList restores = log.lines().filter(u"FORM restore key="_s);
+    QCOMPARE(restores, restoreLine.isEmpty() ? QStringList() : QStringList{restoreLine});
+    QCOMPARE(form->isTabHosted(), tab);
+    QCOMPARE(HostingWindow::hostOf(form) != nullptr, tab);
+    QCOMPARE(form->isInContainer(), !moduleContext.isEmpty());
+    if (HostingWindow *host = HostingWindow::hostOf(form))
+        delete host;
+    delete form.data();
 }
 
 QTEST_MAIN(PlacementTest)

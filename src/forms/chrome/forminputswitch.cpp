@@ -1,4 +1,4 @@
-#include "screen/dialog/forminputswitch.h"
+#include "forms/chrome/forminputswitch.h"
 
 #include "forms/fglform.h"
 #include "widgets/context/context.h"
@@ -14,32 +14,27 @@ const char kSavedFocusPolicy[] = "nyxSavedFocusPolicy";
 } // namespace
 
 FormInputSwitch::FormInputSwitch(FglForm *form)
-    : QObject(form)
+    : m_form(form)
 {
 }
 
-void FormInputSwitch::setInputEnabled(FglForm *form, bool enabled)
+void FormInputSwitch::setInputEnabled(bool enabled)
 {
-    if (!form)
+    // The controller switches input on at every wait, after the statement gave its field the focus.
+    if (enabled && !m_off)
         return;
-    auto *inputSwitch = form->findChild<FormInputSwitch *>(QString(), Qt::FindDirectChildrenOnly);
-    // Input that was never switched off is left alone: the controller switches it on at every wait,
-    // and the ring menu must not take the focus from the field the statement put it in.
-    if (enabled && (!inputSwitch || !inputSwitch->m_off))
-        return;
-    if (!inputSwitch)
-        inputSwitch = new FormInputSwitch(form);
-    inputSwitch->m_off = !enabled;
+    m_off = !enabled;
     if (enabled)
-        inputSwitch->restore();
+        restore();
     else
-        inputSwitch->takeAway(form);
+        takeAway();
 
-    if (ActionMenu *panel = form->actionPanel())
+    if (ActionMenu *panel = m_form->actionPanel())
         panel->setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
-    if (RingMenu *menu = form->currentRingMenu()) {
+    if (RingMenu *menu = m_form->currentRingMenu()) {
         menu->setEnabled(enabled);
-        menu->setFocus(Qt::OtherFocusReason);
+        if (enabled && m_form->currentMode() == FglForm::MenuState)
+            menu->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -57,9 +52,9 @@ void FormInputSwitch::restore()
     m_disabled.clear();
 }
 
-void FormInputSwitch::takeAway(FglForm *form)
+void FormInputSwitch::takeAway()
 {
-    Context *context = form->context();
+    Context *context = m_form->context();
     if (!context)
         return;
     for (QObject *field : context->fieldList()) {
