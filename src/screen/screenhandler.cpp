@@ -1,6 +1,8 @@
 #include "screen/screenhandler.h"
 
 #include "assist/search/universalsearch.h"
+#include "documents/help/htmleditor.h"
+#include "screen/auxwindows/auxiliarywindows.h"
 #include "screen/visibility/fieldattributes.h"
 #include "screen/visibility/fieldvisibility.h"
 
@@ -9,6 +11,7 @@
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
 #include "core/log/traceswitches.h"
+#include "core/platform/phonedialer.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsini.h"
 #include "core/values/keycodes.h"
@@ -169,6 +172,7 @@ ScreenHandler::ScreenHandler(QObject *parent)
     m_inputWatchdogTimer->start();
 
     m_launchAnimation = new LaunchAnimation(this);
+    m_auxWindows = std::make_unique<AuxiliaryWindows>(this);
 
     m_loadingBarTimer = new QTimer(this);
     m_loadingBarTimer->setInterval(loadingBarIntervalMs);
@@ -1599,65 +1603,62 @@ void ScreenHandler::handleShortcutsFile(const QString &documentText)
 }
 void ScreenHandler::createBrowser()
 {
-    notHandledYetAnswer("createBrowser", QString::number(m_browsersCreated++));
+    m_auxWindows->createBrowser();
 }
-void ScreenHandler::closeBrowser(int)
+void ScreenHandler::closeBrowser(int id)
 {
-    notHandledYet("closeBrowser");
+    m_auxWindows->closeBrowser(id);
 }
-void ScreenHandler::setUrl(int, const QUrl &, bool)
+void ScreenHandler::setUrl(int id, const QUrl &http, bool isoEncoding)
 {
-    // No browser window bears the number.
-    notHandledYetAnswer("setUrl", QStringLiteral("408"));
+    m_auxWindows->setUrl(id, http, isoEncoding);
 }
-void ScreenHandler::createEditor(const QString &)
+void ScreenHandler::createEditor(const QString &text)
 {
-    notHandledYet("createEditor");
+    m_auxWindows->createEditor(text);
+    m_htmlEditorClosed = m_auxWindows->htmlEditor()->closedFlag();
 }
-void ScreenHandler::createTextEditor(const QString &, const QString &, int, bool, bool)
+void ScreenHandler::createTextEditor(const QString &fileName, const QString &title, int columns, bool convert,
+                                     bool fixedFont)
 {
-    // As the editor window does when it is closed.
-    notHandledYetAnswer("createTextEditor", QStringLiteral("1"));
+    m_auxWindows->createTextEditor(fileName, title, columns, convert, fixedFont);
 }
-void ScreenHandler::createProgressWindow(int answer)
+void ScreenHandler::createProgressWindow(int id)
 {
-    notHandledYet("createProgressWindow");
-    // The program waits for this answer whether or not a window can be shown.
-    if (answer != 0)
-        sendReply(FrontcallReply::build({QStringLiteral("0")}));
+    m_auxWindows->createProgressWindow(id);
 }
 void ScreenHandler::closeProgressWindow(int)
 {
-    notHandledYet("closeProgressWindow");
+    m_auxWindows->closeProgressWindow();
 }
 int ScreenHandler::isProgressWindowOpen()
 {
-    notHandledYet("isProgressWindowOpen");
-    return 0;
+    return m_auxWindows->isProgressWindowOpen();
 }
-void ScreenHandler::setProgressTitle(int, const QString &)
+void ScreenHandler::setProgressTitle(int, const QString &title)
 {
-    notHandledYet("setProgressTitle");
+    m_auxWindows->setProgressTitle(title);
 }
-void ScreenHandler::setProgressText(int, const QString &, int)
+void ScreenHandler::setProgressText(int, const QString &text, int value)
 {
-    notHandledYet("setProgressText");
+    m_auxWindows->setProgressText(text, value);
 }
-void ScreenHandler::setProgressVisible(int, bool)
+void ScreenHandler::setProgressVisible(int, bool visible)
 {
-    notHandledYet("setProgressVisible");
+    m_auxWindows->setProgressVisible(visible);
 }
 void ScreenHandler::openChartWindow(const QString &, const QString &)
 {
     notHandledYetAnswer("openChartWindow", QStringLiteral("1"));
 }
-void ScreenHandler::openHelpEditor(const QString &, const QString &, const QString &, const QString &)
+void ScreenHandler::openHelpEditor(const QString &lang, const QString &helpId, const QString &title,
+                                   const QString &helpType)
 {
-    notHandledYet("openHelpEditor");
+    m_auxWindows->openHelpEditor(lang, helpId, title, helpType);
 }
-void ScreenHandler::openHelpUrl(const QString &, const QString &, const QString &)
+void ScreenHandler::openHelpUrl(const QString &path, const QString &lang, const QString &helpId)
 {
-    notHandledYet("openHelpUrl");
+    m_auxWindows->openHelpUrl(path, lang, helpId);
 }
 void ScreenHandler::checkForUpdate()
 {
@@ -2109,7 +2110,11 @@ void ScreenHandler::setClipboard(const QString &)
 {
     notHandledYet("setClipboard");
 }
-void ScreenHandler::dial(const QString &)
+void ScreenHandler::dial(const QString &number)
 {
-    notHandledYet("dial");
+    if (number.isEmpty()) {
+        displayError(QStringLiteral("Phone number is empty."));
+        return;
+    }
+    NYX::Platform::PhoneDialer::dialNumber(number);
 }

@@ -25,6 +25,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+
+class AuxiliaryWindows;
 class CommandTables;
 class Context;
 class FglForm;
@@ -179,6 +182,8 @@ public:
 
     // Keys typed ahead while the program was busy, and their replay; the watchdog over a wedged keyboard.
     TypeAheadReplay &typeAhead() { return m_typeAhead; }
+    // The browser, editor and progress windows of the program.
+    AuxiliaryWindows &auxiliaryWindows() { return *m_auxWindows; }
     const TypeAheadReplay &typeAhead() const { return m_typeAhead; }
     InputWatchdog &inputWatchdog() { return m_inputWatchdog; }
     const InputWatchdog &inputWatchdog() const { return m_inputWatchdog; }
@@ -495,7 +500,6 @@ private:
     QPointer<QWidget> m_progressWindow;
     QPointer<QWidget> m_textEditor;
     QPointer<QObject> m_dashboardView;
-    int m_browsersCreated = 0;
     DialogContexts m_dialogContexts;
     EventRegistrar m_eventRegistrar;
     QStringList m_pendingDirect;
@@ -509,6 +513,7 @@ private:
     // The user let go of a repeating key: the type-ahead replay may release what it holds.
     bool m_releaseRequested = false;
     LaunchAnimation *m_launchAnimation = nullptr;
+    std::unique_ptr<AuxiliaryWindows> m_auxWindows;
 
     ProgramDocuments *m_documents = nullptr;
     CommandTables *m_commandTables = nullptr;

@@ -18,10 +18,9 @@ CALLS = [
     ("ui.nyx.fieldhelp", ["Kunde", "Nummer des Kunden"], ["0"], ">>> ui.nyx.fieldhelp called"),
     ("ui.nyx.mdi", [], ["0"], None),
     ("ui.nyx.history_add", ["01", "u7", "kunden", "kunde", "42", "K-42", "Meier"], ["1"], None),
-    ("ui.nyx.openhelp", ["de", "m_kunde", "https://help.example/m_kunde"], ["0"], "ScreenHandler::openHelpUrl"),
+    ("ui.nyx.openhelp", ["de", "m_kunde", "https://help.example/m_kunde"], ["0"], None),
     ("ui.nyx.openhelp", ["en", "m_kunde"], ["-1"], None),
-    ("ui.nyx.openhelpeditor", ["de", "m_kunde", "Kunden"], ["0"], "ScreenHandler::openHelpEditor"),
-    ("ui.nyx.openeditor", ["", "seite.html"], ["0"], "ui.nyx.openeditor: no HTML editor was opened for 'seite.html'"),
+    ("ui.nyx.openhelpeditor", ["de", "m_kunde", "Kunden"], ["0"], None),
     ("ui.interface.settext", ["Auftrag 4711"], [], None),
     ("ui.nyx.setclipboard", ["4711"], [], "ScreenHandler::setClipboard"),
     ("ui.nyx.getopenwithprogram", ["ods"], None, "ScreenHandler::getOpenWithProgram"),
@@ -37,11 +36,11 @@ CALLS = [
     ("ui.form.progress.update", ["10"], [], None),
     ("ui.form.progress.stop", [], [], None),
     ("ui.progress.create", [], ["0"], None),
-    ("ui.progress.show", ["1"], [], "ScreenHandler::setProgressVisible"),
-    ("ui.progress.settitle", ["1", "Export"], [], "ScreenHandler::setProgressTitle"),
-    ("ui.progress.settext", ["1", "Zeile 3", "40"], [], "ScreenHandler::setProgressText"),
+    ("ui.progress.show", ["1"], [], None),
+    ("ui.progress.settitle", ["1", "Export"], [], None),
+    ("ui.progress.settext", ["1", "Zeile 3", "40"], [], None),
     ("ui.progress.hide", ["1"], [], None),
-    ("ui.progress.close", ["1"], [], "ScreenHandler::closeProgressWindow"),
+    ("ui.progress.close", ["1"], [], None),
 ]
 
 
@@ -62,15 +61,16 @@ class DesktopFrontcallTest(ProgramTestCase):
             else:
                 self.assertEqual(frontcall_values(self.fgl.read_reply()), values, name)
 
-        # The progress window is answered by the screen controller whatever EXPECT says.
+        # The progress window is answered by the screen controller whatever EXPECT says; its answer also
+        # says that the slots of every call before it have run.
         self.send(len(CALLS) + 2, PID, frontcall("ui.progress.create", 0))
         self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
         self.fgl.expect_no_reply()
 
-        log = self.nyx.wait_for_log("ScreenHandler::closeProgressWindow")
         for name, _, _, fragment in CALLS:
             if fragment:
-                self.assertIn(fragment, log, name)
+                self.assertIn(fragment, self.nyx.wait_for_log(fragment), name)
+        log = self.nyx.read_log()
         self.assertNotIn("has no slot", log)
         self.assertNotIn("No such method", log)
 

@@ -60,12 +60,10 @@ OWN_REPLY = [
     ("ui.dashboard.getabonnements", ["100"], [[""], [""]]),
     ("ui.nyx.playsound", ["ding.wav"], [["0"], ["0"]]),
     ("ui.nyx.openchartwindow", ["bar", "{}"], [["1"], ["1"]]),
-    ("ui.nyx.texteditor", ["notes.txt", "wordwrap", "80"], [["1"], ["1"]]),
 ]
 
 SLOT_LOG_LINES = [
-    "ScreenHandler::dial: not handled by this client yet, ignored",
-    "ScreenHandler::closeBrowser: not handled by this client yet, ignored",
+    "[TAPI3LIB] Debug: call number: 0301234567",
     "ScreenHandler::addDashboardItem: not handled by this client yet, ignored",
     "DEBUG setColumnLabel: applied to TABLE column",
     "DEBUG clienttcp: ui.dashboard.additem received, params.count=10\n  param[0]=umsatz\n",

@@ -114,6 +114,15 @@ void armTimers(QApplication &app)
     timestamp->start(kTimestampIntervalMs);
 }
 
+// Web views (browser windows, help pages, web fields) share OpenGL contexts; as root, Chromium starts only
+// without its sandbox, which needs a user it can drop to.
+void prepareWebEngine()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArray("1"));
+}
+
 } // namespace
 
 int runClient(int argc, char **argv)
@@ -137,6 +146,7 @@ int runClient(int argc, char **argv)
     if (readGraphicMode() == 0)
         QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
     applyScaleFactorSetting();
+    prepareWebEngine();
 
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QApplication app(argc, argv);

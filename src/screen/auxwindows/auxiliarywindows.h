@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class HtmlEditor;
+class MarkdownEditor;
+class Progress;
+class ScreenHandler;
+class TextEditorWidget;
+class WebBrowser;
+class QWidget;
+
+// The windows a program opens beside its forms: browser windows, its help browser, the HTML, Markdown
+// and text editors and its progress window. Creates, addresses and closes them for the program's screen
+// controller and answers the frontcalls that wait for a value. GUI thread.
+class AuxiliaryWindows
+{
+public:
+    static constexpr int unknownBrowserReply = 408;
+
+    explicit AuxiliaryWindows(ScreenHandler *owner);
+    ~AuxiliaryWindows();
+
+    AuxiliaryWindows(const AuxiliaryWindows &) = delete;
+    AuxiliaryWindows &operator=(const AuxiliaryWindows &) = delete;
+
+    void createBrowser();
+    void setUrl(int id, const QUrl &url, bool isoEncoding);
+    void closeBrowser(int id);
+    void createEditor(const QString &fileName);
+    void createTextEditor(const QString &fileName, const QString &mode, int columns, bool convert, bool fixedFont);
+    void openHelpEditor(const QString &lang, const QString &helpId, const QString &title, const QString &helpType);
+    void openHelpUrl(const QString &path, const QString &lang, const QString &helpId);
+
+    void createProgressWindow(int replyWanted);
+    void setProgressVisible(bool visible);
+    void setProgressTitle(const QString &title);
+    void setProgressText(const QString &text, int value);
+    void closeProgressWindow();
+    int isProgressWindowOpen() const;
+
+    QList<WebBrowser *> browsers() const;
+    HtmlEditor *htmlEditor() const;
+    TextEditorWidget *textEditor() const;
+    WebBrowser *helpBrowser() const;
+    Progress *progress() const;
+
+    // Shows a window on its own: bounded to the screen of the program's visible window and centred over
+    // it, maximised when asked.
+    void showStandalone(QWidget *window, bool maximised);
+
+private:
+    WebBrowser *findBrowser(int id) const;
+    void stopLaunchAnimations();
+    void reply(const QString &value);
+
+    ScreenHandler *m_owner;
+    QList<QPointer<WebBrowser>> m_browsers;
+    int m_browsersCreated = 0;
+    QPointer<WebBrowser> m_helpBrowser;
+    QPointer<TextEditorWidget> m_textEditor;
+    QPointer<HtmlEditor> m_htmlEditor;
+    QList<QPointer<QWidget>> m_ownedWindows;
+    QPointer<Progress> m_progress;
+};

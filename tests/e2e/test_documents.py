@@ -1,0 +1,149 @@
+"""The windows a program opens beside its forms, in the real NYX5 under a window manager: the text editor
+on a file the program sent, the browser window, the progress window, and the Markdown and HTML help
+editors, each reached by its frontcall and answering the program as the user closes it."""
+
+import base64
+import os
+import subprocess
+import time
+import unittest
+
+from fakefgl import base64_text, element, program_startup
+from nyxprocess import wait_until
+from programcase import WINDOW_TIMEOUT, ProgramTestCase, xdotool
+from test_dispatch import frontcall, frontcall_values
+
+PID = 4900
+EDITOR_TITLE = "^KORVEL - Text Editor"
+CLOSE_REPLY_VALUES = ["1"]
+
+
+def read_bytes(path):
+    with open(path, "rb") as handle:
+        return handle.read()
+
+
+def type_text(text):
+    xdotool("type", "--delay", "40", text)
+
+
+class DocumentWindowTest(ProgramTestCase):
+    def start_program(self, locale="de_DE.8859-1"):
+        self.send(1, PID, program_startup("p_doc.42r", env={"DB_LOCALE": locale}, envelope_id=1))
+
+    def send_file(self, envelope_id, name, data):
+        self.send(envelope_id, PID, element("FILE", {"NAME": name}, text=base64_text(data)))
+        path = os.path.join(self.nyx.root.tmp, name)
+        self.assertTrue(wait_until(lambda: os.path.exists(path) and read_bytes(path) == data, 10), name)
+        return path
+
+    def editor_window(self):
+        return self.nyx.wait_for_window(EDITOR_TITLE, timeout=WINDOW_TIMEOUT)
+
+    def test_text_editor_answers_on_close_and_saves_what_was_typed(self):
+        self.start_program()
+        original = b"Gr\x81\xdfe aus dem Haus"
+        path = self.send_file(2, "notiz.txt", original)
+
+        # Closed unchanged: the close answer, the file as it was.
+        self.send(3, PID, frontcall("ui.nyx.texteditor", 1, parameters=["notiz.txt", "wordwrap", "10"]))
+        window = self.editor_window()
+        self.fgl.expect_no_reply(wait=0.5)
+        self.nyx.send_key(window, "Escape")
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), CLOSE_REPLY_VALUES)
+        self.assertEqual(read_bytes(path), original)
+
+        # Typed text past the width, then F12: saved in Latin-1, held to ten columns.
+        self.send(4, PID, frontcall("ui.nyx.texteditor", 1, parameters=["notiz.txt", "wordwrap", "10"]))
+        window = self.editor_window()
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
+        xdotool("key", "--clearmodifiers", "ctrl+End")
+        type_text(" m")
+        xdotool("key", "aacute")
+        type_text("s")
+        self.assertTrue(wait_until(lambda: "modified" in self.nyx.window_title(window), 5))
+        self.nyx.send_key(window, "F12")
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), CLOSE_REPLY_VALUES)
+        saved = read_bytes(path)
+        self.assertEqual(saved, b"Gr\xfc\xdfe aus\ndem Haus\nm\xe1s")
+
+        # Closed with edits: the question first; Escape there discards them.
+        self.send(5, PID, frontcall("ui.nyx.texteditor", 1, parameters=["notiz.txt", "wordwrap", "10"]))
+        window = self.editor_window()
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
+        type_text("x")
+        self.nyx.send_key(window, "Escape")
+        question = self.nyx.wait_for_window("^File has been modified$", timeout=WINDOW_TIMEOUT)
+        self.fgl.expect_no_reply(wait=0.3)
+        self.nyx.send_key(question, "Escape")
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), CLOSE_REPLY_VALUES)
+        self.assertEqual(read_bytes(path), saved)
+
+    def test_browser_window_shows_a_page_and_keeps_its_size(self):
+        self.start_program(locale="de_DE.UTF-8")
+        self.send_file(2, "seite.html", "<html><head><title>Kundenseite</title></head><body>Hallo</body></html>"
+                       .encode("utf-8"))
+        self.send(3, PID, frontcall("ui.browser.create", 1))
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        self.send(4, PID, frontcall("ui.browser.openurl", 1, parameters=["0", "seite.html"]))
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        window = self.nyx.wait_for_window("^Kundenseite$", timeout=30)
+        self.send(5, PID, frontcall("ui.browser.openurl", 1, parameters=["7", "seite.html"]))
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["408"])
+        self.send(6, PID, frontcall("ui.browser.close", 0, parameters=["0"]))
+        self.nyx.wait_for_log("BROWSER-GEOM save key='WebBrowser'")
+        self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^Kundenseite$"), 10))
+
+        self.send(7, PID, frontcall("ui.browser.create", 1))
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["1"])
+        self.send(8, PID, frontcall("ui.browser.openurl", 1, parameters=["1", "seite.html"]))
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        self.nyx.wait_for_log("BROWSER-GEOM restore key='WebBrowser' valid=1")
+
+    def test_progress_window_is_shown_with_its_title(self):
+        self.start_program()
+        self.send(2, PID, frontcall("ui.progress.create", 1))
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        self.send(3, PID, frontcall("ui.progress.settitle", 0, parameters=["1", "Export der Kunden"]),
+                  frontcall("ui.progress.settext", 0, parameters=["1", "Zeile 40", "40"]),
+                  frontcall("ui.progress.show", 0, parameters=["1"]))
+        window = self.nyx.wait_for_window("^Export der Kunden$", timeout=WINDOW_TIMEOUT)
+        self.send(4, PID, frontcall("ui.progress.close", 0, parameters=["1"]))
+        self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^Export der Kunden$"), 10), window)
+
+    def test_markdown_help_editor_sends_the_page_once(self):
+        self.start_program(locale="de_DE.UTF-8")
+        self.send(2, PID, frontcall("ui.nyx.openhelpeditor", 1, parameters=["D", "A100", "Kunden", "module"]))
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        window = self.nyx.wait_for_window(r"^Help Editor - Kunden \[A100\] \(module\)$", timeout=WINDOW_TIMEOUT)
+        self.nyx.send_key(window, "F12")
+        reply = self.fgl.read_reply()
+        self.assertEqual(reply.get("ID"), "HELPSAVE")
+        values = {sv.get("FN"): sv.text or "" for sv in reply.iter("SV")}
+        self.assertEqual(values["MDPATH"], "$NHELP/md_de/A100.md")
+        self.assertEqual(values["HTMLPATH"], "$NHELP/html_de/A100.html")
+        markdown = base64.b64decode(values["MDCONTENT"]).decode("utf-8")
+        self.assertTrue(markdown.startswith("---\nnr_hilfe: A100\nbez: Kunden\nsatzart: MODULE\nlang: de\n"), markdown)
+        self.assertIn("---\n\n# Kunden\n\nDescription of the module.", markdown)
+        self.assertIn("<h1>Kunden</h1>", base64.b64decode(values["HTMLCONTENT"]).decode("utf-8"))
+        self.fgl.expect_no_reply(wait=0.5)
+
+    def test_html_editor_keeps_the_program_waiting_until_it_is_closed(self):
+        self.start_program(locale="de_DE.UTF-8")
+        path = self.send_file(2, "hilfe.html", "<html><body><h2>Hilfe</h2><p>Gr\u00fc\u00dfe</p></body></html>"
+                              .encode("utf-8"))
+        self.send(3, PID, frontcall("ui.nyx.openeditor", 1, parameters=["x", "hilfe.html"]))
+        window = self.nyx.wait_for_window("^hilfe.html - NYX HTML Editor", timeout=WINDOW_TIMEOUT)
+        self.fgl.expect_no_reply(wait=1.0)
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
+        xdotool("key", "--clearmodifiers", "ctrl+End")
+        type_text(" neu")
+        self.assertTrue(wait_until(lambda: self.nyx.window_title(window).endswith(" - Modified"), 5))
+        self.nyx.send_key(window, "F12")
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        saved = read_bytes(path).decode("utf-8")
+        self.assertIn("Gr\u00fc\u00dfe neu", saved)
+
+
+if __name__ == "__main__":
+    unittest.main()
