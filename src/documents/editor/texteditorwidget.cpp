@@ -247,6 +247,8 @@ void TextEditorWidget::setColumnWidth(int columns)
     m_preferredWidth = m_editor->verticalScrollBar()->sizeHint().width() +
                        m_editor->lineNumberAreaWidth(widthRuleDigits) + textWidth + margins;
     resize(m_preferredWidth, defaultWindowHeight);
+    // A module container keeps the window at this width.
+    setProperty("fixedColumnWidth", m_preferredWidth);
 }
 
 bool TextEditorWidget::restoreWindowGeometry()

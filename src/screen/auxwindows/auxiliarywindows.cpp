@@ -12,6 +12,8 @@
 #include "protocol/seams/screenhandlerlist.h"
 #include "screen/screenhandler.h"
 #include "screen/util/windowcentring.h"
+#include "windows/containers/modulecontainer.h"
+#include "windows/placement/auxcontainerpick.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -167,7 +169,10 @@ void AuxiliaryWindows::createTextEditor(const QString &fileName, const QString &
     if (mode == QLatin1String("wordwrap"))
         editor->setColumnWidth(columns);
     stopLaunchAnimations();
-    showStandalone(editor, editor->restoreWindowGeometry());
+    if (ModuleContainer *container = NYX::Placement::pickAuxContainer(m_owner))
+        container->addWindow(editor, QFileInfo(fileName).fileName(), m_owner);
+    else
+        showStandalone(editor, editor->restoreWindowGeometry());
 }
 
 void AuxiliaryWindows::openHelpEditor(const QString &lang, const QString &helpId, const QString &title,
@@ -177,7 +182,10 @@ void AuxiliaryWindows::openHelpEditor(const QString &lang, const QString &helpId
     m_ownedWindows << editor;
     editor->setScreenHandler(m_owner);
     editor->openHelp(lang, helpId, title, helpType);
-    showStandalone(editor, false);
+    if (ModuleContainer *container = NYX::Placement::pickAuxContainer(m_owner))
+        container->addWindow(editor, title.isEmpty() ? QStringLiteral("Help Editor") : title, m_owner);
+    else
+        showStandalone(editor, false);
 }
 
 void AuxiliaryWindows::openHelpUrl(const QString &path, const QString &, const QString &)
@@ -196,10 +204,15 @@ void AuxiliaryWindows::openHelpUrl(const QString &path, const QString &, const Q
     browser->createBrowser();
     addEscapeCloseShortcut(browser);
     browser->loadUrl(url);
-    browser->setAttribute(Qt::WA_DeleteOnClose);
     if (web)
         browser->setHelpOrigin(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment));
     m_helpBrowser = browser;
+    if (ModuleContainer *container = NYX::Placement::pickAuxContainer(m_owner)) {
+        browser->setProperty("nyxHelpCompanion", true);
+        container->addWindow(browser, QFileInfo(path).baseName(), m_owner);
+        return;
+    }
+    browser->setAttribute(Qt::WA_DeleteOnClose);
     showStandalone(browser, restoreBrowserGeometry(browser));
 }
 
