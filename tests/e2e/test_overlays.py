@@ -14,12 +14,14 @@ from fakefgl import base64_text, element, program_startup
 from nyxprocess import MAIN_WINDOW_TITLE, wait_until
 from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, xdotool
 from screenshots import screenshot
+from test_dispatch import frontcall, frontcall_values
 
 PROGRAM_ID = 1
 PROGRAM_PID = 4700
 # The window manager needs a moment after the activation before the keyboard reaches the window.
 SETTLE_SECONDS = 0.3
 WARNING_BACKGROUND = (0xff, 0xf3, 0xcd)
+INFO_BACKGROUND = (0xcc, 0xe5, 0xff)
 ERROR_TOAST_SECONDS = 5.0
 UNTITLED = "NYX - Korvel Desktop Client"
 
@@ -81,17 +83,34 @@ class OverlayTestCase(ProgramTestCase):
 
 
 class ToastTest(OverlayTestCase):
-    def warning_bands(self):
-        """The warning-coloured toasts on the screen: (their rightmost coloured column, the runs of rows
+    def warning_bands(self, colour=WARNING_BACKGROUND):
+        """The toasts of that colour on the screen: (their rightmost coloured column, the runs of rows
         coloured in a column just inside it)."""
         width, height, pixels = self.shot("test_overlays_toasts.png")
         columns = {x for y in range(0, height, 3) for x in range(width)
-                   if pixel(width, pixels, x, y) == WARNING_BACKGROUND}
+                   if pixel(width, pixels, x, y) == colour}
         if not columns:
             return None, []
         right = max(columns)
         probe = right - 8
-        return right, runs(y for y in range(height) if pixel(width, pixels, probe, y) == WARNING_BACKGROUND)
+        return right, runs(y for y in range(height) if pixel(width, pixels, probe, y) == colour)
+
+    def test_program_toasts_are_answered_and_stack_five_info_toasts(self):
+        main = self.main_window()
+        left, top, width, height = window_geometry(main)
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_toast.42r", envelope_id=PROGRAM_ID))
+        for number in range(1, 7):
+            self.send(PROGRAM_ID + number, PROGRAM_PID,
+                      frontcall("ui.nyx.toast", 1, parameters=["T%d" % number, "3", "8000"]))
+            self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        self.nyx.wait_for_log('toast 3 8000 "T6"')
+        time.sleep(0.6)  # the fade-in (200 ms) is over
+        right, bands = self.warning_bands(INFO_BACKGROUND)
+        self.assertEqual(len(bands), 5, bands)
+        self.assertLessEqual(abs((left + width - 20) - (right + 2)), 2, (left, width, right))
+        bands.sort()
+        for upper, lower in zip(bands, bands[1:]):
+            self.assertLessEqual(abs((lower[0] - upper[1] - 1) - (10 + 2)), 2, bands)
 
     def test_errors_without_a_window_stack_five_warning_toasts_and_hover_pauses_one(self):
         main = self.main_window()
