@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace NYX {
@@ -130,7 +131,12 @@ QString replaceTables(const QString &text)
         matches << it.next();
 
     QString result = text;
+    QSet<QString> replaced;
     for (const QRegularExpressionMatch &match : matches) {
+        // Every occurrence of a table's text goes at its first match; a repeat finds nothing more.
+        if (replaced.contains(match.captured(0)))
+            continue;
+        replaced.insert(match.captured(0));
         QString html = QStringLiteral("<table><thead><tr>");
         QString header = match.captured(1);
         header.chop(1);
