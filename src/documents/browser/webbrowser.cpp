@@ -418,17 +418,24 @@ void WebBrowser::printpage()
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted || !QFileInfo::exists(m_address))
-        return;
+    if (dialog.exec() == QDialog::Accepted)
+        printLocalFile(&printer);
+}
+
+bool WebBrowser::printLocalFile(QPrinter *printer)
+{
+    if (!QFileInfo::exists(m_address))
+        return false;
     QFile file(m_address);
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug("cannot open file for printing");
-        return;
+        return false;
     }
     QTextDocument document;
     document.setDefaultFont(QFont(QStringLiteral("Courier"), 10));
     document.setHtml(decodePageBytes(file.readAll()));
-    document.print(&printer);
+    document.print(printer);
+    return true;
 }
 
 void WebBrowser::saveAsFile()

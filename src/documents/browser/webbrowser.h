@@ -7,6 +7,7 @@
 #include <QUrl>
 
 class QLineEdit;
+class QPrinter;
 class QProgressBar;
 class QToolBar;
 
@@ -43,6 +44,9 @@ public:
     // Whether a page at the URL gets the dark rules while the dark theme is on: local files and resources,
     // and the help-chat service's pages.
     static bool takesDarkStyle(const QUrl &url, const QString &helpBaseUrl);
+    // Prints the local file the window shows (its content, not the view); false without one.
+    bool printLocalFile(QPrinter *printer);
+
     // The location bar's rule: "http://" in front unless the text begins with "http://" or "https://".
     static QString completedLocation(const QString &text);
 

@@ -3,6 +3,7 @@
 #include "documents/browser/webbrowser.h"
 #include "documents/browser/webviewclip.h"
 #include "protocol/dispatch/exchangefolder.h"
+#include "windows/theme/themeflag.h"
 #include "webengineenvironment.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
 #include <QTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -183,6 +186,51 @@ private Q_SLOTS:
         QFile text(textTarget);
         QVERIFY(text.open(QIODevice::ReadOnly));
         QCOMPARE(text.readAll(), QByteArray("Gr\xfc\xdf\x65 & mehr"));
+    }
+
+    void darkThemeStylesLocalPagesOnly()
+    {
+        writeExchangeFile(u"dunkel.html"_s, "<html><body><p>Text</p></body></html>");
+        setThemeDarkFlag(true);
+        WebBrowser local;
+        local.createBrowser();
+        WebBrowser external;
+        external.createBrowser();
+        setThemeDarkFlag(false);
+        QSignalSpy localDone(local.view(), &QWebEngineView::loadFinished);
+        QSignalSpy externalDone(external.view(), &QWebEngineView::loadFinished);
+        local.loadUrl(QUrl(u"dunkel.html"_s));
+        external.loadUrl(QUrl(u"data:text/html,<p>Text</p>"_s));
+        local.show();
+        external.show();
+        QVERIFY(localDone.wait(20000));
+        QVERIFY(externalDone.count() > 0 || externalDone.wait(20000));
+        const QString background = u"getComputedStyle(document.body).backgroundColor"_s;
+        QTRY_COMPARE(evaluate(local.view()->page(), background).toString(), u"rgb(30, 30, 30)"_s);
+        QTRY_COMPARE(evaluate(external.view()->page(), u"document.fonts.status"_s).toString(), u"loaded"_s);
+        QVERIFY(evaluate(external.view()->page(), background).toString() != u"rgb(30, 30, 30)"_s);
+    }
+
+    void localFilePrintsItsText()
+    {
+        writeExchangeFile(u"druck.html"_s, "<html><body><p>Rechnung 4711 \xc3\xa4</p></body></html>");
+        WebBrowser browser;
+        browser.createBrowser();
+        browser.loadUrl(QUrl(u"druck.html"_s));
+        const QString pdf = QDir::tempPath() + u"/druck.pdf"_s;
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QVERIFY(browser.printLocalFile(&printer));
+        QProcess text;
+        text.start(u"pdftotext"_s, {pdf, u"-"_s});
+        QVERIFY2(text.waitForFinished(20000), "pdftotext is not installed");
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(u"Rechnung 4711 ä"_s));
+
+        WebBrowser web;
+        web.createBrowser();
+        web.loadUrl(QUrl(u"http://127.0.0.1:9/x"_s));
+        QVERIFY(!web.printLocalFile(&printer));
     }
 
     void geometryKeepsTheSizeOnly()
