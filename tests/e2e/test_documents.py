@@ -5,15 +5,19 @@ editors, each reached by its frontcall and answering the program as the user clo
 import base64
 import os
 import subprocess
+import sys
 import time
 import unittest
 
 from fakefgl import base64_text, element, program_startup
 from nyxprocess import wait_until
 from programcase import WINDOW_TIMEOUT, ProgramTestCase, xdotool
+from screenshots import screenshot
 from test_dispatch import frontcall, frontcall_values
 
 PID = 4900
+SERVERS_DIR = os.path.join(os.environ.get("NYX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", "..")),
+                           "tests", "servers")
 EDITOR_TITLE = "^KORVEL - Text Editor"
 CLOSE_REPLY_VALUES = ["1"]
 
@@ -88,6 +92,17 @@ class DocumentWindowTest(ProgramTestCase):
         self.send(4, PID, frontcall("ui.browser.openurl", 1, parameters=["0", "seite.html"]))
         self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
         window = self.nyx.wait_for_window("^Kundenseite$", timeout=30)
+        # A page of a web server: the title follows the page.
+        server = subprocess.Popen([sys.executable, os.path.join(SERVERS_DIR, "http_recorder.py"),
+                                   "--content-type", "text/html; charset=utf-8", "--body",
+                                   "<html><head><title>Loopback Seite</title></head><body>Web</body></html>"],
+                                  stdout=subprocess.PIPE, text=True)
+        self.addCleanup(self.stop_server, server)
+        port = int(server.stdout.readline().strip())
+        self.send(41, PID, frontcall("ui.browser.openurl", 1, parameters=["0", "http://127.0.0.1:%d/seite" % port]))
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        self.assertTrue(wait_until(lambda: self.nyx.window_title(window) == "Loopback Seite", 30),
+                        self.nyx.window_title(window))
         self.send(5, PID, frontcall("ui.browser.openurl", 1, parameters=["7", "seite.html"]))
         self.assertEqual(frontcall_values(self.fgl.read_reply()), ["408"])
         self.send(6, PID, frontcall("ui.browser.close", 0, parameters=["0"]))
@@ -100,6 +115,12 @@ class DocumentWindowTest(ProgramTestCase):
         self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
         self.nyx.wait_for_log("BROWSER-GEOM restore key='WebBrowser' valid=1")
 
+    @staticmethod
+    def stop_server(server):
+        server.stdout.close()
+        server.terminate()
+        server.wait(timeout=5)
+
     def test_progress_window_is_shown_with_its_title(self):
         self.start_program()
         self.send(2, PID, frontcall("ui.progress.create", 1))
@@ -108,6 +129,12 @@ class DocumentWindowTest(ProgramTestCase):
                   frontcall("ui.progress.settext", 0, parameters=["1", "Zeile 40", "40"]),
                   frontcall("ui.progress.show", 0, parameters=["1"]))
         window = self.nyx.wait_for_window("^Export der Kunden$", timeout=WINDOW_TIMEOUT)
+        # Without a value the busy dots move: two pictures of the window differ.
+        self.send(5, PID, frontcall("ui.progress.settext", 0, parameters=["1", "Warte", "0"]))
+        time.sleep(0.3)
+        first = screenshot(window, os.path.join(self.nyx.root.path, "progress1.png"))
+        self.assertTrue(wait_until(
+            lambda: screenshot(window, os.path.join(self.nyx.root.path, "progress2.png")) != first, 5))
         self.send(4, PID, frontcall("ui.progress.close", 0, parameters=["1"]))
         self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^Export der Kunden$"), 10), window)
 
