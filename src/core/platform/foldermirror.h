@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace NYX::Platform {
+
+// Makes target an exact copy of source ("rsync -a --delete"; with compareContent, files are compared by
+// content rather than size and time). Waits at most timeoutMs and ends the copy then. Returns the
+// copier's exit code; -1 when it could not start or was ended by the time limit. Non-zero is failure.
+int mirrorFolder(const QString &source, const QString &target, int timeoutMs, bool compareContent = false);
+
+} // namespace NYX::Platform
