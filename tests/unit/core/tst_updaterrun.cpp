@@ -1,0 +1,206 @@
+// nyx-test: x11
+// The real updater program, started as the client hands over: session values on the command line, the
+// password through a pipe, the manifest and the setup from a loopback download folder.
+#include "core/incident/incidentreporter.h"
+#include "core/log/diagnosticlog.h"
+#include "core/updater/installersignature.h"
+
+#include "support/httprecorder.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QByteArray kPassword = "S3cr3tPw";
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QByteArray manifest(const QByteArray &checksum, const QByteArray &setupSha = {})
+{
+    QByteArray xml = "<NYX5UPDATE><NYX_VERSION>5.1.167</NYX_VERSION><NYX_CHECKSUM>" + checksum + "</NYX_CHECKSUM>";
+    if (!setupSha.isEmpty())
+        xml += "<DMG_CHECKSUM>" + setupSha + "</DMG_CHECKSUM>";
+    return xml + "</NYX5UPDATE>";
+}
+
+} // namespace
+
+class TestUpdaterRun : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("KORVEL"));
+        QCoreApplication::setApplicationName(QStringLiteral("NYX - Korvel Desktop Client"));
+        QVERIFY(m_root.isValid());
+        m_inst = m_root.filePath("inst");
+        m_served = m_root.filePath("served");
+        QVERIFY(QDir().mkpath(m_inst) && QDir().mkpath(m_served + "/downloads"));
+        QVERIFY(QFile::copy(QStringLiteral(NYX_BINARY_DIR "/update"), m_inst + "/update"));
+        QVERIFY(writeFile(m_inst + "/NYX5", "#!/bin/sh\necho started >> \"$(dirname \"$0\")/../client-starts.log\"\n"));
+        QFile(m_inst + "/NYX5").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(writeFile(m_inst + "/versions.xml",
+                          "<VERSIONS><WINDOWS><NYX_VERSION>5.1.166</NYX_VERSION><NYX_CHECKSUM>build166</NYX_CHECKSUM>"
+                          "</WINDOWS></VERSIONS>"));
+        m_data = NYX::writableTmpDir();
+    }
+
+    void init()
+    {
+        for (const QString &name : {"update.lock", "update_failed_version", "update_skip_version", "NYX5-Setup.exe", "nyx.xml"})
+            QFile::remove(m_data + "/" + name);
+        QDir(NYX::pendingIncidentDir()).removeRecursively();
+        QFile::remove(m_root.filePath("client-starts.log"));
+    }
+
+    // The installed build offered: the run says so, holds the lock under its own pid, keeps the password
+    // out of every file, and Escape ends it with 0 and no lock.
+    void upToDateThenEscape()
+    {
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml", manifest("build166")));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server);
+
+        QProcess updater;
+        startUpdater(updater);
+        QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("[DEBUG] Der Client ist aktuell.\r\n"), kWaitMs);
+
+        const QString log = QString::fromUtf8(patchLog());
+        QVERIFY2(log.startsWith("[DEBUG] ###START: Initialisiere Patchlauf - " +
+                                QDate::currentDate().toString(Qt::TextDate) + "\r\n"),
+                 qPrintable(log));
+        QVERIFY(log.contains("[DEBUG] user: nyxtest - password: <redacted> - server: 127.0.0.1\r\n"));
+        QVERIFY(!log.contains(QRegularExpression("[^\r]\n")));
+        const QList<QByteArray> lock = readAll(m_data + "/update.lock").split(' ');
+        QCOMPARE(lock.size(), 2);
+        QCOMPARE(lock.at(0).toLongLong(), updater.processId());
+        QVERIFY(qAbs(lock.at(1).toLongLong() - QDateTime::currentMSecsSinceEpoch()) < 600000);
+
+        QProcess xdotool;
+        xdotool.start("xdotool", {"search", "--sync", "--name", "^NYX5 Update$", "windowactivate", "--sync", "key", "Escape"});
+        QVERIFY(xdotool.waitForFinished(kWaitMs));
+        QVERIFY(updater.waitForFinished(kWaitMs));
+        QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(updater.exitCode(), 0);
+        QVERIFY(!QFile::exists(m_data + "/update.lock"));
+        QVERIFY(!updater.readAllStandardError().contains(kPassword));
+        assertPasswordInNoFile();
+    }
+
+    // Every download attempt breaks: four attempts in the incident, no setup left, the client restarted;
+    // the second failure of the same version skips it.
+    void brokenDownloadsCountTowardsTheSkip()
+    {
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml", manifest("build167")));
+        QVERIFY(writeFile(m_served + "/downloads/NYX5-Setup.exe", QByteArray(20000, 'x')));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served, "--break-after", "1000"}));
+        configure(server);
+
+        for (const QByteArray &expected : {QByteArray("failed once"), QByteArray("failed twice")}) {
+            QProcess updater;
+            startUpdater(updater);
+            QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("[DEBUG] Restart current NYX5 after failed update"), kWaitMs);
+            QVERIFY2(patchLog().contains("[UPDATE] version 5.1.167 " + expected), patchLog().constData());
+            QVERIFY(!QFile::exists(m_data + "/NYX5-Setup.exe"));
+            QVERIFY(!QFile::exists(m_data + "/update.lock"));
+            QVERIFY(incidents().contains("attempts: 4\n"));
+            updater.kill();
+            updater.waitForFinished();
+        }
+        QCOMPARE(readAll(m_data + "/update_skip_version"), QByteArray("5.1.167"));
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(m_root.filePath("client-starts.log")), QByteArray("started\nstarted\n"), kWaitMs);
+        assertPasswordInNoFile();
+    }
+
+    // A setup that is not the file the manifest names is rejected before anything looks inside it.
+    void checksumMismatchRunsNothing()
+    {
+        QVERIFY(writeFile(m_served + "/downloads/NYX5-Setup.exe", QByteArray(4096, 's')));
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml", manifest("build167", QByteArray(64, 'a'))));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server);
+        QProcess updater;
+        startUpdater(updater);
+        QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("[DEBUG] Restart current NYX5 after failed update"), kWaitMs);
+        const QByteArray log = patchLog();
+        QVERIFY(log.contains("does not match DMG_CHECKSUM"));
+        QVERIFY(!log.contains("Installer signature check"));
+        QVERIFY(!log.contains("[BACKUP]"));
+        QVERIFY(incidents().contains("stage  : pre-install verify\n"));
+        updater.kill();
+        updater.waitForFinished();
+    }
+
+private:
+    void configure(const HttpRecorder &server)
+    {
+        QVERIFY(writeFile(m_inst + "/deployment.ini",
+                          "[Deployment]\ndownloadFolderUrl=" + server.url("/downloads/").toString().toUtf8() +
+                              "\ninstallerPublisher=Korvel Test Publisher\n"));
+    }
+
+    void startUpdater(QProcess &updater)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("NYX_UPDATER_RETRY_MS", "50");
+        updater.setProcessEnvironment(environment);
+        QFile::remove(m_data + "/logs/patchlog.log"); // waits below look at this run's log only
+        updater.start(m_inst + "/update", {"nyxtest", "127.0.0.1"});
+        QVERIFY(updater.waitForStarted());
+        updater.write(kPassword + "\n");
+        updater.closeWriteChannel();
+    }
+
+    QByteArray patchLog() const { return readAll(m_data + "/logs/patchlog.log"); }
+
+    QByteArray incidents() const
+    {
+        QByteArray all;
+        QDirIterator it(NYX::pendingIncidentDir(), QDir::Files);
+        while (it.hasNext())
+            all += readAll(it.next());
+        return all;
+    }
+
+    void assertPasswordInNoFile()
+    {
+        QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QVERIFY2(!readAll(path).contains(kPassword), qPrintable(path));
+        }
+    }
+
+    QTemporaryDir m_root;
+    QString m_inst;
+    QString m_served;
+    QString m_data;
+};
+
+QTEST_GUILESS_MAIN(TestUpdaterRun)
+#include "tst_updaterrun.moc"
