@@ -156,12 +156,114 @@ private Q_SLOTS:
         updater.waitForFinished();
     }
 
-private:
-    void configure(const HttpRecorder &server)
+    // A signed setup that the installer accepts: snapshot, marker, the new tree, the lock gone.
+    // One that the installer fails: every file as before, the version skipped, the old client started.
+    void installUnderTheWatchdog_data()
     {
-        QVERIFY(writeFile(m_inst + "/deployment.ini",
-                          "[Deployment]\ndownloadFolderUrl=" + server.url("/downloads/").toString().toUtf8() +
-                              "\ninstallerPublisher=Korvel Test Publisher\n"));
+        QTest::addColumn<int>("installerCode");
+        QTest::newRow("installed") << 0;
+        QTest::newRow("installer fails") << 3;
+    }
+    void installUnderTheWatchdog()
+    {
+        QFETCH(int, installerCode);
+        prepareSignedSetup();
+        QVERIFY(writeFile(m_root.filePath("stub-rc"), QByteArray::number(installerCode)));
+        QVERIFY(writeFile(m_inst + "/lib/libnyxcore.so.5", "old library"));
+        QVERIFY(writeFile(m_inst + "/old.txt", "old text"));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server, true);
+        const QMap<QString, QString> before = treeDigest(m_inst);
+
+        QProcess updater;
+        startUpdater(updater);
+        QVERIFY(updater.waitForFinished(kWaitMs));
+        QCOMPARE(updater.exitCode(), 0);
+        const QByteArray log = patchLog();
+        QVERIFY2(log.contains("[BACKUP] snapshot done (rc=0)\r\n"), log.constData());
+        QVERIFY(QFile::exists(m_root.filePath("NYX5_BACKUP.complete")));
+        QCOMPARE(treeDigest(m_root.filePath("NYX5_BACKUP")), before);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_root.filePath("stub-args")), kWaitMs);
+        QCOMPARE(readAll(m_root.filePath("stub-args")),
+                 (m_data + "/NYX5-Setup.exe /SILENT /SUPPRESSMSGBOXES /NORESTART /NOCANCEL\n").toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_data + "/update.lock"), kWaitMs);
+
+        if (installerCode == 0) {
+            QCOMPARE(readAll(m_inst + "/lib/libnyxcore.so.5"), QByteArray("new library"));
+            QVERIFY(!QFile::exists(m_data + "/update_skip_version"));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(m_root.filePath("client-starts.log")), QByteArray("started\n"), kWaitMs);
+        QCOMPARE(treeDigest(m_inst), before);
+        QCOMPARE(readAll(m_data + "/update_skip_version"), QByteArray("5.1.167"));
+    }
+
+    // A snapshot that cannot be written stops the run before the installer.
+    void failedBackupRunsNoInstaller()
+    {
+        prepareSignedSetup();
+        QDir(m_root.filePath("NYX5_BACKUP")).removeRecursively();
+        QVERIFY(writeFile(m_root.filePath("NYX5_BACKUP"), "a file where the snapshot folder goes"));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server, true);
+        QProcess updater;
+        startUpdater(updater);
+        QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("[DEBUG] Restart current NYX5 after failed update"), kWaitMs);
+        QVERIFY(incidents().contains("stage  : snapshot\n"));
+        QVERIFY(!patchLog().contains("Launching installer"));
+        QVERIFY(!QFile::exists(m_root.filePath("NYX5_BACKUP.complete")));
+        QVERIFY(!QFile::exists(m_data + "/update.lock"));
+        updater.kill();
+        updater.waitForFinished();
+        QFile::remove(m_root.filePath("NYX5_BACKUP"));
+        QVERIFY(!QFile::exists(m_root.filePath("stub-args")));
+    }
+
+private:
+    void configure(const HttpRecorder &server, bool withInstaller = false)
+    {
+        QByteArray ini = "[Deployment]\ndownloadFolderUrl=" + server.url("/downloads/").toString().toUtf8() +
+                         "\ninstallerPublisher=Korvel Test Publisher\n";
+        if (withInstaller)
+            ini += "installerTrustFile=" + m_signed.filePath("ca.pem").toUtf8() + "\ninstallerCommand=" +
+                   m_root.filePath("stub.sh").toUtf8() + "\n";
+        QVERIFY(writeFile(m_inst + "/deployment.ini", ini));
+    }
+
+    void prepareSignedSetup()
+    {
+        if (!QFile::exists(m_signed.filePath("signed.exe"))) {
+            QProcess make;
+            make.setProcessChannelMode(QProcess::ForwardedChannels);
+            make.start("/bin/sh", {QStringLiteral(NYX_TEST_SERVERS_DIR "/make_signed_setups.sh"), m_signed.path()});
+            QVERIFY(make.waitForFinished(60000));
+            QCOMPARE(make.exitCode(), 0);
+            // The stub installer: records its arguments, writes a new tree, exits with the chosen code.
+            QVERIFY(writeFile(m_root.filePath("stub.sh"),
+                              "#!/bin/sh\nroot=\"$(dirname \"$0\")\"\necho \"$@\" > \"$root/stub-args\"\n"
+                              "printf 'new library' > \"$root/inst/lib/libnyxcore.so.5\"\n"
+                              "rm -f \"$root/inst/old.txt\"\necho new > \"$root/inst/new.txt\"\n"
+                              "exit \"$(cat \"$root/stub-rc\")\"\n"));
+            QFile(m_root.filePath("stub.sh")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        QFile::remove(m_served + "/downloads/NYX5-Setup.exe");
+        QVERIFY(QFile::copy(m_signed.filePath("signed.exe"), m_served + "/downloads/NYX5-Setup.exe"));
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml",
+                          manifest("build167", NYX::fileSha256(m_signed.filePath("signed.exe")).toLatin1())));
+        QFile::remove(m_root.filePath("stub-args"));
+    }
+
+    static QMap<QString, QString> treeDigest(const QString &folder)
+    {
+        QMap<QString, QString> digest;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            digest.insert(QDir(folder).relativeFilePath(path), NYX::fileSha256(path));
+        }
+        return digest;
     }
 
     void startUpdater(QProcess &updater)
@@ -197,6 +299,7 @@ private:
     }
 
     QTemporaryDir m_root;
+    QTemporaryDir m_signed;
     QString m_inst;
     QString m_served;
     QString m_data;
