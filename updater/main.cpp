@@ -1,11 +1,11 @@
 #include "nyxupdate.h"
+#include "verifyandlaunch.h"
 
 #include "core/update/updatelock.h"
 #include "core/updater/handoverpassword.h"
 #include "core/updater/updaterarguments.h"
 
 #include <QApplication>
-#include <QTextStream>
 
 int main(int argc, char *argv[])
 {
@@ -20,10 +20,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationDomain(QStringLiteral(NYX_MAKER_DOMAIN));
     QApplication::setApplicationName(QStringLiteral("NYX - Korvel Desktop Client"));
 
-    if (arguments.verifyAndLaunch) {
-        QTextStream(stderr) << "update: the installation check is not available in this build\n";
-        return 0;
-    }
+    if (arguments.verifyAndLaunch)
+        return runVerifyAndLaunch();
 
     NYX::writeUpdateLock();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { NYX::removeUpdateLock(); });

@@ -5,6 +5,8 @@
 #include "core/updater/installersignature.h"
 #include "core/updater/manifestvalues.h"
 #include "core/updater/patchlog.h"
+#include "core/updater/postupdatecheck.h"
+#include "core/platform/installationprocesses.h"
 #include "core/updater/updaterarguments.h"
 
 #include <QElapsedTimer>
@@ -242,6 +244,70 @@ private Q_SLOTS:
         const SignatureCheck check = checkInstallerSignature("/nonexistent/NYX5-Setup.exe", "Korvel Software", "/dev/null");
         QCOMPARE(check.result, SignatureCheckResult::Unreadable);
         QVERIFY(check.lastError != 0);
+    }
+
+    void criticalEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("critical");
+        QTest::newRow("exe in capitals") << "NYX5.EXE" << true;
+        QTest::newRow("exe config") << "app.exe.config" << false;
+        QTest::newRow("dll anywhere") << "plugins/x.dll.bak" << true;
+        QTest::newRow("unreadable exe") << "app.exe (read-error)" << true;
+        QTest::newRow("unhashable so") << "lib/libQt6Core.so.6 (hash-error)" << true;
+        QTest::newRow("shared object") << "lib/libnyx.so" << true;
+        QTest::newRow("so in a word") << "docs/so.txt" << false;
+        QTest::newRow("client program") << "NYX5" << true;
+        QTest::newRow("updater program") << "update" << true;
+        QTest::newRow("text file") << "translations/readme.txt" << false;
+    }
+    void criticalEntries()
+    {
+        QFETCH(QString, entry);
+        QTEST(PostUpdateCheck::isCriticalEntry(entry), "critical");
+    }
+
+    void damageReportCapsTheList_data()
+    {
+        QTest::addColumn<int>("damaged");
+        QTest::addColumn<int>("badLines");
+        QTest::addColumn<QString>("moreLine");
+        QTest::newRow("25") << 25 << 25 << "";
+        QTest::newRow("30") << 30 << 25 << "  ...  : +5 more\n";
+    }
+    void damageReportCapsTheList()
+    {
+        QFETCH(int, damaged);
+        QFETCH(QString, moreLine);
+        PostUpdateCheck::ReportFacts facts;
+        for (int i = 0; i < damaged; ++i)
+            (i % 2 ? facts.missing : facts.mismatched) << QStringLiteral("f%1.dll").arg(i);
+        const QString report = PostUpdateCheck::damageReport(facts);
+        QVERIFY(report.startsWith("client : (unknown)\n"));
+        QTEST(int(report.count("  bad  : ")), "badLines");
+        QCOMPARE(report.contains("  ...  :"), !moreLine.isEmpty());
+        if (!moreLine.isEmpty())
+            QVERIFY(report.contains(moreLine));
+    }
+
+    // Only the program of this folder is ended; the same program elsewhere runs on.
+    void endsOnlyThisInstallationsClient()
+    {
+        QTemporaryDir here;
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::copy("/bin/sleep", here.filePath("NYX5")) && QFile::copy("/bin/sleep", elsewhere.filePath("NYX5")));
+        QProcess own;
+        QProcess other;
+        own.start(here.filePath("NYX5"), {"60"});
+        other.start(elsewhere.filePath("NYX5"), {"60"});
+        QVERIFY(own.waitForStarted() && other.waitForStarted());
+        QTRY_VERIFY(QFileInfo(QStringLiteral("/proc/%1/exe").arg(own.processId())).canonicalFilePath() ==
+                    QFileInfo(here.filePath("NYX5")).canonicalFilePath());
+        QCOMPARE(Platform::endInstallationProcesses(here.filePath("NYX5"), 2000), 1);
+        QVERIFY(own.waitForFinished(5000));
+        QCOMPARE(other.state(), QProcess::Running);
+        other.kill();
+        other.waitForFinished();
     }
 
     // A value with quotes and shell syntax stays one word.

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -99,10 +100,7 @@ private Q_SLOTS:
         QCOMPARE(lock.at(0).toLongLong(), updater.processId());
         QVERIFY(qAbs(lock.at(1).toLongLong() - QDateTime::currentMSecsSinceEpoch()) < 600000);
 
-        QProcess xdotool;
-        xdotool.start("xdotool", {"search", "--sync", "--name", "^NYX5 Update$", "windowactivate", "--sync", "key", "Escape"});
-        QVERIFY(xdotool.waitForFinished(kWaitMs));
-        QVERIFY(updater.waitForFinished(kWaitMs));
+        QVERIFY(pressUntilExit(updater, "^NYX5 Update$", "Escape"));
         QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
         QCOMPARE(updater.exitCode(), 0);
         QVERIFY(!QFile::exists(m_data + "/update.lock"));
@@ -221,7 +219,87 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_root.filePath("stub-args")));
     }
 
+    // After an installation: intact files start the client and drop the snapshot; a changed library is
+    // put back from a completed snapshot after the box; without a completed snapshot the run ends with 1.
+    void verifyAndLaunch_data()
+    {
+        QTest::addColumn<bool>("damage");
+        QTest::addColumn<bool>("snapshotMarker");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("intact") << false << true << 0;
+        QTest::newRow("changed library rolled back") << true << true << 0;
+        QTest::newRow("no completed snapshot") << true << false << 1;
+    }
+    void verifyAndLaunch()
+    {
+        QFETCH(bool, damage);
+        QFETCH(bool, snapshotMarker);
+        QTemporaryDir root;
+        const QString inst = root.filePath("inst");
+        QVERIFY(QDir().mkpath(inst + "/lib"));
+        QVERIFY(QFile::copy(QStringLiteral(NYX_BINARY_DIR "/update"), inst + "/update"));
+        QVERIFY(writeFile(inst + "/NYX5", "#!/bin/sh\necho started >> \"$(dirname \"$0\")/../client-starts.log\"\n"));
+        QFile(inst + "/NYX5").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(writeFile(inst + "/lib/libnyxcore.so.5", "installed library"));
+        QVERIFY(writeFile(inst + "/versions.xml", "<V><WINDOWS><NYX_VERSION>5.1.167</NYX_VERSION></WINDOWS></V>"));
+        QByteArray sums;
+        for (const QString &name : {"NYX5", "lib/libnyxcore.so.5", "versions.xml"})
+            sums += NYX::fileSha256(inst + "/" + name).toLatin1() + "  " + name.toUtf8() + "\n";
+        QVERIFY(writeFile(inst + "/manifest.sha256", sums));
+        QProcess copy;
+        copy.start("cp", {"-a", inst, root.filePath("NYX5_BACKUP")});
+        QVERIFY(copy.waitForFinished() && copy.exitCode() == 0);
+        if (snapshotMarker)
+            QVERIFY(writeFile(root.filePath("NYX5_BACKUP.complete"), "5.1.166"));
+        if (damage)
+            QVERIFY(writeFile(inst + "/lib/libnyxcore.so.5", "broken library"));
+        QFile::remove(m_data + "/update.log");
+
+        QProcess updater;
+        updater.start(inst + "/update", {"nyxtest", "127.0.0.1", "--verify-and-launch"});
+        QVERIFY(updater.waitForStarted());
+        if (damage)
+            QVERIFY(pressUntilExit(updater, "^NYX5$", "Return"));
+        else
+            QVERIFY(updater.waitForFinished(kWaitMs));
+        QTEST(updater.exitCode(), "exitCode");
+        const QByteArray log = readAll(m_data + "/update.log");
+        QVERIFY(!QFile::exists(m_data + "/update.lock"));
+        if (!damage) {
+            QVERIFY2(log.contains("[VERIFY] post-update files=3 missing=0 mismatched=0 manifest=yes critical=no result=OK"), log.constData());
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(root.filePath("NYX5_BACKUP")), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(readAll(root.filePath("client-starts.log")), QByteArray("started\n"), kWaitMs);
+            return;
+        }
+        QVERIFY(log.contains("mismatched=1 manifest=yes critical=yes result=FAIL"));
+        QCOMPARE(readAll(m_data + "/update_skip_version"), QByteArray("5.1.167"));
+        if (snapshotMarker) {
+            QTRY_COMPARE_WITH_TIMEOUT(readAll(root.filePath("client-starts.log")), QByteArray("started\n"), kWaitMs);
+            QCOMPARE(treeDigest(inst), treeDigest(root.filePath("NYX5_BACKUP")));
+        } else {
+            QVERIFY(log.contains("NO snapshot to restore; skip-marker=5.1.167"));
+            QCOMPARE(readAll(inst + "/lib/libnyxcore.so.5"), QByteArray("broken library"));
+        }
+    }
+
 private:
+    // Activates the visible window of that title and presses the key, again every half second, until the
+    // program has ended (a window may take a moment to accept focus).
+    static bool pressUntilExit(QProcess &program, const QString &title, const QString &key)
+    {
+        QDeadlineTimer deadline(kWaitMs);
+        while (!deadline.hasExpired()) {
+            QProcess xdotool;
+            xdotool.start("xdotool", {"search", "--onlyvisible", "--name", title, "windowactivate", "key", key});
+            if (!xdotool.waitForFinished(5000))
+                xdotool.kill();
+            xdotool.waitForFinished();
+            if (program.waitForFinished(500))
+                return true;
+        }
+        return false;
+    }
+
     void configure(const HttpRecorder &server, bool withInstaller = false)
     {
         QByteArray ini = "[Deployment]\ndownloadFolderUrl=" + server.url("/downloads/").toString().toUtf8() +
