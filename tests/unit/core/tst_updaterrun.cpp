@@ -108,6 +108,23 @@ private Q_SLOTS:
         assertPasswordInNoFile();
     }
 
+    // The client's copy of the manifest is used as it stands; the download folder is not asked for one.
+    void manifestFetchedByTheClient()
+    {
+        QVERIFY(writeFile(m_root.filePath("client-copy.xml"), manifest("build166")));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server);
+        QProcess updater;
+        startUpdater(updater, {"--manifest=" + m_root.filePath("client-copy.xml")});
+        QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("[DEBUG] Der Client ist aktuell.\r\n"), kWaitMs);
+        QVERIFY(patchLog().contains("[DEBUG] Using " + m_root.filePath("client-copy.xml").toUtf8() + " fetched by NYX5\r\n"));
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(readAll(m_data + "/nyx.xml"), manifest("build166"));
+        updater.kill();
+        updater.waitForFinished();
+    }
+
     // Every download attempt breaks: four attempts in the incident, no setup left, the client restarted;
     // the second failure of the same version skips it.
     void brokenDownloadsCountTowardsTheSkip()
@@ -344,13 +361,13 @@ private:
         return digest;
     }
 
-    void startUpdater(QProcess &updater)
+    void startUpdater(QProcess &updater, const QStringList &extraArguments = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("NYX_UPDATER_RETRY_MS", "50");
         updater.setProcessEnvironment(environment);
         QFile::remove(m_data + "/logs/patchlog.log"); // waits below look at this run's log only
-        updater.start(m_inst + "/update", {"nyxtest", "127.0.0.1"});
+        updater.start(m_inst + "/update", QStringList{"nyxtest", "127.0.0.1"} + extraArguments);
         QVERIFY(updater.waitForStarted());
         updater.write(kPassword + "\n");
         updater.closeWriteChannel();
