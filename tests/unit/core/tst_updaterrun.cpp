@@ -125,6 +125,25 @@ private Q_SLOTS:
         updater.waitForFinished();
     }
 
+    // Cancel while the setup is on its way: the run ends at once with 0 and releases the lock.
+    void escapeDuringDownload()
+    {
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml", manifest("build167")));
+        QFile::remove(m_served + "/downloads/NYX5-Setup.exe");
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}, {"/downloads/NYX5-Setup.exe hang"}));
+        configure(server);
+        QProcess updater;
+        startUpdater(updater);
+        QVERIFY(server.waitForRequests(2, kWaitMs));
+        QCOMPARE(server.requests().at(1).path, QStringLiteral("/downloads/NYX5-Setup.exe"));
+        QVERIFY(QFile::exists(m_data + "/update.lock"));
+        QVERIFY(pressUntilExit(updater, "^NYX5 Update$", "Escape"));
+        QCOMPARE(updater.exitCode(), 0);
+        QVERIFY(!QFile::exists(m_data + "/update.lock"));
+        QVERIFY(incidents().isEmpty());
+    }
+
     // Every download attempt breaks: four attempts in the incident, no setup left, the client restarted;
     // the second failure of the same version skips it.
     void brokenDownloadsCountTowardsTheSkip()
