@@ -468,7 +468,8 @@ void NYXUpdate::install()
     const QString snapshot = snapshotDir();
     QFile::remove(snapshotMarkerPath());
     QDir(snapshot).removeRecursively();
-    const int rc = Platform::mirrorFolder(installationDir(), snapshot, kSnapshotTimeoutMs);
+    // The old snapshot is gone, so a plain copy makes the mirror; restores compare by content.
+    const int rc = QFileInfo::exists(snapshot) ? -1 : Platform::copyFolder(installationDir(), snapshot, kSnapshotTimeoutMs);
     writePatchLog(QStringLiteral("[BACKUP] snapshot done (rc=%1)").arg(rc));
     if (rc != 0 || !writeMarker(snapshotMarkerPath(), kClientVersion)) {
         reportIncident(QStringLiteral("updatefail"),

@@ -9,4 +9,8 @@ namespace NYX::Platform {
 // copier's exit code; -1 when it could not start or was ended by the time limit. Non-zero is failure.
 int mirrorFolder(const QString &source, const QString &target, int timeoutMs, bool compareContent = false);
 
+// Copies source to target, which must not exist yet ("cp -a"), keeping modes, times and links; faster
+// than a mirror when there is nothing to compare. Same time limit and result as mirrorFolder.
+int copyFolder(const QString &source, const QString &target, int timeoutMs);
+
 } // namespace NYX::Platform

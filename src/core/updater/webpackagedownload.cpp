@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kHttpOk = 200;
 constexpr int kHttpPartial = 206;
+// Bytes the reply may hold before they are written out; keeps memory flat for large setups.
+constexpr qint64 kReadBufferBytes = 16 << 20;
 
 int statusOf(QNetworkReply *reply)
 {
@@ -92,6 +94,7 @@ void WebPackageDownload::startAttempt(qint64 offset)
     if (offset > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
     m_reply = m_manager->get(request);
+    m_reply->setReadBufferSize(kReadBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &WebPackageDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &WebPackageDownload::onFinished);
 }
