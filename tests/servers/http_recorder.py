@@ -14,6 +14,12 @@ Answers:
     --script FILE     lines "path status body..." ("#" starts a comment); a request whose path (without
                       the query) matches the first field gets that status and body; status "hang" never
                       answers; a status of 3xx sends the body as the Location header
+    --files DIR       a GET or HEAD whose path names a file below DIR gets that file; a "Range: bytes=N-"
+                      request gets 206 and the rest from byte N (Content-Range "N-END/TOTAL")
+    --no-range        answer ranged file requests with 200 and the whole file
+    --unknown-total   name the total of a Content-Range as "*"
+    --break-after N   close the connection after N body bytes of a file answer
+    --break-count K   only the first K file answers break (default: every one)
 Stop it with SIGTERM or SIGKILL.
 """
 
@@ -64,7 +70,36 @@ class Recorder:
                 handle.flush()
 
 
-def make_handler(script, recorder, content_type):
+class FileServing:
+    def __init__(self, args):
+        self.root = os.path.realpath(args.files) if args.files else None
+        self.ranges = not args.no_range
+        self.unknown_total = args.unknown_total
+        self.break_after = args.break_after
+        self.breaks_left = args.break_count if args.break_count > 0 else -1
+        self.lock = threading.Lock()
+
+    def file_for(self, path):
+        if not self.root:
+            return None
+        bare = urllib.parse.unquote(urllib.parse.urlsplit(path).path).lstrip("/")
+        candidate = os.path.realpath(os.path.join(self.root, bare))
+        if not candidate.startswith(self.root + os.sep) or not os.path.isfile(candidate):
+            return None
+        return candidate
+
+    def take_break(self):
+        if self.break_after is None:
+            return None
+        with self.lock:
+            if self.breaks_left == 0:
+                return None
+            if self.breaks_left > 0:
+                self.breaks_left -= 1
+            return self.break_after
+
+
+def make_handler(script, recorder, content_type, files):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
@@ -94,6 +129,10 @@ def make_handler(script, recorder, content_type):
                 "body": body.decode("utf-8", errors="replace"),
                 "body_base64": base64.b64encode(body).decode("ascii"),
             })
+            served = files.file_for(self.path) if self.command in ("GET", "HEAD") else None
+            if served:
+                self.send_file(served)
+                return
             status, answer = script.answer_for(self.path)
             if status == "hang":
                 while True:
@@ -109,6 +148,42 @@ def make_handler(script, recorder, content_type):
             if self.command != "HEAD":
                 self.wfile.write(payload)
 
+        def send_file(self, path):
+            total = os.path.getsize(path)
+            start = 0
+            wanted = self.headers.get("Range") or ""
+            if files.ranges and wanted.startswith("bytes=") and wanted.endswith("-"):
+                try:
+                    start = int(wanted[len("bytes="):-1])
+                except ValueError:
+                    start = 0
+            if start > 0 and start < total:
+                self.send_response(206)
+                shown_total = "*" if files.unknown_total else str(total)
+                self.send_header("Content-Range", "bytes %d-%d/%s" % (start, total - 1, shown_total))
+            else:
+                start = 0
+                self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(total - start))
+            self.end_headers()
+            if self.command == "HEAD":
+                return
+            limit = files.take_break()
+            left = total - start if limit is None else min(limit, total - start)
+            with open(path, "rb") as handle:
+                handle.seek(start)
+                while left > 0:
+                    chunk = handle.read(min(65536, left))
+                    if not chunk:
+                        break
+                    self.wfile.write(chunk)
+                    left -= len(chunk)
+            if limit is not None:
+                self.wfile.flush()
+                self.close_connection = True
+                self.connection.shutdown(2)
+
         do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
 
     return Handler
@@ -123,10 +198,15 @@ def main():
     parser.add_argument("--content-type", default="text/plain; charset=utf-8")
     parser.add_argument("--hang", action="store_true")
     parser.add_argument("--script")
+    parser.add_argument("--files")
+    parser.add_argument("--no-range", action="store_true")
+    parser.add_argument("--unknown-total", action="store_true")
+    parser.add_argument("--break-after", type=int)
+    parser.add_argument("--break-count", type=int, default=0)
     args = parser.parse_args()
 
     script = Script(args.status, args.body, args.hang, args.script)
-    handler = make_handler(script, Recorder(args.record), args.content_type)
+    handler = make_handler(script, Recorder(args.record), args.content_type, FileServing(args))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.daemon_threads = True
     port = server.server_address[1]

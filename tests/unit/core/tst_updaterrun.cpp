@@ -1,0 +1,423 @@
+// nyx-test: x11
+// The real updater program, started as the client hands over: session values on the command line, the
+// password through a pipe, the manifest and the setup from a loopback download folder.
+#include "core/incident/incidentreporter.h"
+#include "core/log/diagnosticlog.h"
+#include "core/updater/installersignature.h"
+
+#include "support/httprecorder.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QByteArray kPassword = "S3cr3tPw";
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QByteArray manifest(const QByteArray &checksum, const QByteArray &setupSha = {})
+{
+    QByteArray xml = "<NYX5UPDATE><NYX_VERSION>5.1.167</NYX_VERSION><NYX_CHECKSUM>" + checksum + "</NYX_CHECKSUM>";
+    if (!setupSha.isEmpty())
+        xml += "<DMG_CHECKSUM>" + setupSha + "</DMG_CHECKSUM>";
+    return xml + "</NYX5UPDATE>";
+}
+
+} // namespace
+
+class TestUpdaterRun : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("KORVEL"));
+        QCoreApplication::setApplicationName(QStringLiteral("NYX - Korvel Desktop Client"));
+        QVERIFY(m_root.isValid());
+        m_inst = m_root.filePath("inst");
+        m_served = m_root.filePath("served");
+        QVERIFY(QDir().mkpath(m_inst) && QDir().mkpath(m_served + "/downloads"));
+        QVERIFY(QFile::copy(QStringLiteral(NYX_BINARY_DIR "/update"), m_inst + "/update"));
+        QVERIFY(writeFile(m_inst + "/NYX5", "#!/bin/sh\necho started >> \"$(dirname \"$0\")/../client-starts.log\"\n"));
+        QFile(m_inst + "/NYX5").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(writeFile(m_inst + "/versions.xml",
+                          "<VERSIONS><WINDOWS><NYX_VERSION>5.1.166</NYX_VERSION><NYX_CHECKSUM>build166</NYX_CHECKSUM>"
+                          "</WINDOWS></VERSIONS>"));
+        m_data = NYX::writableTmpDir();
+    }
+
+    void init()
+    {
+        for (const QString &name : {"update.lock", "update_failed_version", "update_skip_version", "NYX5-Setup.exe", "nyx.xml"})
+            QFile::remove(m_data + "/" + name);
+        QDir(NYX::pendingIncidentDir()).removeRecursively();
+        QFile::remove(m_root.filePath("client-starts.log"));
+    }
+
+    // The installed build offered: the run says so, holds the lock under its own pid, keeps the password
+    // out of every file, and Escape ends it with 0 and no lock.
+    void upToDateThenEscape()
+    {
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml", manifest("build166")));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server);
+
+        QProcess updater;
+        startUpdater(updater);
+        QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("[DEBUG] Der Client ist aktuell.\r\n"), kWaitMs);
+
+        const QString log = QString::fromUtf8(patchLog());
+        QVERIFY2(log.startsWith("[DEBUG] ###START: Initialisiere Patchlauf - " +
+                                QDate::currentDate().toString(Qt::TextDate) + "\r\n"),
+                 qPrintable(log));
+        QVERIFY(log.contains("[DEBUG] user: nyxtest - password: <redacted> - server: 127.0.0.1\r\n"));
+        QVERIFY(!log.contains(QRegularExpression("[^\r]\n")));
+        const QList<QByteArray> lock = readAll(m_data + "/update.lock").split(' ');
+        QCOMPARE(lock.size(), 2);
+        QCOMPARE(lock.at(0).toLongLong(), updater.processId());
+        QVERIFY(qAbs(lock.at(1).toLongLong() - QDateTime::currentMSecsSinceEpoch()) < 600000);
+
+        QVERIFY(pressUntilExit(updater, "^NYX5 Update$", "Escape"));
+        QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(updater.exitCode(), 0);
+        QVERIFY(!QFile::exists(m_data + "/update.lock"));
+        QVERIFY(!updater.readAllStandardError().contains(kPassword));
+        assertPasswordInNoFile();
+    }
+
+    // The client's copy of the manifest is used as it stands; the download folder is not asked for one.
+    void manifestFetchedByTheClient()
+    {
+        QVERIFY(writeFile(m_root.filePath("client-copy.xml"), manifest("build166")));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server);
+        QProcess updater;
+        startUpdater(updater, {"--manifest=" + m_root.filePath("client-copy.xml")});
+        QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("[DEBUG] Der Client ist aktuell.\r\n"), kWaitMs);
+        QVERIFY(patchLog().contains("[DEBUG] Using " + m_root.filePath("client-copy.xml").toUtf8() + " fetched by NYX5\r\n"));
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(readAll(m_data + "/nyx.xml"), manifest("build166"));
+        updater.kill();
+        updater.waitForFinished();
+    }
+
+    // Cancel while the setup is on its way: the run ends at once with 0 and releases the lock.
+    void escapeDuringDownload()
+    {
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml", manifest("build167")));
+        QFile::remove(m_served + "/downloads/NYX5-Setup.exe");
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}, {"/downloads/NYX5-Setup.exe hang"}));
+        configure(server);
+        QProcess updater;
+        startUpdater(updater);
+        QVERIFY(server.waitForRequests(2, kWaitMs));
+        QCOMPARE(server.requests().at(1).path, QStringLiteral("/downloads/NYX5-Setup.exe"));
+        QVERIFY(QFile::exists(m_data + "/update.lock"));
+        QVERIFY(pressUntilExit(updater, "^NYX5 Update$", "Escape"));
+        QCOMPARE(updater.exitCode(), 0);
+        QVERIFY(!QFile::exists(m_data + "/update.lock"));
+        QVERIFY(incidents().isEmpty());
+    }
+
+    // Every download attempt breaks: four attempts in the incident, no setup left, the client restarted;
+    // the second failure of the same version skips it.
+    void brokenDownloadsCountTowardsTheSkip()
+    {
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml", manifest("build167")));
+        QVERIFY(writeFile(m_served + "/downloads/NYX5-Setup.exe", QByteArray(20000, 'x')));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served, "--break-after", "1000"}));
+        configure(server);
+
+        for (const QByteArray &expected : {QByteArray("failed once"), QByteArray("failed twice")}) {
+            QProcess updater;
+            startUpdater(updater);
+            QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("[DEBUG] Restart current NYX5 after failed update"), kWaitMs);
+            QVERIFY2(patchLog().contains("[UPDATE] version 5.1.167 " + expected), patchLog().constData());
+            QVERIFY(!QFile::exists(m_data + "/NYX5-Setup.exe"));
+            QVERIFY(!QFile::exists(m_data + "/update.lock"));
+            QVERIFY(incidents().contains("attempts: 4\n"));
+            updater.kill();
+            updater.waitForFinished();
+        }
+        QCOMPARE(readAll(m_data + "/update_skip_version"), QByteArray("5.1.167"));
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(m_root.filePath("client-starts.log")), QByteArray("started\nstarted\n"), kWaitMs);
+        assertPasswordInNoFile();
+    }
+
+    // A setup that is not the file the manifest names is rejected before anything looks inside it.
+    void checksumMismatchRunsNothing()
+    {
+        QVERIFY(writeFile(m_served + "/downloads/NYX5-Setup.exe", QByteArray(4096, 's')));
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml", manifest("build167", QByteArray(64, 'a'))));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server);
+        QProcess updater;
+        startUpdater(updater);
+        QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("[DEBUG] Restart current NYX5 after failed update"), kWaitMs);
+        const QByteArray log = patchLog();
+        QVERIFY(log.contains("does not match DMG_CHECKSUM"));
+        QVERIFY(!log.contains("Installer signature check"));
+        QVERIFY(!log.contains("[BACKUP]"));
+        QVERIFY(incidents().contains("stage  : pre-install verify\n"));
+        updater.kill();
+        updater.waitForFinished();
+    }
+
+    // A signed setup that the installer accepts: snapshot, marker, the new tree, the lock gone.
+    // One that the installer fails: every file as before, the version skipped, the old client started.
+    void installUnderTheWatchdog_data()
+    {
+        QTest::addColumn<int>("installerCode");
+        QTest::newRow("installed") << 0;
+        QTest::newRow("installer fails") << 3;
+    }
+    void installUnderTheWatchdog()
+    {
+        QFETCH(int, installerCode);
+        prepareSignedSetup();
+        QVERIFY(writeFile(m_root.filePath("stub-rc"), QByteArray::number(installerCode)));
+        QVERIFY(writeFile(m_inst + "/lib/libnyxcore.so.5", "old library"));
+        QVERIFY(writeFile(m_inst + "/old.txt", "old text"));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server, true);
+        const QMap<QString, QString> before = treeDigest(m_inst);
+
+        QProcess updater;
+        startUpdater(updater);
+        QVERIFY(updater.waitForFinished(kWaitMs));
+        QCOMPARE(updater.exitCode(), 0);
+        const QByteArray log = patchLog();
+        QVERIFY2(log.contains("[BACKUP] snapshot done (rc=0)\r\n"), log.constData());
+        QVERIFY(QFile::exists(m_root.filePath("NYX5_BACKUP.complete")));
+        QCOMPARE(treeDigest(m_root.filePath("NYX5_BACKUP")), before);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_root.filePath("stub-args")), kWaitMs);
+        QCOMPARE(readAll(m_root.filePath("stub-args")),
+                 (m_data + "/NYX5-Setup.exe /SILENT /SUPPRESSMSGBOXES /NORESTART /NOCANCEL\n").toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_data + "/update.lock"), kWaitMs);
+
+        if (installerCode == 0) {
+            QCOMPARE(readAll(m_inst + "/lib/libnyxcore.so.5"), QByteArray("new library"));
+            QVERIFY(!QFile::exists(m_data + "/update_skip_version"));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(m_root.filePath("client-starts.log")), QByteArray("started\n"), kWaitMs);
+        QCOMPARE(treeDigest(m_inst), before);
+        QCOMPARE(readAll(m_data + "/update_skip_version"), QByteArray("5.1.167"));
+    }
+
+    // A snapshot that cannot be written stops the run before the installer.
+    void failedBackupRunsNoInstaller()
+    {
+        prepareSignedSetup();
+        QDir(m_root.filePath("NYX5_BACKUP")).removeRecursively();
+        QVERIFY(writeFile(m_root.filePath("NYX5_BACKUP"), "a file where the snapshot folder goes"));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server, true);
+        QProcess updater;
+        startUpdater(updater);
+        QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("[DEBUG] Restart current NYX5 after failed update"), kWaitMs);
+        QVERIFY(incidents().contains("stage  : snapshot\n"));
+        QVERIFY(!patchLog().contains("Launching installer"));
+        QVERIFY(!QFile::exists(m_root.filePath("NYX5_BACKUP.complete")));
+        QVERIFY(!QFile::exists(m_data + "/update.lock"));
+        updater.kill();
+        updater.waitForFinished();
+        QFile::remove(m_root.filePath("NYX5_BACKUP"));
+        QVERIFY(!QFile::exists(m_root.filePath("stub-args")));
+    }
+
+    // After an installation: intact files start the client and drop the snapshot; a changed library is
+    // put back from a completed snapshot after the box; without a completed snapshot the run ends with 1.
+    void verifyAndLaunch_data()
+    {
+        QTest::addColumn<bool>("damage");
+        QTest::addColumn<bool>("snapshotMarker");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("intact") << false << true << 0;
+        QTest::newRow("changed library rolled back") << true << true << 0;
+        QTest::newRow("no completed snapshot") << true << false << 1;
+    }
+    void verifyAndLaunch()
+    {
+        QFETCH(bool, damage);
+        QFETCH(bool, snapshotMarker);
+        QTemporaryDir root;
+        const QString inst = root.filePath("inst");
+        QVERIFY(QDir().mkpath(inst + "/lib"));
+        QVERIFY(QFile::copy(QStringLiteral(NYX_BINARY_DIR "/update"), inst + "/update"));
+        QVERIFY(writeFile(inst + "/NYX5", "#!/bin/sh\necho started >> \"$(dirname \"$0\")/../client-starts.log\"\n"));
+        QFile(inst + "/NYX5").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(writeFile(inst + "/lib/libnyxcore.so.5", "installed library"));
+        QVERIFY(writeFile(inst + "/versions.xml", "<V><WINDOWS><NYX_VERSION>5.1.167</NYX_VERSION></WINDOWS></V>"));
+        QByteArray sums;
+        for (const QString &name : {"NYX5", "lib/libnyxcore.so.5", "versions.xml"})
+            sums += NYX::fileSha256(inst + "/" + name).toLatin1() + "  " + name.toUtf8() + "\n";
+        QVERIFY(writeFile(inst + "/manifest.sha256", sums));
+        QProcess copy;
+        copy.start("cp", {"-a", inst, root.filePath("NYX5_BACKUP")});
+        QVERIFY(copy.waitForFinished() && copy.exitCode() == 0);
+        if (snapshotMarker)
+            QVERIFY(writeFile(root.filePath("NYX5_BACKUP.complete"), "5.1.166"));
+        if (damage)
+            QVERIFY(writeFile(inst + "/lib/libnyxcore.so.5", "broken library"));
+        QFile::remove(m_data + "/update.log");
+
+        QProcess updater;
+        updater.start(inst + "/update", {"nyxtest", "127.0.0.1", "--verify-and-launch"});
+        QVERIFY(updater.waitForStarted());
+        if (damage)
+            QVERIFY(pressUntilExit(updater, "^NYX5$", "Return"));
+        else
+            QVERIFY(updater.waitForFinished(kWaitMs));
+        QTEST(updater.exitCode(), "exitCode");
+        const QByteArray log = readAll(m_data + "/update.log");
+        QVERIFY(!QFile::exists(m_data + "/update.lock"));
+        if (!damage) {
+            QVERIFY2(log.contains("[VERIFY] post-update files=3 missing=0 mismatched=0 manifest=yes critical=no result=OK"), log.constData());
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(root.filePath("NYX5_BACKUP")), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(readAll(root.filePath("client-starts.log")), QByteArray("started\n"), kWaitMs);
+            return;
+        }
+        QVERIFY(log.contains("mismatched=1 manifest=yes critical=yes result=FAIL"));
+        QCOMPARE(readAll(m_data + "/update_skip_version"), QByteArray("5.1.167"));
+        if (snapshotMarker) {
+            QTRY_COMPARE_WITH_TIMEOUT(readAll(root.filePath("client-starts.log")), QByteArray("started\n"), kWaitMs);
+            QCOMPARE(treeDigest(inst), treeDigest(root.filePath("NYX5_BACKUP")));
+        } else {
+            QVERIFY(log.contains("NO snapshot to restore; skip-marker=5.1.167"));
+            QCOMPARE(readAll(inst + "/lib/libnyxcore.so.5"), QByteArray("broken library"));
+        }
+    }
+
+private:
+    // Activates the visible window of that title and presses the key, again every half second, until the
+    // program has ended (a window may take a moment to accept focus).
+    static bool pressUntilExit(QProcess &program, const QString &title, const QString &key)
+    {
+        QDeadlineTimer deadline(kWaitMs);
+        while (!deadline.hasExpired()) {
+            QProcess xdotool;
+            xdotool.start("xdotool", {"search", "--onlyvisible", "--name", title, "windowactivate", "key", key});
+            if (!xdotool.waitForFinished(5000))
+                xdotool.kill();
+            xdotool.waitForFinished();
+            if (program.waitForFinished(500))
+                return true;
+        }
+        return false;
+    }
+
+    void configure(const HttpRecorder &server, bool withInstaller = false)
+    {
+        QByteArray ini = "[Deployment]\ndownloadFolderUrl=" + server.url("/downloads/").toString().toUtf8() +
+                         "\ninstallerPublisher=Korvel Test Publisher\n";
+        if (withInstaller)
+            ini += "installerTrustFile=" + m_signed.filePath("ca.pem").toUtf8() + "\ninstallerCommand=" +
+                   m_root.filePath("stub.sh").toUtf8() + "\n";
+        QVERIFY(writeFile(m_inst + "/deployment.ini", ini));
+    }
+
+    void prepareSignedSetup()
+    {
+        if (!QFile::exists(m_signed.filePath("signed.exe"))) {
+            QProcess make;
+            make.setProcessChannelMode(QProcess::ForwardedChannels);
+            make.start("/bin/sh", {QStringLiteral(NYX_TEST_SERVERS_DIR "/make_signed_setups.sh"), m_signed.path()});
+            QVERIFY(make.waitForFinished(60000));
+            QCOMPARE(make.exitCode(), 0);
+            // The stub installer: records its arguments, writes a new tree, exits with the chosen code.
+            QVERIFY(writeFile(m_root.filePath("stub.sh"),
+                              "#!/bin/sh\nroot=\"$(dirname \"$0\")\"\necho \"$@\" > \"$root/stub-args\"\n"
+                              "printf 'new library' > \"$root/inst/lib/libnyxcore.so.5\"\n"
+                              "rm -f \"$root/inst/old.txt\"\necho new > \"$root/inst/new.txt\"\n"
+                              "exit \"$(cat \"$root/stub-rc\")\"\n"));
+            QFile(m_root.filePath("stub.sh")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        QFile::remove(m_served + "/downloads/NYX5-Setup.exe");
+        QVERIFY(QFile::copy(m_signed.filePath("signed.exe"), m_served + "/downloads/NYX5-Setup.exe"));
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml",
+                          manifest("build167", NYX::fileSha256(m_signed.filePath("signed.exe")).toLatin1())));
+        QFile::remove(m_root.filePath("stub-args"));
+    }
+
+    static QMap<QString, QString> treeDigest(const QString &folder)
+    {
+        QMap<QString, QString> digest;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            digest.insert(QDir(folder).relativeFilePath(path), NYX::fileSha256(path));
+        }
+        return digest;
+    }
+
+    void startUpdater(QProcess &updater, const QStringList &extraArguments = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("NYX_UPDATER_RETRY_MS", "50");
+        updater.setProcessEnvironment(environment);
+        QFile::remove(m_data + "/logs/patchlog.log"); // waits below look at this run's log only
+        updater.start(m_inst + "/update", QStringList{"nyxtest", "127.0.0.1"} + extraArguments);
+        QVERIFY(updater.waitForStarted());
+        updater.write(kPassword + "\n");
+        updater.closeWriteChannel();
+    }
+
+    QByteArray patchLog() const { return readAll(m_data + "/logs/patchlog.log"); }
+
+    QByteArray incidents() const
+    {
+        QByteArray all;
+        QDirIterator it(NYX::pendingIncidentDir(), QDir::Files);
+        while (it.hasNext())
+            all += readAll(it.next());
+        return all;
+    }
+
+    void assertPasswordInNoFile()
+    {
+        QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QVERIFY2(!readAll(path).contains(kPassword), qPrintable(path));
+        }
+    }
+
+    QTemporaryDir m_root;
+    QTemporaryDir m_signed;
+    QString m_inst;
+    QString m_served;
+    QString m_data;
+};
+
+QTEST_GUILESS_MAIN(TestUpdaterRun)
+#include "tst_updaterrun.moc"
