@@ -27,7 +27,7 @@ public:
 
     bool interactive() const { return m_interactive; }
 
-    // Where the login already fetched the update manifest ("sftp:<file>:<host>"), or empty.
+    // Where the login already fetched the update manifest ("sftp:<host>:<file>"), or empty.
     QString loginManifestSource;
 
     // Starts the check.

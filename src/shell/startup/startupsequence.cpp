@@ -22,6 +22,7 @@
 #include "protocol/trace/protocoltrace.h"
 #include "shell/fatal/fatalerrordialog.h"
 #include "shell/mainframe/mainframe.h"
+#include "shell/login/downloadmanagercheck.h"
 #include "shell/mainframe/systemproxy.h"
 #include "shell/startup/installationcheckstep.h"
 #include "shell/startup/startuphooks.h"
@@ -179,6 +180,7 @@ int runClient(int argc, char **argv)
     StartupHooks::applyMdiFirstRunDefault();
     StartupHooks::checkHelpChatStatus();
     StartupHooks::migrateDashboardSettings();
+    DownloadManagerCheck::install();
 
     if (startListener(*frame)) {
         frame->show();
