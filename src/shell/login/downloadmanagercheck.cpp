@@ -1,7 +1,9 @@
 #include "shell/login/downloadmanagercheck.h"
 
+#include "core/incident/statisticpost.h"
 #include "core/update/scpconnector.h"
 #include "core/update/updatemanifest.h"
+#include "protocol/seams/userstatistic.h"
 #include "protocol/ssh/updatemanifestfetcher.h"
 #include "shell/login/loginform.h"
 #include "shell/mainframe/mainframe.h"
@@ -38,5 +40,8 @@ void DownloadManagerCheck::install()
         fetch.fileName = scp.openedName().isEmpty() ? scp.fileName() : scp.openedName();
         fetch.errorText = scp.errorText();
         return fetch;
+    });
+    UserStatistic::setSender([](const UserStatistic &record) {
+        NYX::StatisticPost::send({record.connectionType(), record.user(), record.host()});
     });
 }

@@ -16,7 +16,8 @@ public:
 
     void searchForUpdate() override;
 
-    // Installs this check as the login panel's factory and the SFTP manifest fetch of the SSH login.
+    // Installs this check as the login panel's factory, the SFTP manifest fetch of the SSH login and the
+    // sender of usage records.
     static void install();
 
 private:

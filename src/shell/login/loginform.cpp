@@ -485,6 +485,7 @@ void LoginForm::m_c_executed(const QString &command)
     auto *statistic = new UserStatistic;
     statistic->setConnectionType(methodSsh);
     statistic->setUser(m_user->text());
+    statistic->setHost(m_server->text());
     statistic->send();
 }
 
