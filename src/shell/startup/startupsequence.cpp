@@ -16,6 +16,7 @@
 #include "core/startup/stderrlog.h"
 #include "core/startup/tempstylefiles.h"
 #include "core/startup/terminatehandler.h"
+#include "core/update/installationverify.h"
 #include "core/update/updatelock.h"
 #include "documents/reportengine.h"
 #include "protocol/seams/picssearchpaths.h"
@@ -64,7 +65,7 @@ int runVerifyMode(int argc, char **argv)
     QCoreApplication::setOrganizationName(QLatin1String(kOrganisation));
     QCoreApplication::setApplicationName(QLatin1String(kVerifyApplication));
     QCoreApplication app(argc, argv);
-    return StartupHooks::printVerifyReport().intact() ? 0 : 1;
+    return printVerifyReport().intact() ? 0 : 1;
 }
 
 void initialiseLibssh()
