@@ -13,7 +13,8 @@ Answers:
     --hang            read the request, record it and never answer
     --script FILE     lines "path status body..." ("#" starts a comment); a request whose path (without
                       the query) matches the first field gets that status and body; status "hang" never
-                      answers; a status of 3xx sends the body as the Location header
+                      answers; a status of 3xx sends the body as the Location header; a body
+                      "@file:PATH" answers with the bytes of that file
 Stop it with SIGTERM or SIGKILL.
 """
 
@@ -99,7 +100,11 @@ def make_handler(script, recorder, content_type):
                 while True:
                     time.sleep(3600)
             code = int(status)
-            payload = answer.encode("utf-8")
+            if answer.startswith("@file:"):
+                with open(answer[len("@file:"):], "rb") as source:
+                    payload = source.read()
+            else:
+                payload = answer.encode("utf-8")
             self.send_response(code)
             if 300 <= code < 400:
                 self.send_header("Location", answer)

@@ -8,6 +8,7 @@
 #include "shell/login/loginform.h"
 #include "shell/mainframe/mainframe.h"
 #include "update/downloadmanager.h"
+#include "update/masterupdate.h"
 
 DownloadManagerCheck::DownloadManagerCheck(bool interactive, QObject *parent)
     : StartupUpdateCheck(interactive, parent)
@@ -41,6 +42,7 @@ void DownloadManagerCheck::install()
         fetch.errorText = scp.errorText();
         return fetch;
     });
+    StartupUpdateCheck::setLegacyUpdate([] { (new NYX::MasterUpdate)->run(); });
     UserStatistic::setSender([](const UserStatistic &record) {
         NYX::StatisticPost::send({record.connectionType(), record.user(), record.host()});
     });
