@@ -195,6 +195,12 @@ bool DownloadManager::runScp(const QString &file, const QString &timingName)
 void DownloadManager::startHttpFallback()
 {
     const QString folder = DeploymentSettings::load(m_appDir).downloadFolderUrl();
+    if (folder.isEmpty()) {
+        // A deployment without a web download folder has only the server's copies.
+        writeUpdateLog(QStringLiteral("[UPDATE] No download folder configured — continuing login\n"));
+        emitCheckFinished(false);
+        return;
+    }
     const QString url = folder + updateManifestName();
     m_updateSource = QStringLiteral("http:%1").arg(url);
     writeUpdateLog(QStringLiteral("[UPDATE] HTTP fallback URL: %1\n").arg(url));
