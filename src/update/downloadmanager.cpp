@@ -88,6 +88,12 @@ void DownloadManager::writeUpdateLog(const QString &text)
     }
 }
 
+void DownloadManager::splash(const QString &text)
+{
+    if (m_splash)
+        m_splash(text);
+}
+
 void DownloadManager::logTiming(const QString &label)
 {
     if (!m_checkTimer.isValid())
@@ -125,6 +131,7 @@ void DownloadManager::searchForUpdate()
     // A version change since the previous check is a completed update ("-1" or empty: no previous run).
     const QString last = readLocalSetting(kGeneral, QStringLiteral("lastRunVersion")).trimmed();
     if (!last.isEmpty() && last != QLatin1String("-1") && last != current) {
+        splash(tr("NYX5 updated to version %1").arg(current));
         reportIncident(QStringLiteral("updateok"), QStringLiteral("NYX5 UPDATE SUCCEEDED\nfrom   : ") + last +
                                                        QStringLiteral("\nto     : ") + current + QStringLiteral("\n"));
         QFile::remove(dataPath(QStringLiteral("update_failed_version")));
@@ -279,6 +286,7 @@ void DownloadManager::readVersionXml(QNetworkReply *reply)
     else
         writeUpdateLog(QStringLiteral("[UPDATE] Auto-update disabled by user setting — asking before installing\n"));
     if (m_updateRequired || m_autoInstall) {
+        splash(tr("NYX5 update available — installing now..."));
         logTiming(QStringLiteral("readVersionXml.beforeOpenPatcher"));
         openPatcher();
         return;
@@ -338,6 +346,7 @@ void DownloadManager::showBox(const QString &text, const QString &iconName)
 void DownloadManager::askUser()
 {
     logTiming(QStringLiteral("readVersionXml.askUser"));
+    splash(tr("NYX5 update available"));
     auto *box = new QMessageBox(QMessageBox::Critical, tr("NYX5 Update"),
                                 tr("There is a new NYX5 version available.\n Do you want to download and install it?"),
                                 QMessageBox::NoButton, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
@@ -355,6 +364,7 @@ void DownloadManager::askUser()
             return;
         *answered = true;
         writeUpdateLog(QStringLiteral("[UPDATE] User accepted the update\n"));
+        splash(tr("NYX5 update available — installing now..."));
         logTiming(QStringLiteral("readVersionXml.beforeOpenPatcher"));
         QTimer::singleShot(0, this, &DownloadManager::openPatcher);
     });
@@ -407,6 +417,7 @@ void DownloadManager::openPatcher()
     const QFileInfo patcherInfo(patcher);
     if (!patcherInfo.isFile()) {
         writeUpdateLog(QStringLiteral("[UPDATE] Patcher not found: %1\n").arg(patcher));
+        splash(tr("Update failed: patcher program not found"));
         const QDir dir(m_appDir);
         handOverFailed(QStringLiteral("patcher binary not found"), patcher,
                        QStringLiteral("installdir : %1\ndirexists  : %2\nfiles      : %3\nfreemb     : %4\nos         : %5\n")
@@ -417,6 +428,7 @@ void DownloadManager::openPatcher()
         return;
     }
     writeUpdateLog(QStringLiteral("[UPDATE] Patcher found: %1\n").arg(patcher));
+    splash(tr("NYX5 update is being prepared..."));
     const QString stale = dataPath(QStringLiteral("NYX5_UPDATE"));
     if (QFileInfo(stale).isDir())
         writeUpdateLog(QStringLiteral("[UPDATE] Removing stale %1: %2\n")
@@ -440,6 +452,7 @@ void DownloadManager::openPatcher()
         writeUpdateLog(QStringLiteral("[UPDATE] startDetached errno=%1\n").arg(launch.errorCode));
         writeUpdateLog(QStringLiteral("[UPDATE] Failed to start patcher detached: %1\n").arg(launch.errorText));
         removeUpdateLock();
+        splash(tr("Update could not start - continuing with the current version"));
         QFile dirProbe(m_appDir + QStringLiteral("/.upd_wtest"));
         const bool dirWritable = dirProbe.open(QIODevice::WriteOnly);
         if (dirWritable) {

@@ -40,6 +40,8 @@ public:
     void setCredentials(const Credentials &credentials);
     // Ends the client after a successful hand-over (stops the programs, flushes, removes the marker).
     void setClientEnd(std::function<void()> end) { m_endClient = std::move(end); }
+    // Shows progress texts on the splash window while one is shown.
+    void setSplash(std::function<void(const QString &)> splash) { m_splash = std::move(splash); }
     // The folder of the updater (the installation folder by default).
     void setApplicationDir(const QString &dir) { m_appDir = dir; }
 
@@ -61,6 +63,7 @@ Q_SIGNALS:
 
 private:
     void writeUpdateLog(const QString &text);
+    void splash(const QString &text);
     void logTiming(const QString &label);
     void emitCheckFinished(bool updateAvailable);
     bool runScp(const QString &file, const QString &timingName);
@@ -86,6 +89,7 @@ private:
     Credentials m_credentials;
     QString m_appDir;
     std::function<void()> m_endClient;
+    std::function<void(const QString &)> m_splash;
     QNetworkAccessManager *m_network = nullptr;
 };
 

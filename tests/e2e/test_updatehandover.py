@@ -4,10 +4,9 @@ import os
 import random
 import shutil
 import stat
-import subprocess
 import unittest
 
-from nyxprocess import MAIN_WINDOW_TITLE, NyxProcess, free_port, wait_until
+from nyxprocess import free_port, wait_until
 from test_login import PASSWORD, SERVERS, TIMEOUT, LoginTest, Server, json_lines, startup_log, store_login
 
 MANIFEST = ("<NYX5UPDATE><NYX_VERSION>5.1.167</NYX_VERSION><NYX_CHECKSUM>b167</NYX_CHECKSUM>"
@@ -65,13 +64,7 @@ class UpdateHandOverTest(LoginTest):
         app, binary = self.install("http://127.0.0.1:%s/downloads/" % http.ready[0], free_port())
 
         store_login(self.root, server=host, user="nyxtest", checked="proxy", application_nyx5="erp-main")
-        self.nyx = NyxProcess(root=self.root, binary=binary)
-        self.nyx.start()
-        window = self.nyx.wait_for_window(MAIN_WINDOW_TITLE)
-        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Tab", "Tab"], check=True)
-        subprocess.run(["xdotool", "type", "--delay", "20", PASSWORD], check=True)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+        self.start_and_log_in(binary=binary)
 
         self.assertEqual(self.nyx.wait(timeout=TIMEOUT), 0)
         self.assertIn("LOGIN proxy session canceled due to available update", startup_log(self.root))

@@ -1,5 +1,6 @@
 #include "shell/login/downloadmanagercheck.h"
 
+#include "assist/splash/splashscreen.h"
 #include "core/incident/statisticpost.h"
 #include "core/update/scpconnector.h"
 #include "core/update/updatemanifest.h"
@@ -23,7 +24,13 @@ void DownloadManagerCheck::searchForUpdate()
     MainFrame *frame = MainFrame::instance();
     if (auto *login = frame ? qobject_cast<LoginForm *>(frame->centralWidget()) : nullptr)
         m_manager->setCredentials({login->user(), login->password(), login->server()});
+    m_manager->setSplash([](const QString &text) {
+        if (SplashScreen *splash = SplashScreen::instance())
+            splash->showMessage(text);
+    });
     m_manager->setClientEnd([] {
+        if (SplashScreen *splash = SplashScreen::instance())
+            splash->close();
         if (MainFrame *main = MainFrame::instance())
             main->endAfterUpdateHandOver();
     });

@@ -1,5 +1,6 @@
 // Diagnostic files copied to the server's log folder over SFTP (a private OpenSSH server on loopback).
 
+#include "support/filebytes.h"
 #include "../../servers/sshd/sshdfixture.h"
 
 #include "core/incident/incidentreporter.h"
@@ -19,23 +20,6 @@
 #include <sys/stat.h>
 
 using namespace NYX;
-
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
-} // namespace
 
 class TestDiagnosticUpload : public QObject
 {
@@ -59,7 +43,7 @@ void TestDiagnosticUpload::initTestCase()
     QString error;
     QVERIFY2(m_sshd.start(m_root.filePath(QStringLiteral("sshd")), options, &error), qPrintable(error));
     QDir().mkpath(QDir::homePath() + QStringLiteral("/.ssh"));
-    QVERIFY(writeFile(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"), m_sshd.knownHostLine()));
+    QVERIFY(writeFileBytes(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"), m_sshd.knownHostLine()));
     ssh_init();
 }
 
@@ -67,14 +51,14 @@ void TestDiagnosticUpload::collectsTheFiles()
 {
     const QString pending = pendingIncidentDir();
     QDir(pending).removeRecursively();
-    QVERIFY(writeFile(pending + QStringLiteral("/updatefail_20250101_120000.log"), "a"));
-    QVERIFY(writeFile(pending + QStringLiteral("/crash_report_20250102_000000.log"), "b"));
-    QVERIFY(writeFile(pending + QStringLiteral("/nounderscore.log"), ""));
-    QVERIFY(writeFile(pending + QStringLiteral("/other.txt"), "c"));
+    QVERIFY(writeFileBytes(pending + QStringLiteral("/updatefail_20250101_120000.log"), "a"));
+    QVERIFY(writeFileBytes(pending + QStringLiteral("/crash_report_20250102_000000.log"), "b"));
+    QVERIFY(writeFileBytes(pending + QStringLiteral("/nounderscore.log"), ""));
+    QVERIFY(writeFileBytes(pending + QStringLiteral("/other.txt"), "c"));
     const QString emptyLog = m_root.filePath(QStringLiteral("update-empty.log"));
-    QVERIFY(writeFile(emptyLog, ""));
+    QVERIFY(writeFileBytes(emptyLog, ""));
     const QString crash = Platform::localAppDataDir() + QStringLiteral("/NYX5/logs/nyx5-pending-crashreport.txt");
-    QVERIFY(writeFile(crash, "crash"));
+    QVERIFY(writeFileBytes(crash, "crash"));
 
     const QString folder = QStringLiteral("/srv/log/");
     QList<DiagnosticUploadItem> items = collectDiagnosticUploads(QStringLiteral("nyxtest"), emptyLog, folder);
@@ -88,7 +72,7 @@ void TestDiagnosticUpload::collectsTheFiles()
     QVERIFY(items[3].remotePath.startsWith(QStringLiteral("/srv/log/nyx5_crash_nyxtest_")));
 
     // A non-empty update log comes first and stays after the upload.
-    QVERIFY(writeFile(emptyLog, "[UPDATE] x\n"));
+    QVERIFY(writeFileBytes(emptyLog, "[UPDATE] x\n"));
     items = collectDiagnosticUploads(QStringLiteral("nyxtest"), emptyLog, folder);
     QCOMPARE(items.size(), 5);
     QCOMPARE(items[0].localPath, emptyLog);
@@ -104,9 +88,9 @@ void TestDiagnosticUpload::uploadsInCheckedWritesAndDeletes()
     for (char &byte : data)
         byte = char(generator.generate());
     const QString local = pendingIncidentDir() + QStringLiteral("/updatefail_20250101_120000.log");
-    QVERIFY(writeFile(local, data));
+    QVERIFY(writeFileBytes(local, data));
     const QString remote = m_sshd.srvLogDir() + QStringLiteral("nyx5_updatefail_nyxtest_20250101_120000.log");
-    QVERIFY(writeFile(remote, QByteArray(3 * 1024 * 1024, 'x'))); // overwritten, not appended to
+    QVERIFY(writeFileBytes(remote, QByteArray(3 * 1024 * 1024, 'x'))); // overwritten, not appended to
     QVERIFY(QFile::setPermissions(remote, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ReadOther | QFileDevice::WriteOther));
 
@@ -116,12 +100,12 @@ void TestDiagnosticUpload::uploadsInCheckedWritesAndDeletes()
     QCOMPARE(item.remotePath, remote);
     QVERIFY(uploadDiagnosticFile({SshdFixture::user(), SshdFixture::password(), QStringLiteral("127.0.0.1")}, item,
                                  m_sshd.port()));
-    QVERIFY(readFile(remote) == data);
+    QVERIFY(readFileBytes(remote) == data);
     QVERIFY(!QFile::exists(local));
 
     // A newly created file is private to its owner.
     const QString fresh = m_root.filePath(QStringLiteral("fresh.log"));
-    QVERIFY(writeFile(fresh, "x"));
+    QVERIFY(writeFileBytes(fresh, "x"));
     const DiagnosticUploadItem second{fresh, m_sshd.srvLogDir() + QStringLiteral("nyx5_update_nyxtest_1.log"), false};
     QVERIFY(uploadDiagnosticFile({SshdFixture::user(), SshdFixture::password(), QStringLiteral("127.0.0.1")},
                                  second, m_sshd.port()));
@@ -139,14 +123,14 @@ void TestDiagnosticUpload::keyOnlyServerKeepsTheFile()
     options.serverFolders = true;
     QString error;
     QVERIFY2(keyOnly.start(m_root.filePath(QStringLiteral("sshd-keys")), options, &error), qPrintable(error));
-    QVERIFY(writeFile(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"),
+    QVERIFY(writeFileBytes(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"),
                       m_sshd.knownHostLine() + keyOnly.knownHostLine()));
     const QString local = pendingIncidentDir() + QStringLiteral("/updatefail_20250101_130000.log");
-    QVERIFY(writeFile(local, "kept"));
+    QVERIFY(writeFileBytes(local, "kept"));
     const DiagnosticUploadItem item{local, keyOnly.srvLogDir() + QStringLiteral("nyx5_x.log"), true};
     QVERIFY(!uploadDiagnosticFile({SshdFixture::user(), SshdFixture::password(), QStringLiteral("127.0.0.1")}, item,
                                   keyOnly.port()));
-    QCOMPARE(readFile(local), QByteArray("kept"));
+    QCOMPARE(readFileBytes(local), QByteArray("kept"));
     QVERIFY(!QFile::exists(item.remotePath));
 }
 

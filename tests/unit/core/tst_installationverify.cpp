@@ -1,5 +1,6 @@
 // The installation check against a sha256sum manifest.
 
+#include "support/filebytes.h"
 #include "core/update/installationverify.h"
 
 #include <QCryptographicHash>
@@ -12,13 +13,6 @@
 using namespace NYX;
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
 
 QByteArray sha(const QByteArray &data)
 {
@@ -67,10 +61,10 @@ void TestInstallationVerify::checksManifestLines()
     QFETCH(QStringList, missing);
     QFETCH(QStringList, mismatched);
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("a.txt")), "alpha"));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("lib/b.bin")), "beta"));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("sub/dir/c.txt")), "gamma"));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("manifest.sha256")), manifest));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("a.txt")), "alpha"));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("lib/b.bin")), "beta"));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("sub/dir/c.txt")), "gamma"));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("manifest.sha256")), manifest));
 
     const VerifyResult result = verifyInstallation(dir.path());
     QCOMPARE(result.error, QString());
@@ -86,7 +80,7 @@ void TestInstallationVerify::unreadableFileCountsAsDiffering()
     // A folder where the file should be cannot be read as one, also not by root.
     QTemporaryDir dir;
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("locked"))));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("manifest.sha256")), sha("x") + "  locked\n"));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("manifest.sha256")), sha("x") + "  locked\n"));
     const VerifyResult result = verifyInstallation(dir.path());
     QCOMPARE(result.filesChecked, 1);
     QCOMPARE(result.mismatched.size(), 1);

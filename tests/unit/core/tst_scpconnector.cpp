@@ -1,5 +1,6 @@
 // The SFTP download against a private OpenSSH server on loopback.
 
+#include "support/filebytes.h"
 #include "../../servers/sshd/sshdfixture.h"
 
 #include "core/update/scpconnector.h"
@@ -16,18 +17,6 @@
 using NYX::ScpConnector;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
 
 QByteArray patternBytes(qsizetype size)
 {
@@ -101,7 +90,7 @@ std::unique_ptr<ScpConnector> TestScpConnector::connector(const QString &file, c
 void TestScpConnector::writeKnownHosts(const QByteArray &lines)
 {
     QDir().mkpath(QDir::homePath() + QStringLiteral("/.ssh"));
-    QVERIFY(writeFile(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"), lines));
+    QVERIFY(writeFileBytes(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"), lines));
 }
 
 void TestScpConnector::downloadsFiles_data()
@@ -125,7 +114,7 @@ void TestScpConnector::downloadsFiles()
     QFETCH(qsizetype, size);
     QFETCH(QString, localName);
     const QByteArray data = patternBytes(size);
-    QVERIFY(writeFile(m_sshd.srvProgramDir() + remoteName, data));
+    QVERIFY(writeFileBytes(m_sshd.srvProgramDir() + remoteName, data));
 
     auto scp = connector(remoteName);
     qint64 lastDone = -1;
@@ -144,12 +133,12 @@ void TestScpConnector::downloadsFiles()
     QCOMPARE(scp->bytesDone(), qint64(size));
     QVERIFY(inOrder);
     QVERIFY(QFile::exists(m_localDir + QLatin1Char('/') + localName));
-    QVERIFY(readFile(m_localDir + QLatin1Char('/') + localName) == data);
+    QVERIFY(readFileBytes(m_localDir + QLatin1Char('/') + localName) == data);
 }
 
 void TestScpConnector::fetchesTheAlternativeName()
 {
-    QVERIFY(writeFile(m_sshd.srvProgramDir() + QStringLiteral("alternative.bin"), "second"));
+    QVERIFY(writeFileBytes(m_sshd.srvProgramDir() + QStringLiteral("alternative.bin"), "second"));
     auto scp = connector(QStringLiteral("absent.bin"));
     ssh_session session = ssh_new();
     QVERIFY(scp->connectHost(session));
@@ -159,7 +148,7 @@ void TestScpConnector::fetchesTheAlternativeName()
     ssh_free(session);
     QVERIFY2(ok, qPrintable(scp->errorText()));
     QCOMPARE(scp->openedName(), QStringLiteral("alternative.bin"));
-    QCOMPARE(readFile(m_localDir + QStringLiteral("/alternative.bin")), QByteArray("second"));
+    QCOMPARE(readFileBytes(m_localDir + QStringLiteral("/alternative.bin")), QByteArray("second"));
 }
 
 void TestScpConnector::missingFileLeavesNoLocalFile()
@@ -177,7 +166,7 @@ void TestScpConnector::missingFileLeavesNoLocalFile()
 void TestScpConnector::growingFileLeavesNoLocalFile()
 {
     const QString remote = m_sshd.srvProgramDir() + QStringLiteral("growing.bin");
-    QVERIFY(writeFile(remote, patternBytes(700000)));
+    QVERIFY(writeFileBytes(remote, patternBytes(700000)));
     auto scp = connector(QStringLiteral("growing.bin"));
     bool grown = false;
     // The size was taken when the file was opened; it grows before the transfer ends.
@@ -198,7 +187,7 @@ void TestScpConnector::growingFileLeavesNoLocalFile()
 
 void TestScpConnector::refusesUnknownHostKey()
 {
-    QVERIFY(writeFile(m_sshd.srvProgramDir() + QStringLiteral("plain.bin"), "data"));
+    QVERIFY(writeFileBytes(m_sshd.srvProgramDir() + QStringLiteral("plain.bin"), "data"));
     writeKnownHosts(QByteArray());
     auto scp = connector(QStringLiteral("plain.bin"));
     scp->start();
@@ -208,7 +197,7 @@ void TestScpConnector::refusesUnknownHostKey()
              qPrintable(scp->errorText()));
     QVERIFY(QDir(m_localDir).isEmpty());
     // Nothing was recorded on the way.
-    QCOMPARE(readFile(QDir::homePath() + QStringLiteral("/.ssh/known_hosts")), QByteArray());
+    QCOMPARE(readFileBytes(QDir::homePath() + QStringLiteral("/.ssh/known_hosts")), QByteArray());
 }
 
 void TestScpConnector::failsOnKeyOnlyServer()
@@ -220,7 +209,7 @@ void TestScpConnector::failsOnKeyOnlyServer()
     QString error;
     QVERIFY2(keyOnly.start(m_root.filePath(QStringLiteral("sshd-keys")), options, &error), qPrintable(error));
     writeKnownHosts(keyOnly.knownHostLine());
-    QVERIFY(writeFile(keyOnly.srvProgramDir() + QStringLiteral("plain.bin"), "data"));
+    QVERIFY(writeFileBytes(keyOnly.srvProgramDir() + QStringLiteral("plain.bin"), "data"));
 
     ScpConnector scp(SshdFixture::user(), SshdFixture::password(), QStringLiteral("127.0.0.1"),
                      QStringLiteral("plain.bin"));

@@ -1,5 +1,6 @@
 // The manifest forms and the decision between the offered and the installed build.
 
+#include "support/filebytes.h"
 #include "core/update/updatedecision.h"
 
 #include <QFile>
@@ -12,12 +13,6 @@ using Manifest = QMap<QString, QString>;
 Q_DECLARE_METATYPE(Manifest)
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
 
 Manifest build(const QString &version, const QString &checksum, const QString &required = QString())
 {
@@ -71,7 +66,7 @@ void TestUpdateDecision::parsesManifestForms()
     QFETCH(QByteArray, xml);
     QFETCH(Manifest, expected);
     const QString path = m_dir.filePath(QStringLiteral("manifest.xml"));
-    QVERIFY(writeFile(path, xml));
+    QVERIFY(writeFileBytes(path, xml));
     bool opened = false;
     QCOMPARE(parseUpdateManifest(path, logger(), &opened), expected);
     QVERIFY(opened);
@@ -146,7 +141,7 @@ void TestUpdateDecision::decides()
     const QString markerPath = m_dir.filePath(QStringLiteral("update_skip_version"));
     QFile::remove(markerPath);
     if (!marker.isNull())
-        QVERIFY(writeFile(markerPath, marker.toUtf8()));
+        QVERIFY(writeFileBytes(markerPath, marker.toUtf8()));
     m_log.clear();
     const UpdateDecision decision = decideClientUpdate(server, client, interactive, markerPath, logger());
     QCOMPARE(decision.update, update);

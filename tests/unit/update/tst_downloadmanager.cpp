@@ -1,5 +1,6 @@
 // The update check end to end in the process: manifest sources, decision, hand-over to a stub updater.
 
+#include "support/filebytes.h"
 #include "../../servers/sshd/sshdfixture.h"
 
 #include "support/httprecorder.h"
@@ -26,18 +27,6 @@ using NYX::DownloadManager;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
 QByteArray manifest(const char *version, const char *checksum)
 {
     return QByteArray("<NYX5UPDATE><NYX_VERSION>") + version + "</NYX_VERSION><NYX_CHECKSUM>" + checksum +
@@ -55,7 +44,7 @@ QList<QByteArray> incidents(const QString &kind)
     QList<QByteArray> texts;
     const QDir dir(NYX::pendingIncidentDir());
     for (const QString &name : dir.entryList({kind + QStringLiteral("_*.log")}, QDir::Files))
-        texts << readFile(dir.filePath(name));
+        texts << readFileBytes(dir.filePath(name));
     return texts;
 }
 
@@ -95,7 +84,7 @@ void TestDownloadManager::init()
 {
     m_appDir = m_root.filePath(QStringLiteral("app-") + QString::fromLatin1(QTest::currentTestFunction()));
     QVERIFY(QDir().mkpath(m_appDir));
-    QVERIFY(writeFile(m_appDir + QStringLiteral("/versions.xml"),
+    QVERIFY(writeFileBytes(m_appDir + QStringLiteral("/versions.xml"),
                       "<versions><WINDOWS><NYX_VERSION>5.1.166</NYX_VERSION><NYX_CHECKSUM>b166</NYX_CHECKSUM>"
                       "<NYX_RELEASE_DATE>2024-12-01</NYX_RELEASE_DATE></WINDOWS></versions>"));
     QDir(NYX::pendingIncidentDir()).removeRecursively();
@@ -119,7 +108,7 @@ std::unique_ptr<DownloadManager> TestDownloadManager::manager(bool interactive)
 void TestDownloadManager::installStub()
 {
     const QString stub = m_appDir + QStringLiteral("/update");
-    QVERIFY(writeFile(stub, "#!/bin/sh\n"
+    QVERIFY(writeFileBytes(stub, "#!/bin/sh\n"
                             "out=\"$(dirname \"$0\")\"\n"
                             "printf '%s\\n' \"$@\" > \"$out/argv.tmp\"\n"
                             "cat > \"$out/stdin.tmp\"\n"
@@ -144,7 +133,7 @@ QList<bool> TestDownloadManager::finish(DownloadManager &check, QSignalSpy &spy,
 void TestDownloadManager::handsOverWithTheLoginManifest()
 {
     installStub();
-    QVERIFY(writeFile(dataPath(QStringLiteral("nyx.xml")), manifest("5.1.167", "b167")));
+    QVERIFY(writeFileBytes(dataPath(QStringLiteral("nyx.xml")), manifest("5.1.167", "b167")));
     auto check = manager();
     check->loginManifestSource = QStringLiteral("sftp:127.0.0.1:nyx5update_win.xml");
     QSignalSpy spy(check.get(), &DownloadManager::checkFinished);
@@ -156,11 +145,11 @@ void TestDownloadManager::handsOverWithTheLoginManifest()
     QDeadlineTimer deadline(20000);
     while (!QFile::exists(m_appDir + QStringLiteral("/argv")) && !deadline.hasExpired())
         QTest::qWait(20);
-    QCOMPARE(readFile(m_appDir + QStringLiteral("/argv")),
+    QCOMPARE(readFileBytes(m_appDir + QStringLiteral("/argv")),
              QByteArray("nyxtest\n127.0.0.1\n") + manifestArgument.toUtf8() + '\n');
-    QCOMPARE(readFile(m_appDir + QStringLiteral("/stdin")), SshdFixture::password().toUtf8());
+    QCOMPARE(readFileBytes(m_appDir + QStringLiteral("/stdin")), SshdFixture::password().toUtf8());
 
-    const QByteArray log = readFile(dataPath(QStringLiteral("update.log")));
+    const QByteArray log = readFileBytes(dataPath(QStringLiteral("update.log")));
     QVERIFY(log.contains("[UPDATE] Using nyx.xml fetched over the login session (sftp:127.0.0.1:nyx5update_win.xml)"));
     QVERIFY(log.contains("[UPDATE] Update available: 5.1.166 -> 5.1.167\n"));
     QVERIFY(log.contains("[UPDATE] Launching patcher: " + m_appDir.toUtf8() + "/update args=nyxtest 127.0.0.1 " +
@@ -176,14 +165,14 @@ void TestDownloadManager::handsOverWithTheLoginManifest()
 void TestDownloadManager::missingUpdaterRecordsTheFailedVersion()
 {
     NYX::writeLocalSetting(QString(), QStringLiteral("lastRunVersion"), QStringLiteral("5.1.165"));
-    QVERIFY(writeFile(dataPath(QStringLiteral("nyx.xml")), manifest("5.1.167", "b167")));
+    QVERIFY(writeFileBytes(dataPath(QStringLiteral("nyx.xml")), manifest("5.1.167", "b167")));
     auto check = manager();
     check->loginManifestSource = QStringLiteral("sftp:127.0.0.1:nyx5update_win.xml");
     QSignalSpy spy(check.get(), &DownloadManager::checkFinished);
     check->searchForUpdate();
     QCOMPARE(finish(*check, spy, 50), QList<bool>{false});
     QCOMPARE(m_ends, 0);
-    QCOMPARE(readFile(dataPath(QStringLiteral("update_skip_version"))), QByteArray("5.1.167"));
+    QCOMPARE(readFileBytes(dataPath(QStringLiteral("update_skip_version"))), QByteArray("5.1.167"));
     const QList<QByteArray> failures = incidents(QStringLiteral("updatefail"));
     QCOMPARE(failures.size(), 1);
     QVERIFY(failures[0].contains("stage  : openPatcher"));
@@ -197,7 +186,7 @@ void TestDownloadManager::missingUpdaterRecordsTheFailedVersion()
     QSignalSpy againSpy(again.get(), &DownloadManager::checkFinished);
     again->searchForUpdate();
     QCOMPARE(finish(*again, againSpy), QList<bool>{false});
-    QVERIFY(readFile(dataPath(QStringLiteral("update.log"))).contains("previously failed to install; not retrying"));
+    QVERIFY(readFileBytes(dataPath(QStringLiteral("update.log"))).contains("previously failed to install; not retrying"));
 }
 
 void TestDownloadManager::fetchesTheManifestOverSftp()
@@ -208,7 +197,7 @@ void TestDownloadManager::fetchesTheManifestOverSftp()
     QString error;
     QVERIFY2(sshd.start(m_root.filePath(QStringLiteral("sshd")), options, &error), qPrintable(error));
     QDir().mkpath(QDir::homePath() + QStringLiteral("/.ssh"));
-    QVERIFY(writeFile(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"), sshd.knownHostLine()));
+    QVERIFY(writeFileBytes(QDir::homePath() + QStringLiteral("/.ssh/known_hosts"), sshd.knownHostLine()));
     QSettings().setValue(QStringLiteral("Deployment/sftpPort"), sshd.port());
     QSettings().setValue(QStringLiteral("Deployment/sftpProgramFolder"), sshd.srvProgramDir());
     QSettings().setValue(QStringLiteral("Deployment/sftpLogFolder"), sshd.srvLogDir());
@@ -219,7 +208,7 @@ void TestDownloadManager::fetchesTheManifestOverSftp()
     QSignalSpy spy(check.get(), &DownloadManager::checkFinished);
     check->searchForUpdate();
     QCOMPARE(finish(*check, spy), QList<bool>{true});
-    const QByteArray log = readFile(dataPath(QStringLiteral("update.log")));
+    const QByteArray log = readFileBytes(dataPath(QStringLiteral("update.log")));
     QVERIFY2(log.contains("[UPDATE] SCP fallback OK: nyx5update.xml\n"), log.constData());
     QVERIFY(log.contains("args=nyxtest 127.0.0.1 --manifest="));
     // The update log of the check reaches the server's log folder.
@@ -253,14 +242,14 @@ void TestDownloadManager::fallsBackToTheDownloadFolder()
     QDeadlineTimer deadline(20000);
     while (!QFile::exists(m_appDir + QStringLiteral("/argv")) && !deadline.hasExpired())
         QTest::qWait(20);
-    QCOMPARE(readFile(m_appDir + QStringLiteral("/argv")), QByteArray("nyxtest\n127.0.0.1\n"));
+    QCOMPARE(readFileBytes(m_appDir + QStringLiteral("/argv")), QByteArray("nyxtest\n127.0.0.1\n"));
 }
 
 void TestDownloadManager::escapeDeclinesTheQuestion()
 {
     NYX::writeLocalSetting(QString(), QStringLiteral("updateWithoutAsk"), QStringLiteral("2"));
     installStub();
-    QVERIFY(writeFile(dataPath(QStringLiteral("nyx.xml")), manifest("5.1.167", "b167")));
+    QVERIFY(writeFileBytes(dataPath(QStringLiteral("nyx.xml")), manifest("5.1.167", "b167")));
     auto check = manager();
     QVERIFY(!check->autoInstall());
     check->loginManifestSource = QStringLiteral("sftp:127.0.0.1:nyx5update_win.xml");
@@ -286,13 +275,13 @@ void TestDownloadManager::escapeDeclinesTheQuestion()
 void TestDownloadManager::sameBuildIsUpToDate()
 {
     installStub();
-    QVERIFY(writeFile(dataPath(QStringLiteral("nyx.xml")), manifest("5.1.166", "b166")));
+    QVERIFY(writeFileBytes(dataPath(QStringLiteral("nyx.xml")), manifest("5.1.166", "b166")));
     auto check = manager();
     check->loginManifestSource = QStringLiteral("sftp:127.0.0.1:nyx5update_win.xml");
     QSignalSpy spy(check.get(), &DownloadManager::checkFinished);
     check->searchForUpdate();
     QCOMPARE(finish(*check, spy, 50), QList<bool>{false});
-    QVERIFY(readFile(dataPath(QStringLiteral("update.log"))).contains("SKIP: same version and checksums match"));
+    QVERIFY(readFileBytes(dataPath(QStringLiteral("update.log"))).contains("SKIP: same version and checksums match"));
     QVERIFY(!QFile::exists(dataPath(QStringLiteral("update.lock"))));
 }
 

@@ -1,5 +1,6 @@
 // The older patcher's refresh from the download folder (a loopback HTTP server).
 
+#include "support/filebytes.h"
 #include "support/httprecorder.h"
 
 #include "core/settings/localsettings.h"
@@ -35,12 +36,6 @@ QByteArray zipOf(const QList<QPair<QString, QByteArray>> &entries, const QString
         }
         zip.close();
     }
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray readFile(const QString &path)
-{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -100,11 +95,11 @@ void TestMasterUpdate::installsOnlyAVerifiedSafePackage()
     QSignalSpy done(update, &MasterUpdate::done);
     update->run();
     QVERIFY(done.wait(20000));
-    QCOMPARE(readFile(app + QStringLiteral("/patcher/update.bin")), installed ? QByteArray("new patcher") : QByteArray());
+    QCOMPARE(readFileBytes(app + QStringLiteral("/patcher/update.bin")), installed ? QByteArray("new patcher") : QByteArray());
     QCOMPARE(QFile::exists(app + QStringLiteral("/first.txt")), installed);
     QVERIFY(!QFile::exists(root.filePath(QStringLiteral("evil"))));
     QCOMPARE(QDir(app).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), installed ? 3 : 1);
-    QCOMPARE(readFile(app + QStringLiteral("/update.ini")), QByteArray("old-hash\n"));
+    QCOMPARE(readFileBytes(app + QStringLiteral("/update.ini")), QByteArray("old-hash\n"));
 }
 
 void TestMasterUpdate::disabledOrUpToDateFetchesNoPackage_data()
