@@ -3,12 +3,12 @@
 #include "core/incident/incidentreporter.h"
 #include "core/log/diagnosticlog.h"
 #include "core/platform/detachedshell.h"
+#include "core/update/installationverify.h"
 #include "core/update/updatelock.h"
 #include "core/update/versionsxml.h"
 #include "core/updater/failedversionmarkers.h"
 #include "core/updater/postupdatecheck.h"
 #include "core/updater/updatersettings.h"
-#include "shell/startup/startuphooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +44,7 @@ int runVerifyAndLaunch()
     const QString snapshot = parentFolder() + QStringLiteral("/NYX5_BACKUP");
     const QString snapshotMarker = parentFolder() + QStringLiteral("/NYX5_BACKUP.complete");
 
-    const StartupHooks::InstallationCheck check = StartupHooks::verifyInstallation();
+    const VerifyResult check = verifyInstallation();
     const bool manifestPresent = check.error.isEmpty();
     const bool critical = manifestPresent && PostUpdateCheck::isCritical(check.missing, check.mismatched);
     writeDiagnosticLog(kLogName, QStringLiteral("[VERIFY] post-update files=%1 missing=%2 mismatched=%3 manifest=%4 critical=%5 result=%6")

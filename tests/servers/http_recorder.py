@@ -13,7 +13,8 @@ Answers:
     --hang            read the request, record it and never answer
     --script FILE     lines "path status body..." ("#" starts a comment); a request whose path (without
                       the query) matches the first field gets that status and body; status "hang" never
-                      answers; a status of 3xx sends the body as the Location header
+                      answers; a status of 3xx sends the body as the Location header; a body
+                      "@file:PATH" answers with the bytes of that file
     --files DIR       a GET or HEAD whose path names a file below DIR gets that file; a "Range: bytes=N-"
                       request gets 206 and the rest from byte N (Content-Range "N-END/TOTAL")
     --no-range        answer ranged file requests with 200 and the whole file
@@ -138,7 +139,11 @@ def make_handler(script, recorder, content_type, files):
                 while True:
                     time.sleep(3600)
             code = int(status)
-            payload = answer.encode("utf-8")
+            if answer.startswith("@file:"):
+                with open(answer[len("@file:"):], "rb") as source:
+                    payload = source.read()
+            else:
+                payload = answer.encode("utf-8")
             self.send_response(code)
             if 300 <= code < 400:
                 self.send_header("Location", answer)

@@ -16,6 +16,10 @@ const QLatin1String kGroup("Deployment");
 const QLatin1String kUrlsKey("incidentIntakeBaseUrls");
 const QLatin1String kTokenKey("incidentIntakeToken");
 const QLatin1String kContactKey("contactNoticeUrl");
+const QLatin1String kDownloadFolderKey("downloadFolderUrl");
+const QLatin1String kSftpPortKey("sftpPort");
+const QLatin1String kSftpProgramFolderKey("sftpProgramFolder");
+const QLatin1String kSftpLogFolderKey("sftpLogFolder");
 
 constexpr char kUrlsVariable[] = "NYX_INCIDENT_URLS";
 constexpr char kTokenVariable[] = "NYX_INCIDENT_TOKEN";
@@ -26,6 +30,10 @@ struct RawValues
     QStringList urls;
     QString token;
     QString contact;
+    QString downloadFolder;
+    QString sftpPort;
+    QString sftpProgramFolder;
+    QString sftpLogFolder;
 };
 
 QStringList splitList(const QString &text)
@@ -53,6 +61,14 @@ void overrideFrom(QSettings &settings, RawValues &values)
         values.token = settings.value(kTokenKey).toString();
     if (settings.contains(kContactKey))
         values.contact = settings.value(kContactKey).toString();
+    if (settings.contains(kDownloadFolderKey))
+        values.downloadFolder = settings.value(kDownloadFolderKey).toString();
+    if (settings.contains(kSftpPortKey))
+        values.sftpPort = settings.value(kSftpPortKey).toString();
+    if (settings.contains(kSftpProgramFolderKey))
+        values.sftpProgramFolder = settings.value(kSftpProgramFolderKey).toString();
+    if (settings.contains(kSftpLogFolderKey))
+        values.sftpLogFolder = settings.value(kSftpLogFolderKey).toString();
     settings.endGroup();
 }
 
@@ -77,6 +93,17 @@ QString acceptedOrEmpty(const QString &address)
         return {};
     }
     return trimmed;
+}
+
+// A server folder as an absolute path with a trailing "/"; anything else keeps the default.
+QString serverFolderOr(const QString &folder, const QString &fallback)
+{
+    QString path = folder.trimmed();
+    if (!path.startsWith(QLatin1Char('/')))
+        return fallback;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
 }
 
 } // namespace
@@ -117,6 +144,15 @@ DeploymentSettings DeploymentSettings::load(const QString &programDir)
     }
     settings.m_intakeToken = raw.token.trimmed().toLatin1();
     settings.m_contactNoticeUrl = acceptedOrEmpty(raw.contact);
+    settings.m_downloadFolderUrl = acceptedOrEmpty(raw.downloadFolder);
+    if (!settings.m_downloadFolderUrl.isEmpty() && !settings.m_downloadFolderUrl.endsWith(QLatin1Char('/')))
+        settings.m_downloadFolderUrl += QLatin1Char('/');
+    bool portOk = false;
+    const int port = raw.sftpPort.trimmed().toInt(&portOk);
+    if (portOk && port > 0 && port < 65536)
+        settings.m_sftpPort = port;
+    settings.m_sftpProgramFolder = serverFolderOr(raw.sftpProgramFolder, settings.m_sftpProgramFolder);
+    settings.m_sftpLogFolder = serverFolderOr(raw.sftpLogFolder, settings.m_sftpLogFolder);
     return settings;
 }
 

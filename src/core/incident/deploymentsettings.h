@@ -14,6 +14,12 @@ namespace NYX {
 //                           (a missing trailing "/" is added). A list value or one comma-separated text.
 //   incidentIntakeToken     the intake token (48 lower-case hexadecimal digits), sent as X-Intake-Token.
 //   contactNoticeUrl        the address of the contact-notice endpoint.
+//   downloadFolderUrl       the maker's download folder (ends in "/downloads/"), where the update manifest
+//                           is fetched when the application server has none; empty: no web fallback.
+//   sftpPort                the SSH port of the application server's file transfers (22).
+//   sftpProgramFolder       the server folder of the update manifests and installers
+//                           ("/opt/korvel/ECHT/nyx/").
+//   sftpLogFolder           the server folder that receives diagnostic uploads ("/var/korvel/log/").
 //
 // Sources, each overriding the one before it key by key:
 //   1. "deployment.ini" in the installation folder (INI format, group [Deployment]);
@@ -34,6 +40,10 @@ public:
     QStringList incidentIntakeBaseUrls() const { return m_intakeBaseUrls; }
     QByteArray incidentIntakeToken() const { return m_intakeToken; }
     QString contactNoticeUrl() const { return m_contactNoticeUrl; }
+    QString downloadFolderUrl() const { return m_downloadFolderUrl; }
+    int sftpPort() const { return m_sftpPort; }
+    QString sftpProgramFolder() const { return m_sftpProgramFolder; }
+    QString sftpLogFolder() const { return m_sftpLogFolder; }
 
     // True for an https address, or an http address of a loopback host.
     static bool isAcceptedAddress(const QString &address);
@@ -42,6 +52,10 @@ private:
     QStringList m_intakeBaseUrls;
     QByteArray m_intakeToken;
     QString m_contactNoticeUrl;
+    QString m_downloadFolderUrl;
+    int m_sftpPort = 22;
+    QString m_sftpProgramFolder = QStringLiteral("/opt/korvel/ECHT/nyx/");
+    QString m_sftpLogFolder = QStringLiteral("/var/korvel/log/");
 };
 
 } // namespace NYX

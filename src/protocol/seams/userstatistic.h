@@ -23,6 +23,9 @@ public:
     QString connectionType() const { return m_connectionType; }
     void setUser(const QString &user) { m_user = user; }
     QString user() const { return m_user; }
+    // The server of the session; empty for connections of the local listener.
+    void setHost(const QString &host) { m_host = host; }
+    QString host() const { return m_host; }
 
     // Hands the record to the sender, then schedules its deletion (deleteLater).
     void send();
@@ -33,4 +36,5 @@ public:
 private:
     QString m_connectionType;
     QString m_user;
+    QString m_host;
 };

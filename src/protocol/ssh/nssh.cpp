@@ -1,5 +1,6 @@
 #include "protocol/ssh/nssh.h"
 
+#include "core/incident/deploymentsettings.h"
 #include "core/log/diagnosticlog.h"
 #include "core/settings/localsettings.h"
 #include "protocol/seams/mainframelink.h"
@@ -438,7 +439,8 @@ int NSSH::answerKeyboardInteractive()
 
 void NSSH::fetchUpdateDescriptor()
 {
-    if (m_port != defaultPort || !m_passwordLoginDone)
+    // The manifest is fetched only over the server's SFTP port.
+    if (m_port != NYX::DeploymentSettings::load().sftpPort() || !m_passwordLoginDone)
         return;
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -455,7 +457,7 @@ void NSSH::fetchUpdateDescriptor()
     NYX::writeDiagnosticLog(startupLog, line);
     if (fetch.ok) {
         QMutexLocker lock(&m_manifestMutex);
-        m_manifestSource = QStringLiteral("sftp:%1:%2").arg(fetch.fileName, m_host);
+        m_manifestSource = QStringLiteral("sftp:%1:%2").arg(m_host, fetch.fileName);
     }
 }
 

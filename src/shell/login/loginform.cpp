@@ -10,6 +10,7 @@
 #include "protocol/seams/userstatistic.h"
 #include "protocol/ssh/nssh.h"
 #include "protocol/websocket/websockettransport.h"
+#include "shell/login/aboutbox.h"
 #include "shell/login/keychaincredentialstore.h"
 #include "shell/login/startupupdatecheck.h"
 #include "windows/theme/colorroles.h"
@@ -485,6 +486,7 @@ void LoginForm::m_c_executed(const QString &command)
     auto *statistic = new UserStatistic;
     statistic->setConnectionType(methodSsh);
     statistic->setUser(m_user->text());
+    statistic->setHost(m_server->text());
     statistic->send();
 }
 
@@ -742,6 +744,11 @@ void LoginForm::onStartupUpdateCheckFinished(bool updateAvailable, const QString
             m_pendingSsh->allowLaunch();
         }
     }
+}
+
+void LoginForm::aboutNYX(QWidget *parent)
+{
+    NYX::AboutBox::open(parent);
 }
 
 void LoginForm::checkForUpdate()

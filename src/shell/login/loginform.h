@@ -80,6 +80,8 @@ public Q_SLOTS:
     void ws_messageReceived(const QString &message);
     void onStartupUpdateCheckFinished(bool updateAvailable, const QString &reason);
     void checkForUpdate();
+    // Opens another About window (a top-level one without parent).
+    void aboutNYX(QWidget *parent = nullptr);
     void showMessage(const QString &text);
     void removeCursor();
 

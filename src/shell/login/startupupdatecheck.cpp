@@ -8,6 +8,12 @@ StartupUpdateCheck::Factory &installedFactory()
     return factory;
 }
 
+std::function<void()> &legacyUpdate()
+{
+    static std::function<void()> step;
+    return step;
+}
+
 } // namespace
 
 StartupUpdateCheck::StartupUpdateCheck(bool interactive, QObject *parent)
@@ -35,4 +41,11 @@ void StartupUpdateCheck::searchForUpdate()
 
 void StartupUpdateCheck::runLegacyUpdate()
 {
+    if (const std::function<void()> &step = legacyUpdate())
+        step();
+}
+
+void StartupUpdateCheck::setLegacyUpdate(std::function<void()> step)
+{
+    legacyUpdate() = std::move(step);
 }

@@ -27,14 +27,16 @@ public:
 
     bool interactive() const { return m_interactive; }
 
-    // Where the login already fetched the update manifest ("sftp:<file>:<host>"), or empty.
+    // Where the login already fetched the update manifest ("sftp:<host>:<file>"), or empty.
     QString loginManifestSource;
 
     // Starts the check.
     virtual void searchForUpdate();
 
-    // The older self-update step that runs synchronously before every check.
+    // The older self-update step that runs before every check; nothing waits for it.
     static void runLegacyUpdate();
+    // Replaces that step; an empty one does nothing.
+    static void setLegacyUpdate(std::function<void()> step);
 
 Q_SIGNALS:
     void checkFinished(bool updateAvailable);

@@ -575,6 +575,13 @@ void MainFrame::closeAction()
     endProcess();
 }
 
+void MainFrame::endAfterUpdateHandOver()
+{
+    NYX::ProgramQuit::stopAll(NYX::ProgramRegistry::screenHandlers());
+    hide();
+    endProcess();
+}
+
 void MainFrame::closeNYX()
 {
     if (deferQuitDuringUpload(&MainFrame::closeNYX))

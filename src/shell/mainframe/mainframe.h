@@ -52,6 +52,10 @@ public:
     bool debugMode() const { return m_debugMode; }
     QString loginUser() const { return m_loginUser; }
 
+    // After the updater was started: tells every program to stop and ends the client in order (sessions
+    // flushed, session marker removed).
+    void endAfterUpdateHandOver();
+
     // IMainFrameLink
     void requestScreenHandler(int id, int pid) override;
     QObject *mainFrameObject() override { return this; }

@@ -1,7 +1,7 @@
 #include "shell/startup/installationcheckstep.h"
 
 #include "core/update/versionsxml.h"
-#include "shell/startup/startuphooks.h"
+#include "core/update/installationverify.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -21,7 +21,7 @@ void runInstallationCheckWhenManifestChanged()
     if (manifestTime == store.value(QStringLiteral("Install/lastManifestVerifiedMtime")).toString())
         return;
 
-    const StartupHooks::InstallationCheck result = StartupHooks::verifyInstallation();
+    const VerifyResult result = verifyInstallation();
     store.setValue(QStringLiteral("Install/lastVerifyMissing"), qint64(result.missing.size()));
     store.setValue(QStringLiteral("Install/lastVerifyMismatched"), qint64(result.mismatched.size()));
     store.setValue(QStringLiteral("Install/lastVerifyChecked"), result.filesChecked);

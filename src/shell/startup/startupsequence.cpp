@@ -16,12 +16,14 @@
 #include "core/startup/stderrlog.h"
 #include "core/startup/tempstylefiles.h"
 #include "core/startup/terminatehandler.h"
+#include "core/update/installationverify.h"
 #include "core/update/updatelock.h"
 #include "documents/reportengine.h"
 #include "protocol/seams/picssearchpaths.h"
 #include "protocol/trace/protocoltrace.h"
 #include "shell/fatal/fatalerrordialog.h"
 #include "shell/mainframe/mainframe.h"
+#include "shell/login/downloadmanagercheck.h"
 #include "shell/mainframe/systemproxy.h"
 #include "shell/startup/installationcheckstep.h"
 #include "shell/startup/startuphooks.h"
@@ -63,7 +65,7 @@ int runVerifyMode(int argc, char **argv)
     QCoreApplication::setOrganizationName(QLatin1String(kOrganisation));
     QCoreApplication::setApplicationName(QLatin1String(kVerifyApplication));
     QCoreApplication app(argc, argv);
-    return StartupHooks::printVerifyReport().intact() ? 0 : 1;
+    return printVerifyReport().intact() ? 0 : 1;
 }
 
 void initialiseLibssh()
@@ -189,6 +191,7 @@ int runClient(int argc, char **argv)
     StartupHooks::applyMdiFirstRunDefault();
     StartupHooks::checkHelpChatStatus();
     StartupHooks::migrateDashboardSettings();
+    DownloadManagerCheck::install();
 
     if (startListener(*frame)) {
         frame->show();

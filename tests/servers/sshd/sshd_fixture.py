@@ -9,7 +9,10 @@ Needs root (the password check of a non-PAM sshd reads the shadow file; the acco
 useradd/chpasswd). Everything is idempotent: running it again reuses the account and the host key.
 
     sshd_fixture.py --dir DIR [--auth password,publickey,keyboard-interactive,hostbased]
-                    [--no-forwarding] [--authorized-key FILE.pub] [--port N]
+                    [--no-forwarding] [--authorized-key FILE.pub] [--port N] [--srv]
+
+--srv lays out DIR/srv/nyx/ (the server's program folder: nyx5update_win.xml, nyx5update.xml and
+NYX5-Setup.exe, readable by the test account) and DIR/srv/log/ (writable by the test account).
 """
 
 import argparse
@@ -48,6 +51,34 @@ def free_port():
         return probe.getsockname()[1]
 
 
+MANIFEST = """<?xml version="1.0" encoding="UTF-8"?>
+<NYX5UPDATE>
+  <NYX_VERSION>5.1.167</NYX_VERSION>
+  <NYX_RELEASE_DATE>2025-01-01</NYX_RELEASE_DATE>
+  <NYX_CHECKSUM>build-5.1.167</NYX_CHECKSUM>
+  <UPDATE_REQUIRED>0</UPDATE_REQUIRED>
+</NYX5UPDATE>
+"""
+
+
+def lay_out_server_folders(work, user):
+    nyx = os.path.join(work, "srv", "nyx")
+    log = os.path.join(work, "srv", "log")
+    os.makedirs(nyx, exist_ok=True)
+    os.makedirs(log, exist_ok=True)
+    os.chmod(os.path.join(work, "srv"), 0o755)
+    os.chmod(nyx, 0o755)
+    for name, data in (("nyx5update_win.xml", MANIFEST.encode()), ("nyx5update.xml", MANIFEST.encode()),
+                       ("NYX5-Setup.exe", b"MZ" + bytes(1022))):
+        path = os.path.join(nyx, name)
+        if not os.path.exists(path):
+            with open(path, "wb") as out:
+                out.write(data)
+        os.chmod(path, 0o644)
+    os.chown(log, user.pw_uid, user.pw_gid)
+    os.chmod(log, 0o755)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir", required=True)
@@ -55,6 +86,7 @@ def main():
     parser.add_argument("--no-forwarding", action="store_true")
     parser.add_argument("--authorized-key", default="")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--srv", action="store_true")
     args = parser.parse_args()
 
     if os.geteuid() != 0:
@@ -85,6 +117,9 @@ def main():
     os.makedirs(remote, exist_ok=True)
     os.chown(remote, user.pw_uid, user.pw_gid)
     os.chmod(remote, 0o755)
+
+    if args.srv:
+        lay_out_server_folders(work, user)
 
     program = os.path.join(os.path.dirname(os.path.abspath(__file__)), "remote_fgl_program.py")
     shutil.copyfile(program, os.path.join(work, "remote_fgl_program.py"))

@@ -23,6 +23,7 @@ public:
         QStringList auth{QStringLiteral("password"), QStringLiteral("publickey")};
         bool forwarding = true;
         QString authorizedKey; // a public key file the test user may log in with
+        bool serverFolders = false; // lay out srvProgramDir() and srvLogDir()
     };
 
     static constexpr int startTimeoutMs = 15000;
@@ -56,6 +57,8 @@ public:
             arguments << QStringLiteral("--no-forwarding");
         if (!options.authorizedKey.isEmpty())
             arguments << QStringLiteral("--authorized-key") << options.authorizedKey;
+        if (options.serverFolders)
+            arguments << QStringLiteral("--srv");
         m_process.setProgram(localPython());
         m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -134,6 +137,26 @@ public:
     QString remoteProgram() const
     {
         return m_dir + QStringLiteral("/remote_fgl_program.py");
+    }
+    // The server's program folder (manifests, installer) and its writable log folder, with "/" at the end.
+    QString srvProgramDir() const
+    {
+        return m_dir + QStringLiteral("/srv/nyx/");
+    }
+    QString srvLogDir() const
+    {
+        return m_dir + QStringLiteral("/srv/log/");
+    }
+    // "[127.0.0.1]:<port> <type> <key>" for the user's known_hosts.
+    QByteArray knownHostLine() const
+    {
+        QFile key(hostKeyPublic());
+        if (!key.open(QIODevice::ReadOnly))
+            return {};
+        const QList<QByteArray> parts = key.readAll().trimmed().split(' ');
+        if (parts.size() < 2)
+            return {};
+        return "[127.0.0.1]:" + QByteArray::number(m_port) + ' ' + parts[0] + ' ' + parts[1] + '\n';
     }
     QString hostKeyPublic() const
     {
