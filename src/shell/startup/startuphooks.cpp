@@ -2,6 +2,7 @@
 
 #include "core/log/diagnosticlog.h"
 #include "core/update/versionsxml.h"
+#include "dashboard/settings/dashboardsettings.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -112,7 +113,7 @@ InstallationCheck printVerifyReport()
 
 void migrateDashboardSettings()
 {
-    // The dashboards keep their settings in settings.ini until their own file exists.
+    DashboardSettings::migrate();
 }
 
 void checkHelpChatStatus()
