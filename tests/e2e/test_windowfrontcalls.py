@@ -66,7 +66,7 @@ OWN_REPLY = [
 SLOT_LOG_LINES = [
     "ScreenHandler::dial: not handled by this client yet, ignored",
     "ScreenHandler::closeBrowser: not handled by this client yet, ignored",
-    "ScreenHandler::addDashboardItem: not handled by this client yet, ignored",
+    "DEBUG addDashboardItem: dashboard not ready, queued 'umsatz' (1 pending)\n",
     "DEBUG setColumnLabel: applied to TABLE column",
     "DEBUG clienttcp: ui.dashboard.additem received, params.count=10\n  param[0]=umsatz\n",
     "DEBUG clienttcp: subscribed=1 historyJson=[1,2] widgetType=sparkline secondary=EUR\n",
