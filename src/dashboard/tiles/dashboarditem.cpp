@@ -9,6 +9,7 @@
 #include "widgets/table/tablestatusicons.h"
 #include "windows/theme/colorroles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -28,6 +29,7 @@ constexpr int kIconRender = 40;
 constexpr int kIconInset = 8;
 constexpr int kRemoveSlack = 5;
 constexpr int kStatusIconSize = 16;
+constexpr qint64 kScaleRecheckMs = 250;
 const QLatin1String kNewTaskIcon("neue-aufgabe");
 const QLatin1String kIconFolder(":/pics/dashboard/");
 
@@ -45,7 +47,20 @@ QSize textBox(const QFontMetrics &metrics, int width, const QString &text)
 
 double dashboardScale()
 {
-    return qBound(0.9, NYX::applicationFont().pointSizeF() / 10.0, 1.8);
+    // A tile computes dozens of sizes: the display setting is looked at again only when its file
+    // changed, and that at most every quarter of a second.
+    static double scale = 0;
+    static int readAt = -1;
+    static QElapsedTimer checked;
+    if (readAt < 0 || !checked.isValid() || checked.elapsed() > kScaleRecheckMs) {
+        checked.start();
+        const int count = NYX::displayIniChangeCount();
+        if (count != readAt) {
+            readAt = count;
+            scale = qBound(0.9, NYX::applicationFont().pointSizeF() / 10.0, 1.8);
+        }
+    }
+    return scale;
 }
 
 int dashboardUnits(double n)
@@ -108,7 +123,7 @@ DashboardItem::DashboardItem(const QString &name, const QString &iconName, const
     setObjectName(name);
     setAttribute(Qt::WA_StyledBackground);
     m_textLabel = new QLabel(this);
-    fitLabelText(m_textLabel, title, tileTextWidth(), 3);
+    fitText(title);
     m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     const bool newTask = iconName == kNewTaskIcon;
@@ -144,6 +159,17 @@ DashboardItem::DashboardItem(const QString &name, const QString &iconName, const
     layout->addStretch();
     layout->setContentsMargins(dashboardUnits(10), dashboardUnits(8), dashboardUnits(45), dashboardUnits(34));
     setTileSize(kTileWidth, kTileHeight);
+}
+
+void DashboardItem::fitText(const QString &text)
+{
+    // Updates repeat the same title: fitting it again would give the same label.
+    const int width = tileTextWidth();
+    if (text == m_fittedText && width == m_fittedWidth)
+        return;
+    fitLabelText(m_textLabel, text, width, 3);
+    m_fittedText = text;
+    m_fittedWidth = width;
 }
 
 int DashboardItem::tileTextWidth()
@@ -218,7 +244,7 @@ void DashboardItem::setText(const QString &text)
     std::fflush(stderr);
     m_title = text;
     if (!m_kpiMode || !m_kpiValue) {
-        fitLabelText(m_textLabel, text, tileTextWidth(), 3);
+        fitText(text);
         return;
     }
     static const QRegularExpression numberFirst(QStringLiteral("^(\\d+(?:[.,]\\d+)?)\\s+(.*)$"));
@@ -232,7 +258,7 @@ void DashboardItem::setText(const QString &text)
                      local(match.captured(2)).constData(), ok ? 1 : 0);
         if (ok) {
             setKpiValue(value, QString(), 2);
-            fitLabelText(m_textLabel, match.captured(2), tileTextWidth(), 3);
+            fitText(match.captured(2));
             return;
         }
     }
@@ -247,13 +273,13 @@ void DashboardItem::setText(const QString &text)
                      local(match.captured(1)).constData(), local(number).constData(), decimals, ok ? 1 : 0);
         if (ok) {
             setKpiValue(value, QString(), decimals);
-            fitLabelText(m_textLabel, match.captured(1), tileTextWidth(), 3);
+            fitText(match.captured(1));
             return;
         }
     }
     std::fprintf(stderr, "DEBUG setText: no regex matched, using default\n");
     std::fflush(stderr);
-    fitLabelText(m_textLabel, text, tileTextWidth(), 3);
+    fitText(text);
 }
 
 QString DashboardItem::kpiValueText(double value, int decimals)

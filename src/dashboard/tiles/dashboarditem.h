@@ -79,6 +79,7 @@ protected:
 
 private:
     QPixmap renderIcon(const QString &resource) const;
+    void fitText(const QString &text);
     void buildKpiLayout();
     void layoutKpiRow();
     void buildGaugeLayout();
@@ -95,6 +96,8 @@ private:
     QColor m_borderColor;
     QColor m_textColor;
     QRect m_removeArea;
+    QString m_fittedText;
+    int m_fittedWidth = -1;
 
     QLabel *m_textLabel = nullptr;
     QLabel *m_moduleIcon = nullptr;
