@@ -649,11 +649,11 @@ void ScreenHandler::flushPendingDashboardItems()
 {
     if (m_pendingDashboardItems.isEmpty())
         return;
-    const QList<DashboardTileArgs> pending = std::exchange(m_pendingDashboardItems, {});
+    const QList<DashboardTile> pending = std::exchange(m_pendingDashboardItems, {});
     std::fprintf(stderr, "DEBUG dashboard: flushing %lld queued item(s)\n", static_cast<long long>(pending.size()));
     std::fflush(stderr);
-    for (const DashboardTileArgs &item : pending)
-        addDashboardItem(item.name, item.icon, item.text, item.runText, item.subscribed, item.historyJson,
+    for (const DashboardTile &item : pending)
+        addDashboardItem(item.activity, item.icon, item.text, item.runText, item.subscribed, item.historyJson,
                          item.widgetType, item.secondaryText);
 }
 
@@ -2089,11 +2089,11 @@ void ScreenHandler::addDashboardItem(const QString &aktivitaet, const QString &i
                                      const QString &runtxt, bool subscribed, const QString &historyJson,
                                      const QString &widgetType, const QString &secondaryText)
 {
-    const DashboardTileArgs args{aktivitaet, icon, text, runtxt, subscribed, historyJson, widgetType, secondaryText};
+    const DashboardTile args{aktivitaet, icon, text, runtxt, subscribed, historyJson, widgetType, secondaryText};
     if (QThread::currentThread() != qApp->thread()) {
         QMetaObject::invokeMethod(qApp, [self = QPointer<ScreenHandler>(this), args] {
             if (self)
-                self->addDashboardItem(args.name, args.icon, args.text, args.runText, args.subscribed,
+                self->addDashboardItem(args.activity, args.icon, args.text, args.runText, args.subscribed,
                                        args.historyJson, args.widgetType, args.secondaryText);
         }, Qt::QueuedConnection);
         return;

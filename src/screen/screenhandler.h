@@ -501,7 +501,7 @@ private:
     QPointer<QWidget> m_progressWindow;
     QPointer<QWidget> m_textEditor;
     QPointer<DashboardView> m_dashboardView;
-    QList<DashboardTileArgs> m_pendingDashboardItems;
+    QList<DashboardTile> m_pendingDashboardItems;
     int m_browsersCreated = 0;
     DialogContexts m_dialogContexts;
     EventRegistrar m_eventRegistrar;

@@ -40,15 +40,15 @@ QList<double> historyValues(const QString &json)
 
 // Applies the values: two are planner counts or gauge data by the tile's kind, any other count a
 // sparkline. The verb goes into the log lines ("set" for a new tile, "updated" for a shown one).
-void applyHistory(DashboardItem *tile, const DashboardTileArgs &args, const char *verb)
+void applyHistory(DashboardItem *tile, const DashboardTile &args, const char *verb)
 {
     const QList<double> values = historyValues(args.historyJson);
     if (values.isEmpty())
         return;
-    const QByteArray name = local(args.name);
+    const QByteArray name = local(args.activity);
     if (values.size() == 2) {
         const bool gauge = args.widgetType == QLatin1String("gauge") || args.widgetType == QLatin1String("percentage") ||
-                           args.name.endsWith(QLatin1String("_OF"));
+                           args.activity.endsWith(QLatin1String("_OF"));
         const bool planer = args.widgetType == QLatin1String("planer") || args.widgetType == QLatin1String("calendar");
         if (!gauge || planer) {
             const int overdue = int(values.at(0));
@@ -68,7 +68,7 @@ void applyHistory(DashboardItem *tile, const DashboardTileArgs &args, const char
                  int(values.size()));
 }
 
-void prepareWorldClock(DashboardItem *tile, DashboardView *view, QObject *controller, const DashboardTileArgs &args)
+void prepareWorldClock(DashboardItem *tile, DashboardView *view, QObject *controller, const DashboardTile &args)
 {
     tile->setWorldClockMode(true);
     QStringList cities;
@@ -92,7 +92,7 @@ void prepareWorldClock(DashboardItem *tile, DashboardView *view, QObject *contro
             DashboardTileFeeder::configureWorldClock(guardedController, guardedView, guardedTile);
     });
     std::fprintf(stderr, "DEBUG addDashboardItem: widget=%s WORLDCLOCK mode enabled with %d cities\n",
-                 local(args.name).constData(), int(cities.size()));
+                 local(args.activity).constData(), int(cities.size()));
 }
 
 } // namespace
@@ -124,24 +124,24 @@ void DashboardTileFeeder::configureWorldClock(QObject *controller, DashboardView
     }
 }
 
-void DashboardTileFeeder::add(DashboardView *view, QObject *controller, const DashboardTileArgs &args)
+void DashboardTileFeeder::add(DashboardView *view, QObject *controller, const DashboardTile &args)
 {
-    const QByteArray name = local(args.name);
+    const QByteArray name = local(args.activity);
     std::fprintf(stderr,
                  "DEBUG addDashboardItem: widget=%s subscribed=%d historyJson=%s widgetType=%s secondary='%s'\n",
                  name.constData(), args.subscribed ? 1 : 0, local(args.historyJson.left(50)).constData(),
                  local(args.widgetType).constData(), local(args.secondaryText).constData());
-    auto *tile = new DashboardItem(args.name, args.icon, args.text, args.runText);
+    auto *tile = new DashboardItem(args.activity, args.icon, args.text, args.runText);
     if (!args.widgetType.isEmpty())
         tile->setWidgetType(args.widgetType);
     tile->setSecondaryText(args.secondaryText);
-    if (args.name == kWorldClock)
+    if (args.activity == kWorldClock)
         prepareWorldClock(tile, view, controller, args);
     applyHistory(tile, args, "set");
     const QPoint point = view->nextTilePosition(tile->size());
 
     DashboardScene *scene = view->dashboardScene();
-    if (QGraphicsProxyWidget *proxy = scene->proxyOf(args.name)) {
+    if (QGraphicsProxyWidget *proxy = scene->proxyOf(args.activity)) {
         std::fprintf(stderr, "DEBUG addDashboardItem: widget=%s FOUND IN SCENE, updating\n", name.constData());
         DashboardItem *shown = DashboardScene::tileOf(proxy);
         if (!args.widgetType.isEmpty())
@@ -149,12 +149,12 @@ void DashboardTileFeeder::add(DashboardView *view, QObject *controller, const Da
         applyHistory(shown, args, "updated");
         shown->setSecondaryText(args.secondaryText);
         view->updateTileInScene(proxy, args.icon, args.text, args.runText);
-        scene->addConfigItem(args.name, args.text, args.icon, args.runText, true);
+        scene->addConfigItem(args.activity, args.text, args.icon, args.runText, true);
         delete tile;
         std::fflush(stderr);
         return;
     }
-    const bool inList = scene->isRegistered(args.name);
+    const bool inList = scene->isRegistered(args.activity);
     std::fprintf(stderr, "DEBUG addDashboardItem: widget=%s inList=%d\n", name.constData(), inList ? 1 : 0);
     if (inList) {
         std::fprintf(stderr, "DEBUG addDashboardItem: widget=%s SKIPPED (already in list)\n", name.constData());
@@ -162,7 +162,7 @@ void DashboardTileFeeder::add(DashboardView *view, QObject *controller, const Da
     } else if (!args.subscribed) {
         std::fprintf(stderr, "DEBUG addDashboardItem: widget=%s adding to config only (not subscribed)\n",
                      name.constData());
-        scene->addConfigItem(args.name, args.text, args.icon, args.runText, false);
+        scene->addConfigItem(args.activity, args.text, args.icon, args.runText, false);
         delete tile;
     } else {
         std::fprintf(stderr, "DEBUG addDashboardItem: widget=%s ADDING TO SCENE\n", name.constData());

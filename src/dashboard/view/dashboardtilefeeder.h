@@ -1,23 +1,12 @@
 #pragma once
 
+#include "protocol/dispatch/dashboardtilesearch.h"
+
 #include <QString>
 
 class DashboardItem;
 class DashboardView;
 class QObject;
-
-// One tile as the program sends it with its dashboard frontcall.
-struct DashboardTileArgs
-{
-    QString name;
-    QString icon;
-    QString text;
-    QString runText;
-    bool subscribed = false;
-    QString historyJson;
-    QString widgetType;
-    QString secondaryText;
-};
 
 // Builds or updates one tile of a dashboard from the program's frontcall: its kind, history values and
 // secondary text; places it in the scene, or offers it only in the tile chooser when not subscribed.
@@ -26,7 +15,7 @@ struct DashboardTileArgs
 class DashboardTileFeeder
 {
 public:
-    static void add(DashboardView *view, QObject *controller, const DashboardTileArgs &args);
+    static void add(DashboardView *view, QObject *controller, const DashboardTile &args);
     // Opens the world-clock dialog for the tile and applies its result.
     static void configureWorldClock(QObject *controller, DashboardView *view, DashboardItem *tile);
 
