@@ -228,6 +228,8 @@ public:
     // The widget tree of the current layout, or null.
     QWidget *formElements() const;
     QScrollArea *formScrollArea() const { return m_scrollArea; }
+    // The frame's vertical layout: the header room, the content row, and what is added below it.
+    QVBoxLayout *mainLayout() const { return m_frameLayout; }
     // The builder of the current layout (it carries the form's "formWidth" and "formHeight"), or null.
     QObject *formBuilder() const;
 

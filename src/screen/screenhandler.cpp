@@ -14,6 +14,7 @@
 #include "core/platform/phonedialer.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsini.h"
+#include "dashboard/view/dashboardview.h"
 #include "core/values/keycodes.h"
 #include "core/values/programenvironment.h"
 #include "forms/fglform.h"
@@ -66,6 +67,7 @@
 #include "windows/placement/windowplacement.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -84,10 +86,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 const char traceClass[] = "ScreenHandler";
+// Tiles that arrive before the dashboard exists wait, up to this many.
+constexpr qsizetype kMaxPendingDashboardItems = 500;
 const QLatin1StringView kDummyWindowName(FglForm::placeholderWindowName);
 const QLatin1StringView kStopEventId("-999");
 const QLatin1StringView kDialogStyle("dialog");
@@ -619,16 +624,41 @@ QString ScreenHandler::currentFormName() const
 
 bool ScreenHandler::dashboardMatches(const QString &firma, const QString &db) const
 {
-    QObject *view = m_dashboardView.data();
-    if (!view)
-        return false;
-    return view->property("firma").toString() == firma && view->property("db").toString() == db;
+    const DashboardView *view = m_dashboardView.data();
+    return view && view->firma() == firma && view->db() == db;
 }
 
 void ScreenHandler::removeDashboardTile(const QString &name)
 {
-    if (QObject *view = m_dashboardView.data())
-        QMetaObject::invokeMethod(view, "removeWidgetByName", Q_ARG(QString, name));
+    if (DashboardView *view = m_dashboardView.data())
+        view->removeWidgetByName(name);
+}
+
+DashboardView *ScreenHandler::dashboard() const
+{
+    return m_dashboardView.data();
+}
+
+QObject *ScreenHandler::dashboardView() const
+{
+    return m_dashboardView.data();
+}
+
+void ScreenHandler::setDashboard(DashboardView *view)
+{
+    m_dashboardView = view;
+}
+
+void ScreenHandler::flushPendingDashboardItems()
+{
+    if (m_pendingDashboardItems.isEmpty())
+        return;
+    const QList<DashboardTile> pending = std::exchange(m_pendingDashboardItems, {});
+    std::fprintf(stderr, "DEBUG dashboard: flushing %lld queued item(s)\n", static_cast<long long>(pending.size()));
+    std::fflush(stderr);
+    for (const DashboardTile &item : pending)
+        addDashboardItem(item.activity, item.icon, item.text, item.runText, item.subscribed, item.historyJson,
+                         item.widgetType, item.secondaryText);
 }
 
 void ScreenHandler::startLaunchAnimationAfterMenuCommand(FglForm *form)
@@ -2056,14 +2086,36 @@ void ScreenHandler::displayMessage(const QString &text)
     NYX::traceFunction(traceClass, "displayMessage", "QString text");
     StatusMessages::displayMessage(currentForm(), text);
 }
-void ScreenHandler::addDashboardItem(const QString &, const QString &, const QString &, const QString &, bool,
-                                     const QString &, const QString &, const QString &)
+void ScreenHandler::addDashboardItem(const QString &aktivitaet, const QString &icon, const QString &text,
+                                     const QString &runtxt, bool subscribed, const QString &historyJson,
+                                     const QString &widgetType, const QString &secondaryText)
 {
-    notHandledYet("addDashboardItem");
+    const DashboardTile args{aktivitaet, icon, text, runtxt, subscribed, historyJson, widgetType, secondaryText};
+    if (QThread::currentThread() != qApp->thread()) {
+        QMetaObject::invokeMethod(qApp, [self = QPointer<ScreenHandler>(this), args] {
+            if (self)
+                self->addDashboardItem(args.activity, args.icon, args.text, args.runText, args.subscribed,
+                                       args.historyJson, args.widgetType, args.secondaryText);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_dashboardView) {
+        if (m_pendingDashboardItems.size() >= kMaxPendingDashboardItems) {
+            qWarning("Dashboard not initialized and pending queue full - dropping item");
+            return;
+        }
+        m_pendingDashboardItems.append(args);
+        std::fprintf(stderr, "DEBUG addDashboardItem: dashboard not ready, queued '%s' (%lld pending)\n",
+                     aktivitaet.toLocal8Bit().constData(), static_cast<long long>(m_pendingDashboardItems.size()));
+        std::fflush(stderr);
+        return;
+    }
+    DashboardTileFeeder::add(m_dashboardView, this, args);
 }
-void ScreenHandler::getAbonnements(const QString &, const QString &)
+void ScreenHandler::getAbonnements(const QString &mandant, const QString &firma)
 {
-    notHandledYetAnswer("getAbonnements", QString());
+    const QString keys = NYX::settingsGroupKeys(QStringLiteral("Dashboard") + mandant + firma);
+    sendReply(QStringLiteral("<TRIGGERED ID=\"-123\"><SVS><SV>%1</SV></SVS></TRIGGERED>").arg(keys));
 }
 void ScreenHandler::getOpenWithProgram(const QString &)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/view/dashboardtilefeeder.h"
 #include "protocol/seams/editorclosedflag.h"
 #include "screen/arrays/recorddelegatecache.h"
 #include "screen/config/configdocumenthost.h"
@@ -30,6 +31,7 @@
 class AuxiliaryWindows;
 class CommandTables;
 class Context;
+class DashboardView;
 class FglForm;
 class ProgramDocuments;
 class QKeySequence;
@@ -99,7 +101,11 @@ public:
     Q_INVOKABLE bool dashboardMatches(const QString &firma, const QString &db) const;
     Q_INVOKABLE void removeDashboardTile(const QString &name);
     // The program's dashboard view, null while it has none.
-    QObject *dashboard() const { return m_dashboardView.data(); }
+    DashboardView *dashboard() const;
+    // Makes the view the program's dashboard; the tiles that waited for it follow.
+    void setDashboard(DashboardView *view);
+    void flushPendingDashboardItems();
+    int pendingDashboardItemCount() const { return int(m_pendingDashboardItems.size()); }
 
     // SETCONTEXT, called directly by the protocol worker: company and database of the program. A company
     // beginning with "T" puts its containers into training mode (on the GUI thread).
@@ -428,7 +434,7 @@ public Q_SLOTS:
                           const QString &secondaryText = QString());
     void getAbonnements(const QString &mandant, const QString &firma);
     // The dashboard view of the program's window (its properties "firma" and "db"), or null.
-    QObject *dashboardView() const { return m_dashboardView.data(); }
+    QObject *dashboardView() const;
 
     // --- Desktop integration ---
     void getOpenWithProgram(const QString &extension);
@@ -499,7 +505,8 @@ private:
     QPointer<QWidget> m_prompt;
     QPointer<QWidget> m_progressWindow;
     QPointer<QWidget> m_textEditor;
-    QPointer<QObject> m_dashboardView;
+    QPointer<DashboardView> m_dashboardView;
+    QList<DashboardTile> m_pendingDashboardItems;
     DialogContexts m_dialogContexts;
     EventRegistrar m_eventRegistrar;
     QStringList m_pendingDirect;

@@ -64,7 +64,8 @@ OWN_REPLY = [
 
 SLOT_LOG_LINES = [
     "[TAPI3LIB] Debug: call number: 0301234567",
-    "ScreenHandler::addDashboardItem: not handled by this client yet, ignored",
+    "DEBUG addDashboardItem: dashboard not ready, queued 'umsatz' (1 pending)
+",
     "DEBUG setColumnLabel: applied to TABLE column",
     "DEBUG clienttcp: ui.dashboard.additem received, params.count=10\n  param[0]=umsatz\n",
     "DEBUG clienttcp: subscribed=1 historyJson=[1,2] widgetType=sparkline secondary=EUR\n",

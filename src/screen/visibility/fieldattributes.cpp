@@ -1,6 +1,8 @@
 #include "screen/visibility/fieldattributes.h"
 
+#include "dashboard/view/dashboardview.h"
 #include "forms/fglform.h"
+#include "protocol/background/backgroundclient.h"
 #include "screen/screenhandler.h"
 #include "screen/visibility/columnnames.h"
 #include "widgets/columns/columnsettings.h"
@@ -15,6 +17,9 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QGraphicsScene>
+#include <QJsonObject>
 #include <QDebug>
 #include <QFile>
 #include <QFont>
@@ -126,12 +131,62 @@ void setWindowIcon(ScreenHandler *handler, FglForm *form, const QString &value)
         WindowPlacement::instance()->setTrainingMode(handler->companyId());
 }
 
-void dashboard(FglForm *form, const QString &value)
+void dashboard(ScreenHandler *handler, FglForm *form, const QString &value)
 {
     std::fprintf(stderr, "DEBUG dashboard: setAttributes dashboard called, form=%s\n",
                  form->formName().toLocal8Bit().constData());
+    const QStringList parts = value.split(QLatin1Char('|'));
+    if (DashboardView *view = handler->dashboard()) {
+        if (parts.size() > 3)
+            view->setContextValue(parts.at(3));
+        qDebug() << "ScreenHandler: Dashboard already exists, items in scene:" << view->scene()->items().size();
+        view->viewport()->update();
+        view->scene()->update();
+        std::fflush(stderr);
+        return;
+    }
+    const QString firma = parts.size() >= 2 ? parts.at(0) : QString();
+    const QString db = parts.size() >= 2 ? parts.at(1) : QString();
+    const QString contextType = parts.size() >= 3 ? parts.at(2) : QStringLiteral("MASTER");
+    const QString contextValue = parts.size() >= 4 ? parts.at(3) : QString();
+
+    auto *view = new DashboardView(firma, db, contextType);
+    view->setContextValue(contextValue);
+    handler->setDashboard(view);
+    std::fprintf(stderr, "DEBUG dashboard: created DashboardView contextType=%s contextValue=%s, mDashboard=%p\n",
+                 contextType.toLocal8Bit().constData(), contextValue.toLocal8Bit().constData(),
+                 static_cast<void *>(view));
+    auto *wrapper = new QWidget;
+    auto *layout = new QVBoxLayout(wrapper);
+    layout->addSpacing(18);
+    layout->addWidget(view, 0);
+    layout->setAlignment(Qt::AlignBottom);
+    view->setSceneRect(view->scene()->sceneRect());
+    view->setContentsMargins(0, 35, 0, 0);
+    QVBoxLayout *mainLayout = form->mainLayout();
+    std::fprintf(stderr, "DEBUG dashboard: getSplitter=%p, getMainLayout=%p\n", nullptr,
+                 static_cast<void *>(mainLayout));
+    if (mainLayout) {
+        wrapper->setMinimumHeight(150);
+        view->setMinimumHeight(130);
+        mainLayout->addWidget(wrapper);
+        std::fprintf(stderr, "DEBUG dashboard: added to main layout (bottom of form)\n");
+    } else {
+        wrapper->setParent(form);
+        std::fprintf(stderr, "DEBUG dashboard: ERROR - no splitter and no main layout!\n");
+    }
     std::fflush(stderr);
-    qDebug() << "ScreenHandler: dashboard view not available in this build, value" << value;
+    handler->flushPendingDashboardItems();
+    if (contextType.isEmpty() || contextType == QLatin1String("MASTER")) {
+        const QJsonObject params{{QStringLiteral("firma"), firma}, {QStringLiteral("db"), db}};
+        const QString request = BackgroundClient::requestElement(
+            QStringLiteral("dashboard_init"),
+            QStringLiteral("init_") + QString::number(QDateTime::currentMSecsSinceEpoch()), params);
+        std::fprintf(stderr, "DEBUG dashboard: requesting background fill (firma=%s db=%s)\n",
+                     firma.toLocal8Bit().constData(), db.toLocal8Bit().constData());
+        std::fflush(stderr);
+        QMetaObject::invokeMethod(handler, "sendBackgroundRequest", Qt::QueuedConnection, Q_ARG(QString, request));
+    }
 }
 
 void menuOptions(ScreenHandler *handler, const QString &names, const QString &value)
@@ -229,7 +284,7 @@ void apply(ScreenHandler *handler, const QString &fieldName, const QString &attr
         return;
     }
     if (name == QLatin1String("dashboard")) {
-        dashboard(form, value);
+        dashboard(handler, form, value);
         return;
     }
     if (auto *label = qobject_cast<Label *>(field)) {

@@ -1,5 +1,6 @@
 #include "shell/startup/startuphooks.h"
 
+#include "dashboard/settings/dashboardsettings.h"
 #include "windows/containers/containermanager.h"
 
 #include <QDebug>
@@ -15,7 +16,7 @@ const QLatin1StringView kMdiKey("ui/mdiEnabled");
 
 void migrateDashboardSettings()
 {
-    // The dashboards keep their settings in settings.ini until their own file exists.
+    DashboardSettings::migrate();
 }
 
 void checkHelpChatStatus()
