@@ -1,5 +1,6 @@
 #include "forms/builder/arrayviews.h"
 
+#include "dashboard/gantt/ganttwidget.h"
 #include "widgets/table/tableview.h"
 
 #include <QLabel>
@@ -13,14 +14,18 @@ constexpr const char *kpiChartViewName = "KpiGraphWidget";
 
 constexpr const char *viewKindProperty = "arrayViewKind";
 
-QWidget *createView(const char *name, TableView *table, QWidget *form)
+QWidget *tagView(QWidget *view, const char *name, TableView *table)
 {
-    auto *view = new QLabel(form);
     view->setObjectName(QString::fromLatin1(name));
     view->setProperty(viewKindProperty, QString::fromLatin1(name));
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     view->setProperty("arrayTable", QVariant::fromValue<QObject *>(table));
     return view;
+}
+
+QWidget *createView(const char *name, TableView *table, QWidget *form)
+{
+    return tagView(new QLabel(form), name, table);
 }
 
 } // namespace
@@ -37,7 +42,7 @@ QWidget *createOlapView(TableView *table, QWidget *form)
 
 QWidget *createGanttView(TableView *table, QWidget *form)
 {
-    return createView(ganttViewName, table, form);
+    return tagView(new GanttWidget(table, form), ganttViewName, table);
 }
 
 QWidget *createKpiChartView(TableView *table, const QString &kind, QWidget *form)
