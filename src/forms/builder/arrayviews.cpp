@@ -1,5 +1,6 @@
 #include "forms/builder/arrayviews.h"
 
+#include "dashboard/chart/kpigraphwidget.h"
 #include "dashboard/gantt/ganttwidget.h"
 #include "widgets/table/tableview.h"
 
@@ -47,7 +48,7 @@ QWidget *createGanttView(TableView *table, QWidget *form)
 
 QWidget *createKpiChartView(TableView *table, const QString &kind, QWidget *form)
 {
-    QWidget *view = createView(kpiChartViewName, table, form);
+    QWidget *view = tagView(new KpiGraphWidget(table, kind, form), kpiChartViewName, table);
     view->setProperty("chartKind", kind);
     table->setParent(view);
     table->hide();
