@@ -1,8 +1,7 @@
 #include "dashboard/chart/kpigraphwidget.h"
 
+#include "dashboard/chart/chartsurface.h"
 #include "widgets/table/tableview.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/thememanager.h"
 
 #include <QSortFilterProxyModel>
 #include <QTimer>
@@ -15,7 +14,6 @@
 namespace {
 
 const QUrl kChartPage(QStringLiteral("qrc:/web/nyx_chart.html"));
-const QColor kDarkSurface(0x26, 0x26, 0x24);
 
 } // namespace
 
@@ -89,10 +87,7 @@ void KpiGraphWidget::onLoadFinished(bool ok)
         return;
     }
     m_pageLoaded = true;
-    const QColor surface = ThemeManager::instance()->effectiveTheme() == ThemeManager::Dark
-                               ? kDarkSurface
-                               : windowBackgroundColor();
-    runScript(QStringLiteral("setSurface('%1')").arg(surface.name()));
+    runScript(QStringLiteral("setSurface('%1')").arg(chartSurfaceColour().name()));
     if (!m_lastScript.isEmpty())
         runScript(m_lastScript);
 }
