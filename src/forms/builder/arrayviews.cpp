@@ -2,9 +2,9 @@
 
 #include "dashboard/chart/kpigraphwidget.h"
 #include "dashboard/gantt/ganttwidget.h"
+#include "dashboard/olap/olapwidget.h"
 #include "widgets/table/tableview.h"
 
-#include <QLabel>
 #include <QVariant>
 
 namespace {
@@ -24,18 +24,13 @@ QWidget *tagView(QWidget *view, const char *name, TableView *table)
     return view;
 }
 
-QWidget *createView(const char *name, TableView *table, QWidget *form)
-{
-    return tagView(new QLabel(form), name, table);
-}
-
 } // namespace
 
 namespace ArrayViews {
 
 QWidget *createOlapView(TableView *table, QWidget *form)
 {
-    QWidget *view = createView(olapViewName, table, form);
+    QWidget *view = tagView(new OlapWidget(table, form), olapViewName, table);
     table->setParent(view);
     table->hide();
     return view;

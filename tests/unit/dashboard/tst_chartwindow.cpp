@@ -5,6 +5,7 @@
 #include "dashboard/chart/chartwidget.h"
 
 #include "webengineenvironment.h"
+#include "webpagescript.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -21,19 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool kWebEngineReady = prepareWebEngineForTests();
-
-QVariant evaluate(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    QEventLoop loop;
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-}
 
 void writeTempFile(const QString &name, const QByteArray &text)
 {
@@ -132,9 +120,10 @@ void TestChartWindow::pageDrawsTheChart()
         return JSON.stringify({ type: option.series[0].type, x: option.xAxis ? option.xAxis[0].data : [],
                                 data: option.series[0].data, name: option.series[0].name });
     })())"_s;
-    QTRY_VERIFY(!evaluate(chart.webView(), read).toString().isEmpty());
-    QVariantMap drawn =
-        QJsonDocument::fromJson(evaluate(chart.webView(), read).toString().toUtf8()).toVariant().toMap();
+    QTRY_VERIFY(!evaluateInPage(chart.webView(), read).toString().isEmpty());
+    QVariantMap drawn = QJsonDocument::fromJson(evaluateInPage(chart.webView(), read).toString().toUtf8())
+                            .toVariant()
+                            .toMap();
     QCOMPARE(drawn.value(u"type"_s).toString(), u"bar"_s);
     QCOMPARE(drawn.value(u"x"_s).toStringList(), (QStringList{u"Jan"_s, u"Feb"_s}));
     QCOMPARE(drawn.value(u"data"_s).toList(), (QVariantList{1200.5, 7}));
@@ -142,13 +131,15 @@ void TestChartWindow::pageDrawsTheChart()
 
     // A pie replaces the bars; a label with markup stays text in the legend.
     QCOMPARE(chart.showPieChart(u"chart2.txt"_s), 0);
-    QTRY_COMPARE(QJsonDocument::fromJson(evaluate(chart.webView(), read).toString().toUtf8())
+    QTRY_COMPARE(QJsonDocument::fromJson(evaluateInPage(chart.webView(), read).toString().toUtf8())
                      .toVariant()
                      .toMap()
                      .value(u"type"_s)
                      .toString(),
                  u"pie"_s);
-    drawn = QJsonDocument::fromJson(evaluate(chart.webView(), read).toString().toUtf8()).toVariant().toMap();
+    drawn = QJsonDocument::fromJson(evaluateInPage(chart.webView(), read).toString().toUtf8())
+                .toVariant()
+                .toMap();
     QCOMPARE(drawn.value(u"data"_s).toList().first().toMap().value(u"name"_s).toString(), u"<b>Nord</b>"_s);
 }
 

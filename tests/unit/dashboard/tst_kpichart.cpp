@@ -11,6 +11,7 @@
 
 #include "screenprogram.h"
 #include "webengineenvironment.h"
+#include "webpagescript.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -28,19 +29,6 @@ namespace {
 const bool kWebEngineReady = prepareWebEngineForTests();
 
 // The page's answer to a script, waited for with a bound.
-QVariant evaluate(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    QEventLoop loop;
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-}
-
 std::unique_ptr<QStandardItemModel> modelOf(const QList<QStringList> &rows, int columns)
 {
     auto model = std::make_unique<QStandardItemModel>(int(rows.size()), columns);
@@ -173,7 +161,7 @@ void TestKpiChart::chartPageDrawsTheTable()
     QCOMPARE(sent.last().at(0).toString(), chart->lastScript());
 
     QWebEngineView *view = chart->webView();
-    QCOMPARE(evaluate(view, u"echarts.version"_s).toString(), u"6.1.0"_s);
+    QCOMPARE(evaluateInPage(view, u"echarts.version"_s).toString(), u"6.1.0"_s);
     const QString read = uR"((function () {
         var option = echarts.getInstanceByDom(document.getElementById('chart')).getOption();
         var active = document.querySelector('#range button.active');
@@ -181,21 +169,21 @@ void TestKpiChart::chartPageDrawsTheTable()
                                 x: option.xAxis[0].data, active: active ? active.textContent : '',
                                 buttons: document.querySelectorAll('#range button').length });
     })())"_s;
-    QTRY_VERIFY(!evaluate(view, read).toString().isEmpty());
+    QTRY_VERIFY(!evaluateInPage(view, read).toString().isEmpty());
     const QVariantMap drawn =
-        QJsonDocument::fromJson(evaluate(view, read).toString().toUtf8()).toVariant().toMap();
+        QJsonDocument::fromJson(evaluateInPage(view, read).toString().toUtf8()).toVariant().toMap();
     QCOMPARE(drawn.value(u"types"_s).toStringList(), (QStringList{u"bar"_s, u"line"_s}));
     QCOMPARE(drawn.value(u"x"_s).toStringList(), (QStringList{u"07/24"_s, u"01/25"_s}));
     QCOMPARE(drawn.value(u"active"_s).toString(), u"12 M"_s);
     QCOMPARE(drawn.value(u"buttons"_s).toInt(), 2);
 
     // Server texts stay text: a label with markup is shown as typed.
-    evaluate(
+    evaluateInPage(
         view,
         uR"(setSeries({"axis":"cat","cats":["a"],"presets":[{"label":"<b>x</b>","n":1}],"series":[{"data":[1],"name":"n","role":"line"}]}))"_s);
-    QCOMPARE(evaluate(view, u"document.querySelector('#range button').textContent"_s).toString(),
+    QCOMPARE(evaluateInPage(view, u"document.querySelector('#range button').textContent"_s).toString(),
              u"<b>x</b>"_s);
-    QCOMPARE(evaluate(view, u"document.querySelectorAll('#range b').length"_s).toInt(), 0);
+    QCOMPARE(evaluateInPage(view, u"document.querySelectorAll('#range b').length"_s).toInt(), 0);
 
     // Removing every row keeps the last chart.
     const QString last = chart->lastScript();
@@ -215,10 +203,10 @@ void TestKpiChart::surfaceTakesOnlyHexColours()
     QVERIFY(loaded.wait(30000));
     QVERIFY(loaded.first().first().toBool());
     const QString surface = u"getComputedStyle(document.body).backgroundColor"_s;
-    evaluate(&view, u"setSurface('#ffffff')"_s);
-    QCOMPARE(evaluate(&view, surface).toString(), u"rgb(255, 255, 255)"_s);
-    evaluate(&view, u"setSurface('red'); setSurface('#12345'); setSurface()"_s);
-    QCOMPARE(evaluate(&view, surface).toString(), u"rgb(255, 255, 255)"_s);
+    evaluateInPage(&view, u"setSurface('#ffffff')"_s);
+    QCOMPARE(evaluateInPage(&view, surface).toString(), u"rgb(255, 255, 255)"_s);
+    evaluateInPage(&view, u"setSurface('red'); setSurface('#12345'); setSurface()"_s);
+    QCOMPARE(evaluateInPage(&view, surface).toString(), u"rgb(255, 255, 255)"_s);
 }
 
 QTEST_MAIN(TestKpiChart)
