@@ -1,5 +1,6 @@
 #include "dashboard/chart/kpigraphwidget.h"
 
+#include "dashboard/chart/arraymodel.h"
 #include "dashboard/chart/chartsurface.h"
 #include "widgets/table/tableview.h"
 
@@ -22,12 +23,7 @@ KpiGraphWidget::KpiGraphWidget(TableView *table, const QString &kind, QWidget *p
     , m_tableView(table)
     , m_builder(kind)
 {
-    if (table) {
-        QAbstractItemModel *model = table->model();
-        if (auto *proxy = qobject_cast<QSortFilterProxyModel *>(model))
-            model = proxy->sourceModel();
-        m_model = model;
-    }
+    m_model = arraySourceModel(table);
     setObjectName(QStringLiteral("KpiGraphWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(360, 220);
@@ -45,12 +41,7 @@ KpiGraphWidget::KpiGraphWidget(TableView *table, const QString &kind, QWidget *p
     m_rebuildTimer->setSingleShot(true);
     m_rebuildTimer->setInterval(0);
     connect(m_rebuildTimer, &QTimer::timeout, this, &KpiGraphWidget::rebuildFromModel);
-    if (m_model) {
-        connect(m_model, &QAbstractItemModel::dataChanged, this, &KpiGraphWidget::scheduleRebuild);
-        connect(m_model, &QAbstractItemModel::modelReset, this, &KpiGraphWidget::scheduleRebuild);
-        connect(m_model, &QAbstractItemModel::rowsInserted, this, &KpiGraphWidget::scheduleRebuild);
-        connect(m_model, &QAbstractItemModel::layoutChanged, this, &KpiGraphWidget::scheduleRebuild);
-    }
+    connectArrayChanges(m_model.data(), this, &KpiGraphWidget::scheduleRebuild);
 }
 
 void KpiGraphWidget::scheduleRebuild()

@@ -3,6 +3,7 @@
 #include "core/settings/settingsini.h"
 #include "core/values/dbdate.h"
 #include "core/values/fieldvalueformatter.h"
+#include "dashboard/chart/arraymodel.h"
 #include "forms/formwindowinfo.h"
 #include "widgets/columns/columnsettings.h"
 #include "widgets/table/tableview.h"
@@ -99,12 +100,7 @@ GanttWidget::GanttWidget(TableView *table, QWidget *parent)
     , m_tableView(table)
 {
     std::fill(std::begin(m_columnIndex), std::end(m_columnIndex), -1);
-    if (table) {
-        QAbstractItemModel *model = table->model();
-        if (auto *proxy = qobject_cast<QSortFilterProxyModel *>(model))
-            model = proxy->sourceModel();
-        m_model = model;
-    }
+    m_model = arraySourceModel(table);
     setObjectName(QStringLiteral("GanttWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(360, 220);
@@ -117,11 +113,8 @@ GanttWidget::GanttWidget(TableView *table, QWidget *parent)
     m_rebuildTimer->setSingleShot(true);
     m_rebuildTimer->setInterval(0);
     connect(m_rebuildTimer, &QTimer::timeout, this, &GanttWidget::rebuildFromModel);
+    connectArrayChanges(m_model.data(), this, &GanttWidget::scheduleRebuild);
     if (m_model) {
-        connect(m_model, &QAbstractItemModel::dataChanged, this, &GanttWidget::scheduleRebuild);
-        connect(m_model, &QAbstractItemModel::modelReset, this, &GanttWidget::scheduleRebuild);
-        connect(m_model, &QAbstractItemModel::rowsInserted, this, &GanttWidget::scheduleRebuild);
-        connect(m_model, &QAbstractItemModel::layoutChanged, this, &GanttWidget::scheduleRebuild);
         // Removed rows shift the rows of the bars: a press or drag must not act on a stale row.
         connect(m_model, &QAbstractItemModel::rowsRemoved, this, &GanttWidget::onRowsRemoved);
     }

@@ -1,5 +1,6 @@
 #include "dashboard/olap/olapwidget.h"
 
+#include "dashboard/chart/arraymodel.h"
 #include "dashboard/chart/chartseriesbuilder.h"
 #include "dashboard/chart/chartsurface.h"
 #include "dashboard/olap/olappage.h"
@@ -25,12 +26,7 @@ OlapWidget::OlapWidget(TableView *table, QWidget *parent)
     : QWidget(parent)
     , m_tableView(table)
 {
-    if (table) {
-        QAbstractItemModel *model = table->model();
-        if (auto *proxy = qobject_cast<QSortFilterProxyModel *>(model))
-            model = proxy->sourceModel();
-        m_model = model;
-    }
+    m_model = arraySourceModel(table);
     setObjectName(QStringLiteral("OlapWidget"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(420, 260);
@@ -49,12 +45,7 @@ OlapWidget::OlapWidget(TableView *table, QWidget *parent)
     m_rebuildTimer->setSingleShot(true);
     m_rebuildTimer->setInterval(0);
     connect(m_rebuildTimer, &QTimer::timeout, this, &OlapWidget::rebuildFromModel);
-    if (m_model) {
-        connect(m_model, &QAbstractItemModel::dataChanged, this, &OlapWidget::scheduleRebuild);
-        connect(m_model, &QAbstractItemModel::modelReset, this, &OlapWidget::scheduleRebuild);
-        connect(m_model, &QAbstractItemModel::rowsInserted, this, &OlapWidget::scheduleRebuild);
-        connect(m_model, &QAbstractItemModel::layoutChanged, this, &OlapWidget::scheduleRebuild);
-    }
+    connectArrayChanges(m_model.data(), this, &OlapWidget::scheduleRebuild);
 }
 
 FglForm *OlapWidget::form() const
