@@ -158,6 +158,25 @@ void TestOlap::pagePivotsAndDrills()
     QCOMPARE(evaluateInPage(view, u"document.getElementById('up-col').style.display"_s).toString(),
              u"none"_s);
 
+    // The heatmap draws the same matrix; the 3D view draws or, without WebGL, says why it cannot.
+    evaluateInPage(view, u"setView('heatmap')"_s);
+    QTRY_COMPARE(
+        evaluateInPage(
+            view,
+            u"echarts.getInstanceByDom(document.getElementById('chart')) ? "
+            "echarts.getInstanceByDom(document.getElementById('chart')).getOption().series[0].type : ''"_s)
+            .toString(),
+        u"heatmap"_s);
+    evaluateInPage(view, u"setView('bar3d')"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluateInPage(
+            view, u"echarts.getInstanceByDom(document.getElementById('chart')).getOption().series[0].type"_s)
+                    .toString() == u"bar3D"_s ||
+            !log.linesContaining("olap: drawBar3d failed after retries: ").isEmpty(),
+        10000);
+    QVERIFY(log.linesContaining("echarts-gl FAILED").isEmpty());
+    evaluateInPage(view, u"setView('cross')"_s);
+
     // A click on the row header Nord drills into it.
     replies.clear();
     evaluateInPage(view, u"document.querySelector('#cross tr:nth-child(3) th a').click()"_s);
