@@ -1,8 +1,10 @@
 #include "forms/builder/arrayviews.h"
 
+#include "dashboard/chart/kpigraphwidget.h"
+#include "dashboard/gantt/ganttwidget.h"
+#include "dashboard/olap/olapwidget.h"
 #include "widgets/table/tableview.h"
 
-#include <QLabel>
 #include <QVariant>
 
 namespace {
@@ -13,9 +15,8 @@ constexpr const char *kpiChartViewName = "KpiGraphWidget";
 
 constexpr const char *viewKindProperty = "arrayViewKind";
 
-QWidget *createView(const char *name, TableView *table, QWidget *form)
+QWidget *tagView(QWidget *view, const char *name, TableView *table)
 {
-    auto *view = new QLabel(form);
     view->setObjectName(QString::fromLatin1(name));
     view->setProperty(viewKindProperty, QString::fromLatin1(name));
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -29,7 +30,7 @@ namespace ArrayViews {
 
 QWidget *createOlapView(TableView *table, QWidget *form)
 {
-    QWidget *view = createView(olapViewName, table, form);
+    QWidget *view = tagView(new OlapWidget(table, form), olapViewName, table);
     table->setParent(view);
     table->hide();
     return view;
@@ -37,12 +38,12 @@ QWidget *createOlapView(TableView *table, QWidget *form)
 
 QWidget *createGanttView(TableView *table, QWidget *form)
 {
-    return createView(ganttViewName, table, form);
+    return tagView(new GanttWidget(table, form), ganttViewName, table);
 }
 
 QWidget *createKpiChartView(TableView *table, const QString &kind, QWidget *form)
 {
-    QWidget *view = createView(kpiChartViewName, table, form);
+    QWidget *view = tagView(new KpiGraphWidget(table, kind, form), kpiChartViewName, table);
     view->setProperty("chartKind", kind);
     table->setParent(view);
     table->hide();

@@ -5,11 +5,10 @@
 class QWidget;
 class TableView;
 
-// The views that stand in for a screen-array table whose name asks for one: an OLAP pivot, a Gantt board
-// or a KPI chart over the table's model. Until their own widgets exist they are plain labels named
-// "OlapWidget", "GanttWidget" and "KpiGraphWidget" (a chart also carries its kind in the property
-// "chartKind"); each carries its name in the property "arrayViewKind" too and keeps the table in the property
-// "arrayTable". A table that is not placed itself becomes a child of its view. GUI thread only.
+// The views that stand in for a screen-array table whose name asks for one over the table's model: an
+// OlapWidget pivot, a GanttWidget board or a KpiGraphWidget chart (its kind also in the property
+// "chartKind"). Each carries its name in the property "arrayViewKind" too and keeps the table in the
+// property "arrayTable". A table that is not placed itself becomes a child of its view. GUI thread only.
 namespace ArrayViews {
 
 QWidget *createOlapView(TableView *table, QWidget *form);

@@ -10,6 +10,8 @@
 #include "widgets/table/lineeditdelegate.h"
 #include "widgets/table/tableview.h"
 
+#include "webengineenvironment.h"
+
 #include <QDomDocument>
 #include <QFile>
 #include <QGridLayout>
@@ -19,6 +21,9 @@
 #include <QTest>
 
 namespace {
+
+// Chart views hold a web view.
+const bool kWebEngineReady = prepareWebEngineForTests();
 
 QDomDocument documentFrom(const QString &xml)
 {
