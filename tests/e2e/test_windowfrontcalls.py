@@ -64,8 +64,7 @@ OWN_REPLY = [
 
 SLOT_LOG_LINES = [
     "[TAPI3LIB] Debug: call number: 0301234567",
-    "DEBUG addDashboardItem: dashboard not ready, queued 'umsatz' (1 pending)
-",
+    "DEBUG addDashboardItem: dashboard not ready, queued 'umsatz' (1 pending)\n",
     "DEBUG setColumnLabel: applied to TABLE column",
     "DEBUG clienttcp: ui.dashboard.additem received, params.count=10\n  param[0]=umsatz\n",
     "DEBUG clienttcp: subscribed=1 historyJson=[1,2] widgetType=sparkline secondary=EUR\n",
