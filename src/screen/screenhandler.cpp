@@ -2,6 +2,7 @@
 
 #include "documents/help/htmleditor.h"
 #include "screen/auxwindows/auxiliarywindows.h"
+#include "screen/desktop/desktopintegration.h"
 #include "screen/visibility/fieldattributes.h"
 #include "screen/visibility/fieldvisibility.h"
 
@@ -172,6 +173,7 @@ ScreenHandler::ScreenHandler(QObject *parent)
 
     m_launchAnimation = new LaunchAnimation(this);
     m_auxWindows = std::make_unique<AuxiliaryWindows>(this);
+    m_desktop = std::make_unique<DesktopIntegration>(this);
 
     m_loadingBarTimer = new QTimer(this);
     m_loadingBarTimer->setInterval(loadingBarIntervalMs);
@@ -2046,50 +2048,50 @@ void ScreenHandler::getAbonnements(const QString &, const QString &)
 {
     notHandledYetAnswer("getAbonnements", QString());
 }
-void ScreenHandler::getOpenWithProgram(const QString &)
+void ScreenHandler::getOpenWithProgram(const QString &extension)
 {
-    notHandledYet("getOpenWithProgram");
+    m_desktop->getOpenWithProgram(extension);
 }
 void ScreenHandler::createStdProgWindow()
 {
-    notHandledYet("createStdProgWindow");
+    m_desktop->createStdProgWindow();
 }
 void ScreenHandler::saveOfficeInstallation()
 {
-    notHandledYet("saveOfficeInstallation");
+    m_desktop->saveOfficeInstallation();
 }
-void ScreenHandler::fileBrowser(const QString &, const QString &, const QString &, const QString &,
-                                const QString &)
+void ScreenHandler::fileBrowser(const QString &function, const QString &defPath, const QString &fileNames,
+                                const QString &fileTypes, const QString &caption)
 {
-    notHandledYet("fileBrowser");
+    m_desktop->fileBrowser(function, defPath, fileNames, fileTypes, caption);
 }
-void ScreenHandler::getFileBrowser(const QString &, const QString &)
+void ScreenHandler::getFileBrowser(const QString &function, const QString &fileName)
 {
-    notHandledYet("getFileBrowser");
+    m_desktop->getFileBrowser(function, fileName);
 }
-void ScreenHandler::openLocalFile(const QString &)
+void ScreenHandler::openLocalFile(const QString &fileName)
 {
-    notHandledYet("openLocalFile");
+    m_desktop->openLocalFile(fileName);
 }
-void ScreenHandler::openEmail(const QString &)
+void ScreenHandler::openEmail(const QString &url)
 {
-    notHandledYet("openEmail");
+    m_desktop->openEmail(url);
 }
-void ScreenHandler::openEmailWithAttach(const QString &)
+void ScreenHandler::openEmailWithAttach(const QString &text)
 {
-    notHandledYet("openEmailWithAttach");
+    m_desktop->openEmailWithAttach(text);
 }
-void ScreenHandler::openEmailWithTobit(const QString &)
+void ScreenHandler::openEmailWithTobit(const QString &text)
 {
-    notHandledYet("openEmailWithTobit");
+    m_desktop->openEmailWithTobit(text);
 }
-void ScreenHandler::playSound(const QString &)
+void ScreenHandler::playSound(const QString &file)
 {
-    notHandledYetAnswer("playSound", QStringLiteral("0"));
+    m_desktop->playSound(file);
 }
-void ScreenHandler::setClipboard(const QString &)
+void ScreenHandler::setClipboard(const QString &text)
 {
-    notHandledYet("setClipboard");
+    m_desktop->setClipboard(text);
 }
 void ScreenHandler::dial(const QString &number)
 {
