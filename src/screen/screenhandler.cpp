@@ -3,6 +3,7 @@
 #include "documents/help/htmleditor.h"
 #include "screen/auxwindows/auxiliarywindows.h"
 #include "screen/desktop/desktopintegration.h"
+#include "forms/hardcopy/hardcopy.h"
 #include "screen/visibility/fieldattributes.h"
 #include "screen/visibility/fieldvisibility.h"
 
@@ -174,6 +175,7 @@ ScreenHandler::ScreenHandler(QObject *parent)
     m_launchAnimation = new LaunchAnimation(this);
     m_auxWindows = std::make_unique<AuxiliaryWindows>(this);
     m_desktop = std::make_unique<DesktopIntegration>(this);
+    HardCopy::install();
 
     m_loadingBarTimer = new QTimer(this);
     m_loadingBarTimer->setInterval(loadingBarIntervalMs);

@@ -115,7 +115,10 @@ private Q_SLOTS:
         QVERIFY2(!QStandardPaths::findExecutable(u"xdg-mime"_s).isEmpty(), "xdg-utils is not installed");
         QVERIFY2(!QStandardPaths::findExecutable(u"xclip"_s).isEmpty(), "xclip is not installed");
         qputenv("XDG_DATA_HOME", path(u"data"_s).toUtf8());
-        qputenv("XDG_DATA_DIRS", path(u"none"_s).toUtf8());
+        // The system's MIME types, none of its programs.
+        QDir().mkpath(path(u"system"_s));
+        QVERIFY(QFile::link(u"/usr/share/mime"_s, path(u"system/mime"_s)));
+        qputenv("XDG_DATA_DIRS", path(u"system"_s).toUtf8());
         qputenv("XDG_CONFIG_HOME", path(u"config"_s).toUtf8());
         qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
         QDir().mkpath(ExchangeFolder::path());
@@ -275,7 +278,7 @@ private Q_SLOTS:
         const QString target = path(u"picks/bericht.pdf"_s);
         answerNextFileDialog(target);
         handler->getFileBrowser(u"savefile"_s, u"bericht.pdf"_s);
-        answerNextFileDialog(target);
+        answerNextFileDialog(path(u"picks/other.pdf"_s));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^getFileBrowser: refused"_s));
         QTest::ignoreMessage(QtDebugMsg, "cannot find file");
         handler->getFileBrowser(u"savefile"_s, u"../bericht.pdf"_s);
@@ -286,6 +289,7 @@ private Q_SLOTS:
                                              FrontcallReply::build({u"404"_s, u"File not found on the Client."_s}),
                                              FrontcallReply::build({u"0"_s, QString()})}));
         QCOMPARE(readAll(target), QByteArray("%PDF"));
+        QVERIFY(!QFile::exists(path(u"picks/other.pdf"_s)));
     }
 
     void theOfficeChoiceIsStoredOnApplyOnly()
