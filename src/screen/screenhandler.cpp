@@ -3,6 +3,8 @@
 #include "assist/search/universalsearch.h"
 #include "documents/help/htmleditor.h"
 #include "screen/auxwindows/auxiliarywindows.h"
+#include "screen/desktop/desktopintegration.h"
+#include "forms/hardcopy/hardcopy.h"
 #include "screen/visibility/fieldattributes.h"
 #include "screen/visibility/fieldvisibility.h"
 
@@ -178,6 +180,8 @@ ScreenHandler::ScreenHandler(QObject *parent)
 
     m_launchAnimation = new LaunchAnimation(this);
     m_auxWindows = std::make_unique<AuxiliaryWindows>(this);
+    m_desktop = std::make_unique<DesktopIntegration>(this);
+    HardCopy::install();
 
     m_loadingBarTimer = new QTimer(this);
     m_loadingBarTimer->setInterval(loadingBarIntervalMs);
@@ -2117,50 +2121,50 @@ void ScreenHandler::getAbonnements(const QString &mandant, const QString &firma)
     const QString keys = NYX::settingsGroupKeys(QStringLiteral("Dashboard") + mandant + firma);
     sendReply(QStringLiteral("<TRIGGERED ID=\"-123\"><SVS><SV>%1</SV></SVS></TRIGGERED>").arg(keys));
 }
-void ScreenHandler::getOpenWithProgram(const QString &)
+void ScreenHandler::getOpenWithProgram(const QString &extension)
 {
-    notHandledYet("getOpenWithProgram");
+    m_desktop->getOpenWithProgram(extension);
 }
 void ScreenHandler::createStdProgWindow()
 {
-    notHandledYet("createStdProgWindow");
+    m_desktop->createStdProgWindow();
 }
 void ScreenHandler::saveOfficeInstallation()
 {
-    notHandledYet("saveOfficeInstallation");
+    m_desktop->saveOfficeInstallation();
 }
-void ScreenHandler::fileBrowser(const QString &, const QString &, const QString &, const QString &,
-                                const QString &)
+void ScreenHandler::fileBrowser(const QString &function, const QString &defPath, const QString &fileNames,
+                                const QString &fileTypes, const QString &caption)
 {
-    notHandledYet("fileBrowser");
+    m_desktop->fileBrowser(function, defPath, fileNames, fileTypes, caption);
 }
-void ScreenHandler::getFileBrowser(const QString &, const QString &)
+void ScreenHandler::getFileBrowser(const QString &function, const QString &fileName)
 {
-    notHandledYet("getFileBrowser");
+    m_desktop->getFileBrowser(function, fileName);
 }
-void ScreenHandler::openLocalFile(const QString &)
+void ScreenHandler::openLocalFile(const QString &fileName)
 {
-    notHandledYet("openLocalFile");
+    m_desktop->openLocalFile(fileName);
 }
-void ScreenHandler::openEmail(const QString &)
+void ScreenHandler::openEmail(const QString &url)
 {
-    notHandledYet("openEmail");
+    m_desktop->openEmail(url);
 }
-void ScreenHandler::openEmailWithAttach(const QString &)
+void ScreenHandler::openEmailWithAttach(const QString &text)
 {
-    notHandledYet("openEmailWithAttach");
+    m_desktop->openEmailWithAttach(text);
 }
-void ScreenHandler::openEmailWithTobit(const QString &)
+void ScreenHandler::openEmailWithTobit(const QString &text)
 {
-    notHandledYet("openEmailWithTobit");
+    m_desktop->openEmailWithTobit(text);
 }
-void ScreenHandler::playSound(const QString &)
+void ScreenHandler::playSound(const QString &file)
 {
-    notHandledYetAnswer("playSound", QStringLiteral("0"));
+    m_desktop->playSound(file);
 }
-void ScreenHandler::setClipboard(const QString &)
+void ScreenHandler::setClipboard(const QString &text)
 {
-    notHandledYet("setClipboard");
+    m_desktop->setClipboard(text);
 }
 void ScreenHandler::dial(const QString &number)
 {

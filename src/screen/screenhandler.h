@@ -29,6 +29,7 @@
 #include <memory>
 
 class AuxiliaryWindows;
+class DesktopIntegration;
 class CommandTables;
 class Context;
 class DashboardView;
@@ -190,6 +191,8 @@ public:
     TypeAheadReplay &typeAhead() { return m_typeAhead; }
     // The browser, editor and progress windows of the program.
     AuxiliaryWindows &auxiliaryWindows() { return *m_auxWindows; }
+    // Mail, files, file dialogs, the Office choice, sounds and the clipboard of the user's desktop.
+    DesktopIntegration &desktopIntegration() { return *m_desktop; }
     const TypeAheadReplay &typeAhead() const { return m_typeAhead; }
     InputWatchdog &inputWatchdog() { return m_inputWatchdog; }
     const InputWatchdog &inputWatchdog() const { return m_inputWatchdog; }
@@ -198,6 +201,7 @@ public:
     QWidget *textEditor() const { return m_textEditor.data(); }
     // Which reply disarmed the current window last ("sendDirect" or "processResponse").
     QString lastDisarm() const { return m_lastDisarm; }
+    void setLastDisarm(const QString &how) { m_lastDisarm = how; }
 
     // Whether the form (or a widget of it) may take the activation now.
     bool isActivationAllowedFor(FglForm *form, QWidget *widget) const;
@@ -521,6 +525,7 @@ private:
     bool m_releaseRequested = false;
     LaunchAnimation *m_launchAnimation = nullptr;
     std::unique_ptr<AuxiliaryWindows> m_auxWindows;
+    std::unique_ptr<DesktopIntegration> m_desktop;
 
     ProgramDocuments *m_documents = nullptr;
     CommandTables *m_commandTables = nullptr;
