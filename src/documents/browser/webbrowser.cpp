@@ -6,6 +6,7 @@
 #include "documents/browser/browserwindowhelpers.h"
 #include "documents/browser/mywebbrowser.h"
 #include "documents/browser/webviewclip.h"
+#include "documents/text/pagetextdecoding.h"
 #include "documents/util/subwindowclose.h"
 #include "protocol/dispatch/exchangefolder.h"
 #include "widgets/actions/action.h"
@@ -25,7 +26,6 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
@@ -54,14 +54,6 @@ QIcon navigationIcon(const QString &path)
     renderer.fillBackground(neutralAccentColor().name());
     renderer.setColor(QStringLiteral("white"));
     return QIcon(renderer.renderPixmap());
-}
-
-// UTF-8 when the bytes are valid UTF-8, else Latin-1.
-QString decodePageBytes(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return decoder.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 QString jsString(const QString &text)
@@ -395,7 +387,7 @@ QString WebBrowser::localFileText() const
     QFile file(m_address);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return decodePageBytes(file.readAll());
+    return NYX::decodeUtf8OrLatin1(file.readAll());
 }
 
 void WebBrowser::printpage()
@@ -433,7 +425,7 @@ bool WebBrowser::printLocalFile(QPrinter *printer)
     }
     QTextDocument document;
     document.setDefaultFont(QFont(QStringLiteral("Courier"), 10));
-    document.setHtml(decodePageBytes(file.readAll()));
+    document.setHtml(NYX::decodeUtf8OrLatin1(file.readAll()));
     document.print(printer);
     return true;
 }
@@ -457,7 +449,7 @@ void WebBrowser::saveAsFile()
         return;
     }
     QTextDocument document;
-    document.setHtml(decodePageBytes(bytes));
+    document.setHtml(NYX::decodeUtf8OrLatin1(bytes));
     out.write(document.toPlainText().toLatin1());
 }
 

@@ -2,6 +2,7 @@
 
 #include "documents/browser/mywebbrowser.h"
 #include "documents/browser/webbrowser.h"
+#include "documents/text/pagetextdecoding.h"
 #include "protocol/dispatch/exchangefolder.h"
 #include "widgets/actions/action.h"
 #include "widgets/dialog/dialog.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -65,14 +65,6 @@ const QList<MarkupRow> &markupMap()
         {"</li>", {{"</li>", "</li></ul>"}}},
     };
     return rows;
-}
-
-// UTF-8 when the bytes are valid UTF-8, else Latin-1.
-QString decodeText(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return decoder.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 QString readFragment(const QString &name)
@@ -195,7 +187,7 @@ void HtmlEditor::loadFile()
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
         qDebug("cannot open file for read");
     else
-        text = decodeText(file.readAll());
+        text = NYX::decodeUtf8OrLatin1(file.readAll());
     m_textEdit->blockSignals(true); // loading is no edit
     m_textEdit->setHtml(convertHelpMarkup(text));
     m_textEdit->blockSignals(false);
