@@ -3,6 +3,7 @@
 #include "core/geometry/windowgeometry.h"
 #include "core/settings/localsettings.h"
 #include "core/text/textcleaning.h"
+#include "documents/editor/savechangesquestion.h"
 #include "documents/editor/texteditor.h"
 #include "documents/editor/texthighlighting.h"
 #include "documents/text/dostextconversion.h"
@@ -384,32 +385,14 @@ void TextEditorWidget::closeEvent(QCloseEvent *event)
 
 void TextEditorWidget::showCloseQuestion()
 {
-    // A window of its own (a child window of the editor does not get its buttons' shortcuts), closed
-    // with the editor.
-    auto *dialog = new Dialog(QStringLiteral("File has been modified"), QStringLiteral("Do you want to save the changes?"),
-                              QString(), QStringLiteral("stop"), nullptr, Qt::Window | Qt::WindowStaysOnTopHint, true);
-    connect(this, &QObject::destroyed, dialog, &QWidget::close);
-    dialog->setStyleSheet(dialog->styleSheet() + QStringLiteral("QDialog { background-color: white; }"));
-    dialog->createButton(1, QStringLiteral("Apply"), QStringLiteral("APPLY"), QStringLiteral("ok_gruen.png"));
-    dialog->createButton(2, QStringLiteral("Discard"), QStringLiteral("DISCARD"), QString());
-    dialog->createButton(3, QStringLiteral("Cancel"), QStringLiteral("CANCEL"), QStringLiteral("abbrechen_rot.png"));
-    QPointer<TextEditorWidget> self(this);
-    auto *apply = dialog->getAction(QStringLiteral("Apply"));
-    apply->setShortcut(QKeySequence(Qt::Key_F12));
-    connect(apply, &QAction::triggered, this, [self] {
-        if (self)
-            QTimer::singleShot(0, self, &TextEditorWidget::closeOnAccept);
-    });
-    connect(apply, &QAction::triggered, dialog, &QWidget::close);
-    auto *discard = dialog->getAction(QStringLiteral("Discard"));
-    discard->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(discard, &QAction::triggered, this, [self] {
-        if (self)
-            QTimer::singleShot(0, self, &TextEditorWidget::closeEditor);
-    });
-    connect(discard, &QAction::triggered, dialog, &QWidget::close);
-    connect(dialog->getAction(QStringLiteral("Cancel")), &QAction::triggered, dialog, &QWidget::close);
-    dialog->adjustSize();
-    dialog->show();
+    const SaveChangesQuestion::Texts texts{QStringLiteral("File has been modified"),
+                                           QStringLiteral("Do you want to save the changes?"),
+                                           QStringLiteral("stop"),
+                                           QStringLiteral("Apply"),
+                                           QStringLiteral("APPLY"),
+                                           QStringLiteral("Discard"),
+                                           QStringLiteral("Cancel")};
+    Dialog *dialog = SaveChangesQuestion::show(
+        this, texts, [this] { closeOnAccept(); }, [this] { closeEditor(); });
     Q_EMIT closeQuestionShown(dialog);
 }

@@ -2,6 +2,7 @@
 
 #include "documents/browser/mywebbrowser.h"
 #include "documents/browser/webbrowser.h"
+#include "documents/editor/savechangesquestion.h"
 #include "documents/text/pagetextdecoding.h"
 #include "protocol/dispatch/exchangefolder.h"
 #include "widgets/actions/action.h"
@@ -372,24 +373,11 @@ void HtmlEditor::closeEvent(QCloseEvent *event)
 
 void HtmlEditor::showCloseQuestion()
 {
-    // A window of its own: a child window of the editor does not get its buttons' shortcuts.
-    auto *dialog = new Dialog(tr("File has been modified"), tr("Do you want to save the changes?"), QString(),
-                              QStringLiteral("critical"), nullptr, Qt::Window | Qt::WindowStaysOnTopHint, true);
-    connect(this, &QObject::destroyed, dialog, &QWidget::close);
-    dialog->setStyleSheet(dialog->styleSheet() + QStringLiteral("QDialog { background-color: white; }"));
-    dialog->createButton(1, QStringLiteral("Ok"), QStringLiteral("OK"), QStringLiteral("ok_gruen.png"));
-    dialog->createButton(2, tr("Discard"), QStringLiteral("DISCARD"), QString());
-    dialog->createButton(2, tr("Cancel"), QStringLiteral("CANCEL"), QStringLiteral("abbrechen_rot.png"));
-    Action *ok = dialog->getAction(QStringLiteral("OK"));
-    ok->setShortcut(QKeySequence(Qt::Key_F12));
-    connect(ok, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, &HtmlEditor::closeEditor); });
-    connect(ok, &QAction::triggered, dialog, &QWidget::close);
-    Action *discard = dialog->getAction(tr("Discard"));
-    discard->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(discard, &QAction::triggered, this,
-            [this] { QTimer::singleShot(0, this, &HtmlEditor::closeEditorWithoutSave); });
-    connect(discard, &QAction::triggered, dialog, &QWidget::close);
-    connect(dialog->getAction(tr("Cancel")), &QAction::triggered, dialog, &QWidget::close);
-    dialog->show();
+    const SaveChangesQuestion::Texts texts{tr("File has been modified"), tr("Do you want to save the changes?"),
+                                           QStringLiteral("critical"),     QStringLiteral("Ok"),
+                                           QStringLiteral("OK"),           tr("Discard"),
+                                           tr("Cancel")};
+    Dialog *dialog = SaveChangesQuestion::show(
+        this, texts, [this] { closeEditor(); }, [this] { closeEditorWithoutSave(); });
     Q_EMIT closeQuestionShown(dialog);
 }
