@@ -45,6 +45,14 @@ def key_lines(path):
         return []
 
 
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8") as handle:
+            return handle.read().strip()
+    except OSError:
+        return None
+
+
 def press(*keys):
     for key in keys:
         subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
@@ -80,7 +88,7 @@ class OptionsMenuTest(unittest.TestCase):
         self.wait_local("screenFormat", GROUPED_PICTURE)
         self.assertEqual(self.local().get("setDBMONEY"), ",")
 
-        self.options("n", "End", "Return")  # "1234.56", the last entry
+        self.options("n", "Down", "Down", "Down", "Return")  # from "1.234,56" to "1234.56"
         self.wait_local("screenFormat", "--")
         self.assertEqual(self.local().get("setDBMONEY"), ".")
 
@@ -92,6 +100,9 @@ class OptionsMenuTest(unittest.TestCase):
 
     def test_reset_screen_forms_after_f12(self):
         os.makedirs(self.settings_dir, exist_ok=True)
+        # Not a first start (that one empties settings.ini by itself).
+        with open(os.path.join(self.settings_dir, "settings-local.ini"), "w", encoding="utf-8") as out:
+            out.write("[General]\nfirstStartWithNewDesign=1\n")
         ini = os.path.join(self.settings_dir, "settings.ini")
         with open(ini, "w", encoding="utf-8") as out:
             out.write("[w_cust]\nwidth=640\nheight=480\n\n[f_input]\ncolumn1=20\n")
@@ -131,9 +142,9 @@ class OptionsMenuTest(unittest.TestCase):
             self.fail("the box never took the focus: %r" % FOCUS_LINE.findall(self.nyx.read_log())[-5:])
         graphic = os.path.join(self.settings_dir, "graphic.json")
         press("space")
-        self.assertTrue(wait_until(lambda: os.path.exists(graphic) and open(graphic).read().strip() == "0", TIMEOUT))
+        self.assertTrue(wait_until(lambda: read_text(graphic) == "0", TIMEOUT), read_text(graphic))
         press("space")
-        self.assertTrue(wait_until(lambda: open(graphic).read().strip() == "1", TIMEOUT))
+        self.assertTrue(wait_until(lambda: read_text(graphic) == "1", TIMEOUT), read_text(graphic))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsdir.h"
 #include "screen/desktop/officechoicewindow.h"
+#include "shell/debug/debugwindow.h"
 #include "shell/login/loginform.h"
 #include "shell/menus/displaysettingsmenu.h"
 #include "shell/menus/loginmenubar.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -126,6 +128,8 @@ private Q_SLOTS:
     void officeWindowKeys_data();
     void officeWindowKeys();
     void helpMenuWithoutOlderClient();
+    void debugEntryShowsTheDebugWindow();
+    void templateSwitches();
 };
 
 void TestLoginMenus::initTestCase()
@@ -355,6 +359,37 @@ void TestLoginMenus::helpMenuWithoutOlderClient()
                                    QStringLiteral("-"), QStringLiteral("&Search for Update"), QStringLiteral("-"),
                                    QStringLiteral("&About NYX")}));
     QCOMPARE(panel.window.menuBar()->actions().size(), 2);
+}
+
+void TestLoginMenus::debugEntryShowsTheDebugWindow()
+{
+    Panel panel;
+    DebugWindow *debug = DebugWindow::createFor(&panel.window, false);
+    QAction *toggle = panel.form->menus()->toggleDebug();
+    QVERIFY(!toggle->isChecked());
+    toggle->trigger();
+    QVERIFY(debug->isVisible());
+    // The main window reports the debug window closed: the entry is unchecked and the window stays hidden.
+    debug->close();
+    panel.form->debugCheck();
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!debug->isVisible());
+}
+
+void TestLoginMenus::templateSwitches()
+{
+    NYX::writeLocalSetting(QString(), QStringLiteral("dgTemplates"), QStringLiteral("0"));
+    Panel panel;
+    auto *repgen = panel.form->findChild<QCheckBox *>(QStringLiteral("repgen"));
+    auto *dokgen = panel.form->findChild<QCheckBox *>(QStringLiteral("dokgen"));
+    QVERIFY(repgen->isChecked()); // missing counts as on
+    QVERIFY(!dokgen->isChecked());
+    repgen->click();
+    QCOMPARE(local(QStringLiteral("rpgTemplates")), QStringLiteral("0"));
+    QCOMPARE(local(QStringLiteral("dgTemplates")), QStringLiteral("0"));
+    dokgen->click();
+    QCOMPARE(local(QStringLiteral("rpgTemplates")), QStringLiteral("0"));
+    QCOMPARE(local(QStringLiteral("dgTemplates")), QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestLoginMenus)
