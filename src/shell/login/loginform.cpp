@@ -19,12 +19,13 @@
 #include "shell/login/aboutbox.h"
 #include "shell/login/keychaincredentialstore.h"
 #include "shell/login/startupupdatecheck.h"
+#include "shell/menus/displaysettingsmenu.h"
 #include "shell/menus/loginmenubar.h"
 #include "shell/menus/resetformsquestion.h"
 #include "shell/menus/themerestartnotice.h"
-#include "windows/theme/thememanager.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
+#include "windows/theme/thememanager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,11 +122,6 @@ bool templatesOn(const QString &key)
 {
     const QString value = NYX::readLocalSetting(QString(), key);
     return value == missingSetting || value.toInt() == 1;
-}
-
-QString factorText(int value)
-{
-    return QString::number(value / percent, 'f', 2);
 }
 
 // The protected store; the platform's own one unless another was installed (tests install one in memory).
@@ -962,7 +958,7 @@ void LoginForm::forceOpenWithLibre()
 
 void LoginForm::saveScaleFactor(int value)
 {
-    const QString factor = factorText(value);
+    const QString factor = DisplaySettingsMenu::factorText(value);
     NYX::writeDisplaySetting(keyScaleFactor, factor);
     sliderToast(tr("Scale factor changed to %1. Please restart NYX to apply.").arg(factor));
 }
@@ -970,7 +966,8 @@ void LoginForm::saveScaleFactor(int value)
 void LoginForm::saveFieldWidth(int value)
 {
     NYX::setFieldSizeFactor(value / percent);
-    sliderToast(tr("Field width factor set to %1. Please log in again to apply.").arg(factorText(value)));
+    sliderToast(tr("Field width factor set to %1. Please log in again to apply.")
+                    .arg(DisplaySettingsMenu::factorText(value)));
 }
 
 void LoginForm::saveFontSize(int value)

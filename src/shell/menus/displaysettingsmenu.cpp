@@ -25,21 +25,21 @@ int toPercent(double factor)
     return static_cast<int>(std::lround(factor * percent));
 }
 
-QString factorText(int value)
+} // namespace
+
+QString DisplaySettingsMenu::factorText(int value)
 {
     return QString::number(value / double(percent), 'f', 2);
 }
-
-} // namespace
 
 DisplaySettingsMenu::DisplaySettingsMenu(LoginForm *panel, QMenu *parent)
     : QObject(panel)
 {
     m_menu = parent->addMenu(tr("&Display Settings"));
 
-    addValueMenu(tr("&Scale Factor"), 50, 150, 10, factorText, &currentScaleFactor,
+    addValueMenu(tr("&Scale Factor"), 50, 150, 10, &factorText, &currentScaleFactor,
                  [panel](int value) { panel->saveScaleFactor(value); });
-    addValueMenu(tr("&Field Width"), 50, 200, 10, factorText, &currentFieldWidth,
+    addValueMenu(tr("&Field Width"), 50, 200, 10, &factorText, &currentFieldWidth,
                  [panel](int value) { panel->saveFieldWidth(value); });
     addValueMenu(
         tr("F&ont Size"), 6, 16, 1, [](int value) { return QString::number(value); }, &currentFontSize,
@@ -50,8 +50,9 @@ DisplaySettingsMenu::DisplaySettingsMenu(LoginForm *panel, QMenu *parent)
     const QStringList animations = {tr("From the &right"), tr("From the &top"), tr("From the &bottom"),
                                     tr("&No animation")};
     m_windowAnimation = addValueMenu(
-        tr("&Window Animation"), 0, lastAnimation, 1, [animations](int value) { return animations.at(value); },
-        &currentWindowAnimation, [panel](int value) { panel->saveWindowAnimation(value); });
+        tr("&Window Animation"), 0, lastAnimation, 1,
+        [animations](int value) { return animations.at(value); }, &currentWindowAnimation,
+        [panel](int value) { panel->saveWindowAnimation(value); });
 
     m_zebraRows = m_menu->addAction(tr("&Zebra Rows"));
     m_zebraRows->setCheckable(true);

@@ -35,6 +35,9 @@ public:
     // Sets every check mark from the stored values and shows the window animation only in MDI mode.
     void refresh();
 
+    // A factor in percent as the text of the factor with two decimals ("1.10" for 110).
+    static QString factorText(int value);
+
     // The current stored values, as the grids hold them.
     static int currentScaleFactor();
     static int currentFieldWidth();

@@ -5,8 +5,8 @@
 #include <QKeySequence>
 
 ThemeRestartNotice::ThemeRestartNotice(QWidget *parent)
-    : Dialog(tr("Theme Changed"), tr("Please restart NYX for the theme change to take full effect."), QString(),
-             QStringLiteral("information"), parent, Qt::Dialog | Qt::WindowStaysOnTopHint, true)
+    : Dialog(tr("Theme Changed"), tr("Please restart NYX for the theme change to take full effect."),
+             QString(), QStringLiteral("information"), parent, Qt::Dialog | Qt::WindowStaysOnTopHint, true)
 {
     setWindowModality(Qt::NonModal);
     applyDialogStyle(this);

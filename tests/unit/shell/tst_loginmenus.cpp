@@ -154,7 +154,8 @@ void TestLoginMenus::numberFormatChecks_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QStringList>("checked");
     const QString grouped = QStringLiteral("##,###,###,###,##&.&&&&&&&&&&&&&&&&");
-    QTest::newRow("grouped, point") << grouped << QStringLiteral(".") << QStringList{QStringLiteral("1,234.56")};
+    QTest::newRow("grouped, point") << grouped << QStringLiteral(".")
+                                    << QStringList{QStringLiteral("1,234.56")};
     QTest::newRow("grouped without separator") << grouped << QString() << QStringList();
     QTest::newRow("plain pictures ignore the separator")
         << QStringLiteral("--") << QStringLiteral(",") << QStringList{QStringLiteral("1234.56")};
@@ -180,7 +181,8 @@ void TestLoginMenus::mainMenuStyleChecks_data()
     QTest::addColumn<QStringList>("checked");
     QTest::addColumn<bool>("rememberShown");
     QTest::newRow("missing") << QString() << QStringList{QStringLiteral("&Explorer (Tree)")} << true;
-    QTest::newRow("menu") << QStringLiteral("menu") << QStringList{QStringLiteral("&Pulldown (Menu Bar)")} << false;
+    QTest::newRow("menu") << QStringLiteral("menu") << QStringList{QStringLiteral("&Pulldown (Menu Bar)")}
+                          << false;
     QTest::newRow("other text") << QStringLiteral("ribbon") << QStringList() << false;
 }
 
@@ -211,16 +213,17 @@ void TestLoginMenus::displaySettingsChecks_data()
     QTest::addColumn<QStringList>("checked"); // scale, field width, font, button, animation
 
     QTest::newRow("fresh") << QString() << QByteArray() << QString()
-                           << QStringList{QStringLiteral("1.00"), QStringLiteral("1.10"), QStringLiteral("10"),
-                                          QStringLiteral("100%"), QStringLiteral("From the &right")};
+                           << QStringList{QStringLiteral("1.00"), QStringLiteral("1.10"),
+                                          QStringLiteral("10"), QStringLiteral("100%"),
+                                          QStringLiteral("From the &right")};
     QTest::newRow("auto with an environment factor off the grid")
         << QStringLiteral("auto") << QByteArray("1.25") << QStringLiteral("2")
         << QStringList{QString(), QStringLiteral("1.10"), QStringLiteral("10"), QStringLiteral("100%"),
                        QStringLiteral("From the &bottom")};
     QTest::newRow("stored factor wins, animation out of range")
         << QStringLiteral("0.8") << QByteArray("1.25") << QStringLiteral("7")
-        << QStringList{QStringLiteral("0.80"), QStringLiteral("1.10"), QStringLiteral("10"), QStringLiteral("100%"),
-                       QStringLiteral("From the &right")};
+        << QStringList{QStringLiteral("0.80"), QStringLiteral("1.10"), QStringLiteral("10"),
+                       QStringLiteral("100%"), QStringLiteral("From the &right")};
 }
 
 void TestLoginMenus::displaySettingsChecks()
@@ -356,8 +359,8 @@ void TestLoginMenus::helpMenuWithoutOlderClient()
                                    QStringLiteral("&Toggle Debug"), QStringLiteral("-"),
                                    QStringLiteral("Send &Message to KORVEL"), QStringLiteral("&QuickSupport"),
                                    QStringLiteral("-"), QStringLiteral("&Collect Support Informations"),
-                                   QStringLiteral("-"), QStringLiteral("&Search for Update"), QStringLiteral("-"),
-                                   QStringLiteral("&About NYX")}));
+                                   QStringLiteral("-"), QStringLiteral("&Search for Update"),
+                                   QStringLiteral("-"), QStringLiteral("&About NYX")}));
     QCOMPARE(panel.window.menuBar()->actions().size(), 2);
 }
 
