@@ -1,5 +1,5 @@
 """The Options menu and the Admin tab of the login panel on the real NYX5, used with the keyboard as a user
-does: number format, main menu memory, the reset of the screen forms, the theme choice and software
+does: number format, automatic updates, main menu memory, the reset of the screen forms, the theme choice and software
 rendering, each checked in the files the client writes."""
 
 import os
@@ -82,7 +82,7 @@ class OptionsMenuTest(unittest.TestCase):
         subprocess.run(["xdotool", "windowactivate", "--sync", self.window], check=False, capture_output=True)
         press("alt+o", *keys)
 
-    def test_number_format_and_main_menu_memory(self):
+    def test_number_format_updates_and_main_menu_memory(self):
         self.start()
         # A first start stores the default format.
         self.wait_local("screenFormat", GROUPED_PICTURE)
@@ -91,6 +91,9 @@ class OptionsMenuTest(unittest.TestCase):
         self.options("n", "Down", "Down", "Down", "Return")  # from "1.234,56" to "1234.56"
         self.wait_local("screenFormat", "--")
         self.assertEqual(self.local().get("setDBMONEY"), ".")
+
+        self.options("i")
+        self.wait_local("updateWithoutAsk", "2")
 
         self.assertNotIn("rememberMainMenu", self.local())
         self.options("r")
