@@ -1,5 +1,10 @@
 #include "screen/desktop/officechoicewindow.h"
 
+#include "windows/styling/buttonkind.h"
+#include "windows/styling/buttonstylesheet.h"
+#include "windows/theme/colorroles.h"
+#include "windows/theme/themeflag.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -32,26 +37,50 @@ QComboBox *officeChooser(int choice, QWidget *parent)
     return box;
 }
 
-QPushButton *windowButton(const QString &text, const QString &icon, const char *style,
-                          const QList<QKeySequence> &shortcuts, QWidget *parent)
+void addShortcuts(QPushButton *button, const QString &text, const QList<QKeySequence> &shortcuts)
 {
-    auto *button = new QPushButton(QIcon(icon), text, parent);
-    button->setIconSize(kButtonIconSize);
-    button->setStyleSheet(QString::fromLatin1(style));
     auto *action = new QAction(text, button);
     action->setShortcuts(shortcuts);
     action->setShortcutContext(Qt::WindowShortcut);
     button->addAction(action);
     QObject::connect(action, &QAction::triggered, button, &QPushButton::click);
+}
+
+QPushButton *classicButton(const QString &text, const QString &icon, const char *style, QWidget *parent)
+{
+    auto *button = new QPushButton(QIcon(icon), text, parent);
+    button->setIconSize(kButtonIconSize);
+    button->setStyleSheet(QString::fromLatin1(style));
     return button;
+}
+
+QPushButton *themedButton(const QString &text, int kind, const QString &svg, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    styleButton(button, kind, svg, OfficeChoiceWindow::themedButtonWidth);
+    return button;
+}
+
+void applyThemedBackground(QWidget *window)
+{
+    if (themeIsDark()) {
+        window->setStyleSheet(QStringLiteral("background-color: %1;").arg(windowBackgroundColor().name()));
+        return;
+    }
+    QPalette white = window->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window->setPalette(white);
+    window->setAutoFillBackground(true);
 }
 
 } // namespace
 
-OfficeChoiceWindow::OfficeChoiceWindow(int documentChoice, int tableChoice)
+OfficeChoiceWindow::OfficeChoiceWindow(int documentChoice, int tableChoice, Look look)
     : QWidget(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    if (look == Look::Themed)
+        applyThemedBackground(this);
     m_document = officeChooser(documentChoice, this);
     m_table = officeChooser(tableChoice, this);
 
@@ -66,12 +95,16 @@ OfficeChoiceWindow::OfficeChoiceWindow(int documentChoice, int tableChoice)
     tableRow->addWidget(m_table);
     layout->addLayout(tableRow);
 
-    QPushButton *apply = windowButton(tr("&Apply"), QStringLiteral(":pics/ok_gruen.png"), kApplyStyle,
-                                      {QKeySequence(Qt::Key_F12), QKeySequence(Qt::Key_Enter),
-                                       QKeySequence(Qt::Key_Return)},
-                                      this);
-    QPushButton *cancel = windowButton(tr("&Cancel"), QStringLiteral(":pics/escape.png"), kCancelStyle,
-                                       {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Q)}, this);
+    const bool themed = look == Look::Themed;
+    QPushButton *apply =
+        themed ? themedButton(tr("&Apply"), ConfirmButton, QStringLiteral(":pics/svg/ja.svg"), this)
+               : classicButton(tr("&Apply"), QStringLiteral(":pics/ok_gruen.png"), kApplyStyle, this);
+    QPushButton *cancel =
+        themed ? themedButton(tr("&Cancel"), CancelButton, QStringLiteral(":pics/svg/nein.svg"), this)
+               : classicButton(tr("&Cancel"), QStringLiteral(":pics/escape.png"), kCancelStyle, this);
+    addShortcuts(apply, tr("&Apply"),
+                 {QKeySequence(Qt::Key_F12), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
+    addShortcuts(cancel, tr("&Cancel"), {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Q)});
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addWidget(apply);
     buttonRow->addWidget(cancel);

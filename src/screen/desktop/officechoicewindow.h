@@ -11,8 +11,13 @@ class OfficeChoiceWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // Classic: the dialog button images. Themed (the login panel's menu): the window background of the
+    // theme in force (white in the light theme) and the styled buttons of that theme.
+    enum class Look { Classic, Themed };
+    static constexpr int themedButtonWidth = 120;
+
     // The stored choices: 0 none, 1 Microsoft Office, 2 Open/LibreOffice.
-    OfficeChoiceWindow(int documentChoice, int tableChoice);
+    OfficeChoiceWindow(int documentChoice, int tableChoice, Look look = Look::Classic);
 
     QComboBox *documentChooser() const { return m_document; }
     QComboBox *tableChooser() const { return m_table; }

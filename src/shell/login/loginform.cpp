@@ -1,23 +1,36 @@
 #include "shell/login/loginform.h"
 
 #include "assist/splash/splashscreen.h"
+#include "assist/toast/notificationmanager.h"
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
 #include "core/platform/credentialstore.h"
+#include "core/settings/displaysettings.h"
+#include "core/settings/graphicmode.h"
 #include "core/settings/localsettings.h"
+#include "core/settings/settingsini.h"
 #include "protocol/engine/clientsocket.h"
 #include "protocol/engine/clienttcp.h"
 #include "protocol/seams/userstatistic.h"
 #include "protocol/ssh/nssh.h"
 #include "protocol/websocket/websockettransport.h"
+#include "screen/desktop/officechoicewindow.h"
+#include "shell/debug/debugwindow.h"
 #include "shell/login/aboutbox.h"
 #include "shell/login/keychaincredentialstore.h"
 #include "shell/login/startupupdatecheck.h"
+#include "shell/menus/displaysettingsmenu.h"
+#include "shell/menus/loginmenubar.h"
+#include "shell/menus/resetformsquestion.h"
+#include "shell/menus/themerestartnotice.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
+#include "windows/theme/thememanager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
 #include <QErrorMessage>
 #include <QGroupBox>
@@ -26,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +49,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -66,9 +81,47 @@ const QString reasonWebSocket = QStringLiteral("websocket_authenticated");
 const QString reasonSsh = QStringLiteral("ssh_prelaunch");
 const QString reasonManual = QStringLiteral("manual");
 
+const QString keyUpdateWithoutAsk = QStringLiteral("updateWithoutAsk");
+const QString keyRememberMainMenu = QStringLiteral("rememberMainMenu");
+const QString keyStartMenuPosition = QStringLiteral("startMenuPosition");
+const QString keyScreenFormat = QStringLiteral("screenFormat");
+const QString keySeparator = QStringLiteral("setDBMONEY");
+const QString keyTableProgram = QStringLiteral("stdTableProg");
+const QString keyDocumentProgram = QStringLiteral("stdDocumentProg");
+const QString keyRepgen = QStringLiteral("rpgTemplates");
+const QString keyDokgen = QStringLiteral("dgTemplates");
+const QString keyScaleFactor = QStringLiteral("Display/scaleFactor");
+const QString keyFontSize = QStringLiteral("Display/fontSize");
+const QString keyButtonScale = QStringLiteral("Display/buttonScale");
+const QString groupNyx = QStringLiteral("NYX");
+const QString keyWindowAnimation = QStringLiteral("windowAnimation");
+const QString keyZebraRows = QStringLiteral("zebraRows");
+const QString missingSetting = QStringLiteral("-1");
+const QString settingOff = QStringLiteral("2");
+
+constexpr int softwareRendering = 0;
+constexpr double percent = 100.0;
+constexpr double fontSizePerButtonScale = 10.0;
+constexpr double smallestButtonScale = 0.5;
+constexpr double largestButtonScale = 1.5;
+
 QString flag(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A local setting that counts as 0 while it is missing.
+int localChoice(const QString &key)
+{
+    const QString value = NYX::readLocalSetting(QString(), key);
+    return value == missingSetting ? 0 : value.toInt();
+}
+
+// A template switch: on while it is missing.
+bool templatesOn(const QString &key)
+{
+    const QString value = NYX::readLocalSetting(QString(), key);
+    return value == missingSetting || value.toInt() == 1;
 }
 
 // The protected store; the platform's own one unless another was installed (tests install one in memory).
@@ -106,7 +159,16 @@ LoginForm::LoginForm(QMainWindow *window)
     setObjectName(QStringLiteral("LoginForm"));
     m_errorBox = new QErrorMessage(this);
 
+    if (m_window)
+        m_menus = new LoginMenuBar(this, m_window->menuBar());
     buildTabs();
+
+    m_softwareRendering->setChecked(NYX::readGraphicMode() == softwareRendering);
+    connect(m_softwareRendering, &QCheckBox::clicked, this, &LoginForm::changeGraphicSettings);
+    m_repgen->setChecked(templatesOn(keyRepgen));
+    m_dokgen->setChecked(templatesOn(keyDokgen));
+    connect(m_repgen, &QCheckBox::clicked, this, &LoginForm::forceOpenWithLibre);
+    connect(m_dokgen, &QCheckBox::clicked, this, &LoginForm::forceOpenWithLibre);
 
     const int sshPort = NYX::readLocalSetting(QString(), QStringLiteral("sshport")).toInt();
     m_port->setText(QString::number(sshPort < 1 ? defaultSshPort : sshPort));
@@ -232,6 +294,7 @@ void LoginForm::buildTabs()
     auto *renderingBox = new QGroupBox(adminTab);
     auto *renderingLayout = new QHBoxLayout(renderingBox);
     m_softwareRendering = new QCheckBox(tr("Force Software Rendering"), renderingBox);
+    m_softwareRendering->setObjectName(QStringLiteral("softwareRendering"));
     m_softwareRendering->setToolTip(tr("Disable hardware acceleration (use if display issues occur)"));
     renderingLayout->addWidget(m_softwareRendering);
     adminLayout->addWidget(renderingBox);
@@ -240,6 +303,8 @@ void LoginForm::buildTabs()
     auto *templatesLayout = new QHBoxLayout(templatesBox);
     m_repgen = new QCheckBox(tr("Repgen"), templatesBox);
     m_dokgen = new QCheckBox(tr("Dokgen"), templatesBox);
+    m_repgen->setObjectName(QStringLiteral("repgen"));
+    m_dokgen->setObjectName(QStringLiteral("dokgen"));
     templatesLayout->addWidget(m_repgen);
     templatesLayout->addWidget(m_dokgen);
     adminLayout->addWidget(templatesBox);
@@ -766,4 +831,206 @@ void LoginForm::removeCursor()
 {
     m_loginInProgress = false;
     setCursor(Qt::ArrowCursor);
+}
+
+void LoginForm::setAutoUpdate()
+{
+    NYX::writeLocalSetting(QString(), keyUpdateWithoutAsk,
+                           m_menus->autoUpdate()->isChecked() ? QStringLiteral("1") : settingOff);
+}
+
+void LoginForm::setRememberMenu()
+{
+    if (m_menus->rememberMenu()->isChecked())
+        NYX::removeLocalSetting(QString(), keyRememberMainMenu);
+    else
+        NYX::writeLocalSetting(QString(), keyRememberMainMenu, settingOff);
+}
+
+void LoginForm::removeIni()
+{
+    auto *question = new ResetFormsQuestion(this);
+    connect(question, &ResetFormsQuestion::confirmed, this, &LoginForm::clearIniFile);
+    question->show();
+}
+
+void LoginForm::clearIniFile()
+{
+    const int dropped = NYX::resetSettingsIni();
+    std::fprintf(stderr, "LoginForm::clearIniFile: reset %d screen form settings\n", dropped);
+    std::fflush(stderr);
+}
+
+void LoginForm::setOfficeInstallation()
+{
+    auto *window = new OfficeChoiceWindow(localChoice(keyDocumentProgram), localChoice(keyTableProgram),
+                                          OfficeChoiceWindow::Look::Themed);
+    // Each window stores its own choices, also when several are open.
+    connect(window, &OfficeChoiceWindow::applied, this, [this, window] {
+        m_officeWindow = window;
+        saveOfficeInstallation();
+    });
+    m_officeWindow = window;
+    window->show();
+}
+
+void LoginForm::saveOfficeInstallation()
+{
+    if (!m_officeWindow)
+        return;
+    NYX::writeLocalSetting(QString(), keyTableProgram,
+                           QString::number(m_officeWindow->tableChooser()->currentIndex()));
+    NYX::writeLocalSetting(QString(), keyDocumentProgram,
+                           QString::number(m_officeWindow->documentChooser()->currentIndex()));
+}
+
+void LoginForm::setFormat(const QString &format)
+{
+    qDebug().noquote() << QStringLiteral("format: ") + format;
+    const QStringList parts = format.split(u'|');
+    NYX::writeLocalSetting(QString(), keyScreenFormat, parts.first());
+    if (parts.size() > 1)
+        NYX::writeLocalSetting(QString(), keySeparator, parts.at(1));
+    m_menus->setNumberFormatChecks(parts.first(), parts.value(1));
+}
+
+void LoginForm::updateMainMenuChecks()
+{
+    m_menus->setMainMenuStyleChecks(NYX::readLocalSetting(QString(), keyStartMenuPosition));
+}
+
+void LoginForm::setThemeAutomatic()
+{
+    applyThemeChoice(ThemeManager::System);
+}
+
+void LoginForm::setThemeLight()
+{
+    applyThemeChoice(ThemeManager::Light);
+}
+
+void LoginForm::setThemeDark()
+{
+    applyThemeChoice(ThemeManager::Dark);
+}
+
+void LoginForm::applyThemeChoice(int theme)
+{
+    ThemeManager *manager = ThemeManager::instance();
+    manager->setTheme(static_cast<ThemeManager::Theme>(theme));
+    m_menus->setThemeChecks(manager->theme());
+    showThemeRestartMessage();
+}
+
+void LoginForm::showThemeRestartMessage()
+{
+    (new ThemeRestartNotice(this))->show();
+}
+
+void LoginForm::debugToggle(bool show)
+{
+    DebugWindow *window = m_window ? m_window->findChild<DebugWindow *>() : nullptr;
+    if (!window) {
+        qDebug() << "LoginForm: no debug window to" << (show ? "show" : "hide");
+        return;
+    }
+    window->setVisible(show);
+}
+
+void LoginForm::debugCheck()
+{
+    if (m_menus)
+        m_menus->toggleDebug()->setChecked(false);
+}
+
+void LoginForm::changeGraphicSettings()
+{
+    NYX::writeGraphicMode(m_softwareRendering->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    NotificationManager::instance()->showInfo(tr("Rendering setting changed. Please restart NYX to apply."),
+                                              settingsToastMs);
+}
+
+void LoginForm::forceOpenWithLibre()
+{
+    NYX::writeLocalSetting(QString(), keyRepgen, flag(m_repgen->isChecked()));
+    NYX::writeLocalSetting(QString(), keyDokgen, flag(m_dokgen->isChecked()));
+}
+
+void LoginForm::saveScaleFactor(int value)
+{
+    const QString factor = DisplaySettingsMenu::factorText(value);
+    NYX::writeDisplaySetting(keyScaleFactor, factor);
+    sliderToast(tr("Scale factor changed to %1. Please restart NYX to apply.").arg(factor));
+}
+
+void LoginForm::saveFieldWidth(int value)
+{
+    NYX::setFieldSizeFactor(value / percent);
+    sliderToast(tr("Field width factor set to %1. Please log in again to apply.")
+                    .arg(DisplaySettingsMenu::factorText(value)));
+}
+
+void LoginForm::saveFontSize(int value)
+{
+    NYX::writeDisplaySetting(keyFontSize, value);
+    NYX::writeDisplaySetting(keyButtonScale,
+                             qBound(smallestButtonScale, value / fontSizePerButtonScale, largestButtonScale));
+    QFont font = QApplication::font();
+    font.setPointSize(value);
+    QApplication::setFont(font);
+    setFont(font);
+    for (QWidget *widget : findChildren<QWidget *>())
+        widget->setFont(font);
+    updateGeometry();
+    sliderToast(tr("Font size set to %1pt. Please log in again for it to take full effect.").arg(value));
+}
+
+void LoginForm::saveButtonSize(int value)
+{
+    NYX::writeDisplaySetting(keyButtonScale, value / percent);
+    sliderToast(tr("Button size set to %1%. Please log in again to apply.").arg(value));
+}
+
+void LoginForm::saveWindowAnimation(int value)
+{
+    NYX::writeLocalSetting(groupNyx, keyWindowAnimation, QString::number(value));
+}
+
+void LoginForm::saveZebraRows(bool checked)
+{
+    NYX::writeLocalSetting(groupNyx, keyZebraRows, flag(checked));
+}
+
+void LoginForm::sliderToast(const QString &text)
+{
+    m_sliderToastText = text;
+    if (!m_sliderToastTimer) {
+        m_sliderToastTimer = new QTimer(this);
+        m_sliderToastTimer->setSingleShot(true);
+        connect(m_sliderToastTimer, &QTimer::timeout, this,
+                [this] { NotificationManager::instance()->showInfo(m_sliderToastText, settingsToastMs); });
+    }
+    m_sliderToastTimer->start(sliderToastDelayMs);
+}
+
+// The support tools of the Help menu.
+
+void LoginForm::showDocumentation()
+{
+}
+
+void LoginForm::sendMessageWidget()
+{
+}
+
+void LoginForm::openQuickSupport()
+{
+}
+
+void LoginForm::collectSupportInformations()
+{
+}
+
+void LoginForm::openNyx3()
+{
 }

@@ -11,14 +11,18 @@
 
 #include <functional>
 
+class LoginMenuBar;
+class OfficeChoiceWindow;
 class QCheckBox;
 class QErrorMessage;
 class QLineEdit;
 class QMainWindow;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
-// The login panel: the central widget of the main window for the whole run. It remembers the last login,
+// The login panel: the central widget of the main window for the whole run. It fills the main window's
+// menu bar (LoginMenuBar) and runs its entries, remembers the last login,
 // and on OK starts one session by SSH (NSSH), through the WebSocket gateway (WebSocketTransport) or as a
 // direct connection to the application server (ClientSocket on port 3490). Every new session is held by
 // the start-up update gate until the update check has ended. Progress goes to the main window's status
@@ -32,6 +36,8 @@ public:
     static constexpr int proxyConnectTimeoutMs = 4000;
     static constexpr int statusMessageMs = 2000;
     static constexpr int defaultSshPort = 22;
+    static constexpr int settingsToastMs = 5000;
+    static constexpr int sliderToastDelayMs = 500;
     // The one entry of the protected credential store that holds a saved login password.
     static constexpr char passwordEntry[] = "login-password";
 
@@ -46,6 +52,8 @@ public:
     QString user() const;
     QString password() const;
     QString server() const;
+
+    LoginMenuBar *menus() const { return m_menus; }
 
     void loadSettings();
 
@@ -85,12 +93,52 @@ public Q_SLOTS:
     void showMessage(const QString &text);
     void removeCursor();
 
+    // Options menu.
+    void setAutoUpdate();
+    void setRememberMenu();
+    void removeIni();
+    void clearIniFile();
+    void setOfficeInstallation();
+    void saveOfficeInstallation();
+    // "<picture>|<separator>" (the separator part may be missing).
+    void setFormat(const QString &format);
+    void updateMainMenuChecks();
+    void setThemeAutomatic();
+    void setThemeLight();
+    void setThemeDark();
+    void showThemeRestartMessage();
+    // Shows or hides the protocol debug window of the main window's listener.
+    void debugToggle(bool show);
+    // Unchecks "Toggle Debug" (the debug window was closed).
+    void debugCheck();
+    // Admin tab: "Force Software Rendering", "Repgen" and "Dokgen".
+    void changeGraphicSettings();
+    void forceOpenWithLibre();
+
+    // Display settings: each pick stores its value; most name the restart or login they need in a toast.
+    void saveScaleFactor(int value);
+    void saveFieldWidth(int value);
+    void saveFontSize(int value);
+    void saveButtonSize(int value);
+    void saveWindowAnimation(int value);
+    void saveZebraRows(bool checked);
+    // Shows the text as an information toast 500 ms after the last call: quick picks give one toast.
+    void sliderToast(const QString &text);
+
+    // Help menu: the support tools.
+    void showDocumentation();
+    void sendMessageWidget();
+    void openQuickSupport();
+    void collectSupportInformations();
+    void openNyx3();
+
 private Q_SLOTS:
     void hostKeyUnknown(const QString &host, const QString &keyType, const QString &fingerprint);
 
 private:
     void buildTabs();
     void applyTabStyle();
+    void applyThemeChoice(int theme);
     void storeLogin(const QString &method, int port);
     void startSsh(const QString &server, const QString &user, const QString &password,
                   const QString &application, int port, const QString &portText);
@@ -125,6 +173,10 @@ private:
     QCheckBox *m_dokgen = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
+    LoginMenuBar *m_menus = nullptr;
+    QPointer<OfficeChoiceWindow> m_officeWindow;
+    QTimer *m_sliderToastTimer = nullptr;
+    QString m_sliderToastText;
 
     bool m_loginInProgress = false;
     bool m_startupCheckQueued = false;
