@@ -13,6 +13,12 @@
 #include "shell/login/aboutbox.h"
 #include "shell/login/keychaincredentialstore.h"
 #include "shell/login/startupupdatecheck.h"
+#include "shell/support/makermessagegate.h"
+#include "shell/support/makermessagewindow.h"
+#include "shell/support/olderclientlauncher.h"
+#include "shell/support/remotesupporttool.h"
+#include "shell/support/supportreport.h"
+#include "shell/support/userguidepage.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
 
@@ -102,6 +108,7 @@ LoginForm::LoginForm(QMainWindow *window)
     : QWidget(window)
     , m_window(window)
     , m_hostKeyPrompt(&askHostKeyTrust)
+    , m_messageGate(new MakerMessageGate(this))
 {
     setObjectName(QStringLiteral("LoginForm"));
     m_errorBox = new QErrorMessage(this);
@@ -749,6 +756,33 @@ void LoginForm::onStartupUpdateCheckFinished(bool updateAvailable, const QString
 void LoginForm::aboutNYX(QWidget *parent)
 {
     NYX::AboutBox::open(parent);
+}
+
+void LoginForm::collectSupportInformations()
+{
+    SupportReport::collectAndSave(this);
+}
+
+void LoginForm::showDocumentation()
+{
+    UserGuidePage::show(this);
+}
+
+void LoginForm::openNyx3()
+{
+    OlderClientLauncher::start(m_window, this);
+}
+
+void LoginForm::openQuickSupport()
+{
+    RemoteSupportTool::open(this);
+}
+
+void LoginForm::sendMessageWidget()
+{
+    auto *window = new MakerMessageWindow(m_messageGate);
+    window->show();
+    window->adjustSize();
 }
 
 void LoginForm::checkForUpdate()

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class MakerMessageGate;
 class QCheckBox;
 class QErrorMessage;
 class QLineEdit;
@@ -85,6 +86,13 @@ public Q_SLOTS:
     void showMessage(const QString &text);
     void removeCursor();
 
+    // The support tools of the Help menu.
+    void collectSupportInformations();
+    void showDocumentation();
+    void openNyx3();
+    void openQuickSupport();
+    void sendMessageWidget();
+
 private Q_SLOTS:
     void hostKeyUnknown(const QString &host, const QString &keyType, const QString &fingerprint);
 
@@ -135,4 +143,5 @@ private:
     QPointer<ClientSocket> m_pendingProxySocket;
     QPointer<WebSocketTransport> m_webSocketTransport;
     HostKeyPrompt m_hostKeyPrompt;
+    MakerMessageGate *m_messageGate = nullptr;
 };
