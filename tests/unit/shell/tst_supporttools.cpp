@@ -172,7 +172,8 @@ private Q_SLOTS:
     void setTomlOption_data();
     void setTomlOption();
     void remoteSupportPrefersInstallationFolder();
-    void remoteSupportWithoutServerKeepsConfig();
+    void remoteSupportConfigFailureStillStarts_data();
+    void remoteSupportConfigFailureStillStarts();
     void remoteSupportMissingOffersNothingWithoutPage();
 
     void messageGoesToNextAddressAndWaits();
@@ -467,9 +468,22 @@ void TestSupportTools::remoteSupportPrefersInstallationFolder()
     ::kill(pid_t(started.at(1).mid(4).toLongLong()), SIGTERM);
 }
 
-// Without a configured server the tool's own configuration stays as it is, and the tool still starts.
-void TestSupportTools::remoteSupportWithoutServerKeepsConfig()
+void TestSupportTools::remoteSupportConfigFailureStillStarts_data()
 {
+    QTest::addColumn<bool>("withKey");
+    QTest::addColumn<bool>("folderBlocked");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("no key configured: the tool's own configuration stays")
+        << false << false << QByteArray("no remote-support server configured");
+    QTest::newRow("configuration folder cannot be made") << true << true << QByteArray("cannot create ");
+}
+
+// Whatever keeps the configuration from being written is logged, and the tool still starts.
+void TestSupportTools::remoteSupportConfigFailureStillStarts()
+{
+    QFETCH(bool, withKey);
+    QFETCH(bool, folderBlocked);
+    QFETCH(QByteArray, reason);
     const QString config = m_dir.filePath(u"config/rustdesk/RustDesk2.toml"_s);
     QVERIFY(QDir().mkpath(QFileInfo(config).absolutePath()));
     const QByteArray own = "[options]\ncustom-rendezvous-server = 'own.example'\n";
@@ -478,17 +492,26 @@ void TestSupportTools::remoteSupportWithoutServerKeepsConfig()
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(own);
     }
+    // A plain file where the configuration folder would go.
+    const QString blocker = m_dir.filePath(u"blocked"_s);
+    QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
+    if (folderBlocked) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+        reason += QFile::encodeName(blocker + u"/rustdesk"_s);
+    }
     const QString log = m_dir.filePath(u"unconfigured.log"_s);
     QFile::remove(log);
     QVERIFY(writeScript(binDir() + u"/rustdesk"_s, stayingStandIn(log)));
-    setDeployment(u"remoteSupportServer"_s, u"rs.example"_s); // the key is missing
+    setDeployment(u"remoteSupportServer"_s, u"rs.example"_s);
+    if (withKey)
+        setDeployment(u"remoteSupportKey"_s, u"K44="_s);
 
     StderrCapture stderrCapture;
     QMainWindow window;
     LoginForm form(&window);
     form.openQuickSupport();
-    QVERIFY(stderrCapture.waitForLines(
-        "QuickSupport: RustDesk auto-config failed: no remote-support server configured", 1, 2000));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(u"config"_s)));
+    QVERIFY(stderrCapture.waitForLines("QuickSupport: RustDesk auto-config failed: " + reason, 1, 2000));
     QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains("pid="), 5000);
     QCOMPARE(readAll(config), own);
     ::kill(pid_t(readAll(log).split('\n').at(1).mid(4).toLongLong()), SIGTERM);
