@@ -20,6 +20,7 @@
 #include "replyrecorder.h"
 #include "support/httprecorder.h"
 #include "support/stderrcapture.h"
+#include "toplevelwidgets.h"
 #include "webengineenvironment.h"
 
 #include <QApplication>
@@ -76,12 +77,7 @@ QByteArray stayingStandIn(const QString &log)
 
 QMessageBox *visibleMessageBox()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible())
-            return box;
-    }
-    return nullptr;
+    return visibleTopLevel<QMessageBox>();
 }
 
 // Runs the handler on the next message box as soon as it is up (modal ones block the caller).
@@ -134,12 +130,7 @@ void closeNotices()
 
 QList<MakerMessageWindow *> openMessageWindows()
 {
-    QList<MakerMessageWindow *> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<MakerMessageWindow *>(widget); window && window->isVisible())
-            windows << window;
-    }
-    return windows;
+    return visibleTopLevels<MakerMessageWindow>();
 }
 
 void setDeployment(const QString &key, const QString &value)
@@ -315,12 +306,9 @@ void TestSupportTools::documentationFollowsTheme()
     QVERIFY(page.contains("Collect Support Informations"));
     QVERIFY(page.endsWith("</body></html>"));
 
-    WebBrowser *browser = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *candidate = qobject_cast<WebBrowser *>(widget); candidate && candidate->isVisible())
-            browser = candidate;
-    }
-    QVERIFY(browser);
+    const QList<WebBrowser *> browsers = visibleTopLevels<WebBrowser>();
+    QCOMPARE(browsers.size(), 1);
+    WebBrowser *browser = browsers.first();
     QTRY_COMPARE_WITH_TIMEOUT(browser->view()->url(), QUrl::fromLocalFile(UserGuidePage::pagePath()), 10000);
 }
 
