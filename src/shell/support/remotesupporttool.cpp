@@ -93,10 +93,14 @@ QStringList RemoteSupportTool::candidatePrograms()
     return candidates;
 }
 
+void RemoteSupportTool::stopRemoteSupportTool()
+{
+    NYX::Platform::endOwnProcessesNamed(QString::fromLatin1(programName), stopGraceMs);
+}
+
 void RemoteSupportTool::open(QWidget *parent)
 {
-    // A running tool reads its configuration only when it starts.
-    NYX::Platform::endOwnProcessesNamed(QString::fromLatin1(programName), stopGraceMs);
+    stopRemoteSupportTool();
     configure();
 
     QString program;

@@ -18,6 +18,9 @@ public:
     // installation folder (local setting "nyxInstallDir"), then the search path. Unknown places are left out.
     static QStringList candidatePrograms();
 
+    // Ends the user's running tool, so that it reads its new configuration when it starts again.
+    static void stopRemoteSupportTool();
+
     // The whole operation; parent is the parent of its message boxes.
     static void open(QWidget *parent);
 
