@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -224,6 +225,9 @@ void TestSupportTools::supportReport_data()
 void TestSupportTools::supportReport()
 {
     QFETCH(QString, choice);
+    // Off the search path, Qt's own program folder has the tool (qt6-tools-dev-tools).
+    QCOMPARE(SupportReport::diagnosticsProgram(),
+             QLibraryInfo::path(QLibraryInfo::BinariesPath) + u"/qtdiag"_s);
     QVERIFY(writeScript(binDir() + u"/qtdiag"_s, "echo 'diag ok'\nexit 3\n"));
     QCOMPARE(SupportReport::diagnosticsProgram(), binDir() + u"/qtdiag"_s);
     const QByteArray expected =
