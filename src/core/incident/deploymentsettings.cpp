@@ -20,6 +20,12 @@ const QLatin1String kDownloadFolderKey("downloadFolderUrl");
 const QLatin1String kSftpPortKey("sftpPort");
 const QLatin1String kSftpProgramFolderKey("sftpProgramFolder");
 const QLatin1String kSftpLogFolderKey("sftpLogFolder");
+const QLatin1String kRemoteSupportServerKey("remoteSupportServer");
+const QLatin1String kRemoteSupportKeyKey("remoteSupportKey");
+const QLatin1String kRemoteSupportDownloadUrlKey("remoteSupportDownloadUrl");
+const QLatin1String kVpnOperatorNetworkKey("vpnOperatorNetwork");
+const QLatin1String kVpnAgentProgramKey("vpnAgentProgram");
+const QLatin1String kVpnAgentInstallCommandKey("vpnAgentInstallCommand");
 
 constexpr char kUrlsVariable[] = "NYX_INCIDENT_URLS";
 constexpr char kTokenVariable[] = "NYX_INCIDENT_TOKEN";
@@ -34,7 +40,19 @@ struct RawValues
     QString sftpPort;
     QString sftpProgramFolder;
     QString sftpLogFolder;
+    QString remoteSupportServer;
+    QString remoteSupportKey;
+    QString remoteSupportDownloadUrl;
+    QString vpnOperatorNetwork;
+    QString vpnAgentProgram;
+    QString vpnAgentInstallCommand;
 };
+
+void overrideText(QSettings &settings, QLatin1String key, QString &value)
+{
+    if (settings.contains(key))
+        value = settings.value(key).toString();
+}
 
 QStringList splitList(const QString &text)
 {
@@ -69,6 +87,12 @@ void overrideFrom(QSettings &settings, RawValues &values)
         values.sftpProgramFolder = settings.value(kSftpProgramFolderKey).toString();
     if (settings.contains(kSftpLogFolderKey))
         values.sftpLogFolder = settings.value(kSftpLogFolderKey).toString();
+    overrideText(settings, kRemoteSupportServerKey, values.remoteSupportServer);
+    overrideText(settings, kRemoteSupportKeyKey, values.remoteSupportKey);
+    overrideText(settings, kRemoteSupportDownloadUrlKey, values.remoteSupportDownloadUrl);
+    overrideText(settings, kVpnOperatorNetworkKey, values.vpnOperatorNetwork);
+    overrideText(settings, kVpnAgentProgramKey, values.vpnAgentProgram);
+    overrideText(settings, kVpnAgentInstallCommandKey, values.vpnAgentInstallCommand);
     settings.endGroup();
 }
 
@@ -153,6 +177,12 @@ DeploymentSettings DeploymentSettings::load(const QString &programDir)
         settings.m_sftpPort = port;
     settings.m_sftpProgramFolder = serverFolderOr(raw.sftpProgramFolder, settings.m_sftpProgramFolder);
     settings.m_sftpLogFolder = serverFolderOr(raw.sftpLogFolder, settings.m_sftpLogFolder);
+    settings.m_remoteSupportServer = raw.remoteSupportServer.trimmed();
+    settings.m_remoteSupportKey = raw.remoteSupportKey.trimmed();
+    settings.m_remoteSupportDownloadUrl = acceptedOrEmpty(raw.remoteSupportDownloadUrl);
+    settings.m_vpnOperatorNetwork = raw.vpnOperatorNetwork.trimmed();
+    settings.m_vpnAgentProgram = raw.vpnAgentProgram.trimmed();
+    settings.m_vpnAgentInstallCommand = raw.vpnAgentInstallCommand.trimmed();
     return settings;
 }
 

@@ -20,6 +20,13 @@ namespace NYX {
 //   sftpProgramFolder       the server folder of the update manifests and installers
 //                           ("/opt/korvel/ECHT/nyx/").
 //   sftpLogFolder           the server folder that receives diagnostic uploads ("/var/korvel/log/").
+//   remoteSupportServer     the rendezvous host of the maker's remote-support server; empty: the
+//                           remote-support tool keeps its own configuration.
+//   remoteSupportKey        the public key of that server's relay (Base64).
+//   remoteSupportDownloadUrl the public download page of the remote-support tool; empty: none is offered.
+//   vpnOperatorNetwork      the operator's maintenance network (address/prefix, e.g. "100.64.0.0/10").
+//   vpnAgentProgram         the VPN agent program; empty: "netbird" on the search path.
+//   vpnAgentInstallCommand  the command that installs the VPN agent; empty: none.
 //
 // Sources, each overriding the one before it key by key:
 //   1. "deployment.ini" in the installation folder (INI format, group [Deployment]);
@@ -44,6 +51,12 @@ public:
     int sftpPort() const { return m_sftpPort; }
     QString sftpProgramFolder() const { return m_sftpProgramFolder; }
     QString sftpLogFolder() const { return m_sftpLogFolder; }
+    QString remoteSupportServer() const { return m_remoteSupportServer; }
+    QString remoteSupportKey() const { return m_remoteSupportKey; }
+    QString remoteSupportDownloadUrl() const { return m_remoteSupportDownloadUrl; }
+    QString vpnOperatorNetwork() const { return m_vpnOperatorNetwork; }
+    QString vpnAgentProgram() const { return m_vpnAgentProgram; }
+    QString vpnAgentInstallCommand() const { return m_vpnAgentInstallCommand; }
 
     // True for an https address, or an http address of a loopback host.
     static bool isAcceptedAddress(const QString &address);
@@ -56,6 +69,12 @@ private:
     int m_sftpPort = 22;
     QString m_sftpProgramFolder = QStringLiteral("/opt/korvel/ECHT/nyx/");
     QString m_sftpLogFolder = QStringLiteral("/var/korvel/log/");
+    QString m_remoteSupportServer;
+    QString m_remoteSupportKey;
+    QString m_remoteSupportDownloadUrl;
+    QString m_vpnOperatorNetwork;
+    QString m_vpnAgentProgram;
+    QString m_vpnAgentInstallCommand;
 };
 
 } // namespace NYX

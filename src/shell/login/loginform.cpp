@@ -23,6 +23,12 @@
 #include "shell/menus/loginmenubar.h"
 #include "shell/menus/resetformsquestion.h"
 #include "shell/menus/themerestartnotice.h"
+#include "shell/support/makermessagegate.h"
+#include "shell/support/makermessagewindow.h"
+#include "shell/support/olderclientlauncher.h"
+#include "shell/support/remotesupporttool.h"
+#include "shell/support/supportreport.h"
+#include "shell/support/userguidepage.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
 #include "windows/theme/thememanager.h"
@@ -155,6 +161,7 @@ LoginForm::LoginForm(QMainWindow *window)
     : QWidget(window)
     , m_window(window)
     , m_hostKeyPrompt(&askHostKeyTrust)
+    , m_messageGate(new MakerMessageGate(this))
 {
     setObjectName(QStringLiteral("LoginForm"));
     m_errorBox = new QErrorMessage(this);
@@ -816,6 +823,33 @@ void LoginForm::aboutNYX(QWidget *parent)
     NYX::AboutBox::open(parent);
 }
 
+void LoginForm::collectSupportInformations()
+{
+    SupportReport::collectAndSave(this);
+}
+
+void LoginForm::showDocumentation()
+{
+    UserGuidePage::show(this);
+}
+
+void LoginForm::openNyx3()
+{
+    OlderClientLauncher::start(m_window, this);
+}
+
+void LoginForm::openQuickSupport()
+{
+    RemoteSupportTool::open(this);
+}
+
+void LoginForm::sendMessageWidget()
+{
+    auto *window = new MakerMessageWindow(m_messageGate);
+    window->show();
+    window->adjustSize();
+}
+
 void LoginForm::checkForUpdate()
 {
     startUpdateCheck(true, reasonManual, QString());
@@ -1011,26 +1045,4 @@ void LoginForm::sliderToast(const QString &text)
                 [this] { NotificationManager::instance()->showInfo(m_sliderToastText, settingsToastMs); });
     }
     m_sliderToastTimer->start(sliderToastDelayMs);
-}
-
-// The support tools of the Help menu.
-
-void LoginForm::showDocumentation()
-{
-}
-
-void LoginForm::sendMessageWidget()
-{
-}
-
-void LoginForm::openQuickSupport()
-{
-}
-
-void LoginForm::collectSupportInformations()
-{
-}
-
-void LoginForm::openNyx3()
-{
 }

@@ -13,6 +13,7 @@
 
 class LoginMenuBar;
 class OfficeChoiceWindow;
+class MakerMessageGate;
 class QCheckBox;
 class QErrorMessage;
 class QLineEdit;
@@ -125,12 +126,12 @@ public Q_SLOTS:
     // Shows the text as an information toast 500 ms after the last call: quick picks give one toast.
     void sliderToast(const QString &text);
 
-    // Help menu: the support tools.
-    void showDocumentation();
-    void sendMessageWidget();
-    void openQuickSupport();
+    // The support tools of the Help menu.
     void collectSupportInformations();
+    void showDocumentation();
     void openNyx3();
+    void openQuickSupport();
+    void sendMessageWidget();
 
 private Q_SLOTS:
     void hostKeyUnknown(const QString &host, const QString &keyType, const QString &fingerprint);
@@ -187,4 +188,5 @@ private:
     QPointer<ClientSocket> m_pendingProxySocket;
     QPointer<WebSocketTransport> m_webSocketTransport;
     HostKeyPrompt m_hostKeyPrompt;
+    MakerMessageGate *m_messageGate = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "shell/login/loginform.h"
 #include "shell/menus/displaysettingsmenu.h"
 #include "shell/menus/numberformat.h"
+#include "shell/support/olderclientlauncher.h"
 #include "windows/containers/containermanager.h"
 #include "windows/theme/thememanager.h"
 
@@ -150,9 +151,7 @@ void LoginMenuBar::buildHelp(LoginForm *panel)
             &LoginForm::collectSupportInformations);
 
     help->addSeparator();
-    const QString olderClient =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(olderClientProgram));
-    if (QFileInfo::exists(olderClient)) {
+    if (OlderClientLauncher::isInstalled()) {
         connect(help->addAction(tr("&Start NYX3")), &QAction::triggered, panel, &LoginForm::openNyx3);
         help->addSeparator();
     }

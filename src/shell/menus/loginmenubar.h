@@ -21,9 +21,6 @@ class LoginMenuBar : public QObject
     Q_OBJECT
 
 public:
-    // The older client's program, looked for beside this one.
-    static constexpr char olderClientProgram[] = "NYX";
-
     LoginMenuBar(LoginForm *panel, QMenuBar *bar);
     ~LoginMenuBar() override;
 

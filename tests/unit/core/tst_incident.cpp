@@ -507,6 +507,22 @@ void TestIncident::deploymentSettingsSources()
                      QStringLiteral("https://intake.example/contact.php"));
     }
     NYX::DeploymentSettings settings = NYX::DeploymentSettings::load(program.path());
+    // The remote-support and VPN keys are empty unless a deployment sets them.
+    for (const QString &value : {settings.remoteSupportServer(), settings.remoteSupportKey(),
+                                 settings.remoteSupportDownloadUrl(), settings.vpnOperatorNetwork(),
+                                 settings.vpnAgentProgram(), settings.vpnAgentInstallCommand()})
+        QVERIFY(value.isEmpty());
+    {
+        QSettings ini(program.filePath(QStringLiteral("deployment.ini")), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("Deployment"));
+        ini.setValue(QStringLiteral("remoteSupportServer"), QStringLiteral(" rs.example "));
+        ini.setValue(QStringLiteral("remoteSupportDownloadUrl"), QStringLiteral("http://dl.example/"));
+        ini.setValue(QStringLiteral("vpnAgentInstallCommand"), QStringLiteral("pkexec apt-get install netbird"));
+    }
+    settings = NYX::DeploymentSettings::load(program.path());
+    QCOMPARE(settings.remoteSupportServer(), QStringLiteral("rs.example"));
+    QCOMPARE(settings.remoteSupportDownloadUrl(), QString()); // plain http elsewhere is dropped
+    QCOMPARE(settings.vpnAgentInstallCommand(), QStringLiteral("pkexec apt-get install netbird"));
     QCOMPARE(settings.incidentIntakeBaseUrls(),
              (QStringList{"https://intake.example/nyx/", "http://127.0.0.1:9/x/"}));
     QCOMPARE(settings.incidentIntakeToken(), QByteArray("ini-token"));

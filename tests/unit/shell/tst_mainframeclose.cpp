@@ -8,6 +8,7 @@
 #include "widgets/menu/ringmenu.h"
 
 #include "replyrecorder.h"
+#include "toplevelwidgets.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,12 +44,7 @@ ScreenHandler *startProgram(MainFrame &frame, int id, ReplyRecorder *target, con
 
 QMessageBox *quitQuestion()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible())
-            return box;
-    }
-    return nullptr;
+    return visibleTopLevel<QMessageBox>();
 }
 
 } // namespace
