@@ -52,7 +52,8 @@ void FormDragDrop::deliver(TableView *table, QEvent *event)
 
 TableView *FormDragDrop::targetAt(const QPoint &position) const
 {
-    for (QWidget *widget = m_form->childAt(position); widget && widget != m_form; widget = widget->parentWidget()) {
+    for (QWidget *widget = m_form->childAt(position); widget && widget != m_form;
+         widget = widget->parentWidget()) {
         if (auto *table = qobject_cast<TableView *>(widget))
             return table->isEnabled() ? nullptr : table;
     }

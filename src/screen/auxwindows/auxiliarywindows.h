@@ -16,8 +16,8 @@ class QMdiSubWindow;
 class QWidget;
 
 // The windows a program opens beside its forms: browser windows, its help browser, the HTML, Markdown
-// and text editors, its chart window and its progress window. Creates, addresses and closes them for the program's screen
-// controller and answers the frontcalls that wait for a value. GUI thread.
+// and text editors, its chart window and its progress window. Creates, addresses and closes them for the
+// program's screen controller and answers the frontcalls that wait for a value. GUI thread.
 class AuxiliaryWindows
 {
 public:

@@ -132,12 +132,13 @@ void TestFormDragDrop::forwardsDragsToDisabledTables_data()
     QTest::newRow("away from every table nothing is forwarded")
         << QStringList{u"enter@-"_s, u"drop@-"_s} << QStringList() << QStringList() << u"nn"_s;
     QTest::newRow("leaving onto an enabled table ends the forwarded drag")
-        << QStringList{u"enter@A"_s, u"move@C"_s} << QStringList() << QStringList{u"A:enter@A"_s, u"A:leave"_s}
-        << u"yn"_s;
+        << QStringList{u"enter@A"_s, u"move@C"_s} << QStringList()
+        << QStringList{u"A:enter@A"_s, u"A:leave"_s} << u"yn"_s;
     QTest::newRow("a refused enter is ignored and tried again with the next move")
         << QStringList{u"move@B"_s, u"move@B"_s} << QStringList{u"B"_s} << QStringList() << u"nn"_s;
     QTest::newRow("a refused enter leaves no target: the drop still goes to the table")
-        << QStringList{u"enter@B"_s, u"drop@B"_s} << QStringList{u"B"_s} << QStringList{u"B:drop@B"_s} << u"ny"_s;
+        << QStringList{u"enter@B"_s, u"drop@B"_s} << QStringList{u"B"_s} << QStringList{u"B:drop@B"_s}
+        << u"ny"_s;
 }
 
 void TestFormDragDrop::forwardsDragsToDisabledTables()
@@ -159,9 +160,11 @@ void TestFormDragDrop::forwardsDragsToDisabledTables()
         const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
         std::unique_ptr<QDropEvent> event;
         if (kind == u"enter"_s)
-            event = std::make_unique<QDragEnterEvent>(at.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+            event = std::make_unique<QDragEnterEvent>(at.toPoint(), actions, &data, Qt::LeftButton,
+                                                      Qt::NoModifier);
         else if (kind == u"move"_s)
-            event = std::make_unique<QDragMoveEvent>(at.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+            event = std::make_unique<QDragMoveEvent>(at.toPoint(), actions, &data, Qt::LeftButton,
+                                                     Qt::NoModifier);
         else
             event = std::make_unique<QDropEvent>(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
         event->setDropAction(Qt::MoveAction);
@@ -269,7 +272,8 @@ void TestFormDragDrop::arrayStates_data()
     QTest::newRow("menu") << QList<int>{FglForm::MenuState} << false;
     QTest::newRow("display array") << QList<int>{FglForm::DisplayArrayState} << true;
     QTest::newRow("input array") << QList<int>{FglForm::InputArrayState} << true;
-    QTest::newRow("input over an array") << QList<int>{FglForm::DisplayArrayState, FglForm::InputState} << false;
+    QTest::newRow("input over an array")
+        << QList<int>{FglForm::DisplayArrayState, FglForm::InputState} << false;
     QTest::newRow("array over input") << QList<int>{FglForm::InputState, FglForm::InputArrayState} << true;
 }
 
