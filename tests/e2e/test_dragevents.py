@@ -9,7 +9,8 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 from fakefgl import element, program_startup
-from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, xdotool
+from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, mouse_drag, open_window_with_form, \
+    xdotool
 from screenshots import screenshot, selected
 from test_tables import header_geometry
 
@@ -106,16 +107,7 @@ class DragEventTest(ProgramTestCase):
         return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
 
     def drag(self, start, end):
-        xdotool("mousemove", "--window", self.window, str(start[0]), str(start[1]))
-        xdotool("mousedown", "1")
-        steps = 10
-        for step in range(1, steps + 1):
-            x = start[0] + (end[0] - start[0]) * step // steps
-            y = start[1] + (end[1] - start[1]) * step // steps
-            xdotool("mousemove", "--window", self.window, str(x), str(y))
-            time.sleep(0.05)
-        time.sleep(0.3)
-        xdotool("mouseup", "1")
+        mouse_drag(self.window, start, end, steps=10, pause=0.3)
 
     def test_cell_dropped_on_a_field_raises_drag(self):
         self.drag(self.cell(1, 1), self.current_field())
