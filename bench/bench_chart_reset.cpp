@@ -6,6 +6,7 @@
 // Run: QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu build/bench/bench_chart_reset
 // 2>/dev/null
 
+#include "benchprogram.h"
 #include "dashboard/chart/kpigraphwidget.h"
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -84,8 +84,7 @@ QList<QStringList> revenueRows(int offset)
 
 QString chartForm()
 {
-    QFile file(QStringLiteral(NYX_TEST_SERVERS_DIR "/../fixtures/screen/umsatz_form.xml"));
-    QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    QString text = Bench::screenFixture("umsatz_form.xml");
     for (const char *column : {"u_presets", "marge"}) {
         text.remove(
             QRegularExpression(QStringLiteral("\\s*<TableColumn name=\"s_umsatz_graph.%1\".*?</TableColumn>")
@@ -106,13 +105,8 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArray("1"));
     QApplication app(argc, argv);
     ScreenHandler handler;
-    handler.setIdentity(1, 100);
-    handler.createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0, 100, 100,
-                         QString(), QStringLiteral("1"));
-    handler.createWindow(QStringLiteral("w_umsatz"), QString(), 0, 0, 0, 0, QStringLiteral("f_umsatz"),
-                         QStringLiteral("1"));
-    handler.handleXMLForm(QStringLiteral("w_umsatz"), chartForm(), true);
-    FglForm *form = handler.currentForm();
+    FglForm *form =
+        Bench::openProgramForm(handler, QStringLiteral("w_umsatz"), QStringLiteral("f_umsatz"), chartForm());
     auto *table = form ? form->findChild<TableView *>(QStringLiteral("s_umsatz_graph")) : nullptr;
     auto *chart = form ? form->findChild<KpiGraphWidget *>(QStringLiteral("KpiGraphWidget")) : nullptr;
     if (!table || !chart) {

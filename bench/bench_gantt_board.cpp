@@ -8,6 +8,7 @@
 //     a dragged bar, against QGraphicsScene::items(point) on the bare scene per move.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_gantt_board 2>/dev/null
 
+#include "benchprogram.h"
 #include "core/values/programenvironment.h"
 #include "dashboard/gantt/ganttboard.h"
 #include "dashboard/gantt/ganttdroptarget.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 
@@ -92,12 +92,6 @@ QList<QStringList> planRows()
     return rows;
 }
 
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(NYX_TEST_SERVERS_DIR "/../fixtures/screen/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -105,12 +99,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     NYX::setProgramEnvironmentValue(QStringLiteral("DBDATE"), QStringLiteral("DMY4."));
     ScreenHandler handler;
-    handler.setIdentity(1, 100);
-    handler.createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0, 100, 100,
-                         QString(), QStringLiteral("1"));
-    handler.createWindow(QStringLiteral("w_plan"), QString(), 0, 0, 0, 0, QStringLiteral("f_plan"),
-                         QStringLiteral("1"));
-    handler.handleXMLForm(QStringLiteral("w_plan"), QString::fromUtf8(fixture("gantt_form.xml")), true);
+    Bench::openProgramForm(handler, QStringLiteral("w_plan"), QStringLiteral("f_plan"),
+                           Bench::screenFixture("gantt_form.xml"));
     handler.setFormOpts(QStringLiteral("DISPLAYARRAY"), true, 0);
     handler.setEvent(QStringLiteral("ON_ACTION_EVENT"), QStringLiteral("dragdrop"), QStringLiteral("51"));
     handler.setScreenRecordEnabled(QStringLiteral("s_plan_gantt.*"), true, false);

@@ -1,6 +1,7 @@
 """The chart window of the real NYX5: a program opens it from a data file in the temporary folder with
 ui.nyx.openchartwindow and gets 0 for a drawn chart, 1 for a file that is missing or lies outside the
-folder. Without MDI the chart is a window of its own ("Chart", 600 x 400, bars in the chart colour);
+folder. Without MDI the chart is a window of its own ("Chart", 600 x 400, bars in the chart colour; a kind
+the page does not draw gives an empty one);
 with MDI on it becomes a sub-window of the program's module container, and a new chart replaces it."""
 
 import os
@@ -70,6 +71,11 @@ class ChartWindowTest(ProgramTestCase):
             return counts["bar"] > 500
 
         self.assertTrue(wait_until(drawn, WINDOW_TIMEOUT, interval=0.5), counts)
+
+        # A kind the page does not draw: an empty chart window beside the first, answered 0.
+        self.send(5, PID, open_chart("torte", "chart1.txt"))
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        self.assertTrue(wait_until(lambda: len(self.nyx.find_windows("^Chart$")) == 2, WINDOW_TIMEOUT))
 
 
 class ChartInContainerTest(unittest.TestCase):

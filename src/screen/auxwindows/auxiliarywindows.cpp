@@ -64,11 +64,6 @@ Progress *AuxiliaryWindows::progress() const
     return m_progress;
 }
 
-ChartWidget *AuxiliaryWindows::chart() const
-{
-    return m_chart;
-}
-
 void AuxiliaryWindows::reply(const QString &value)
 {
     m_owner->sendBackgroundRequest(FrontcallReply::build({value}));
@@ -247,7 +242,6 @@ void AuxiliaryWindows::openChartWindow(const QString &kind, const QString &dataF
     }
     chart->applyMinimumSize();
     chart->resize(chartSize);
-    m_chart = chart;
     m_ownedWindows << chart;
     if (ModuleContainer *container = NYX::Placement::pickAuxContainer(m_owner)) {
         m_chartWindow = container->addWindow(chart, QStringLiteral("Chart"), m_owner);

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QUrl>
 
-class ChartWidget;
 class HtmlEditor;
 class MarkdownEditor;
 class Progress;
@@ -52,7 +51,6 @@ public:
     TextEditorWidget *textEditor() const;
     WebBrowser *helpBrowser() const;
     Progress *progress() const;
-    ChartWidget *chart() const;
 
     // Shows a window on its own: bounded to the screen of the program's visible window and centred over
     // it, maximised when asked.
@@ -71,6 +69,5 @@ private:
     QPointer<HtmlEditor> m_htmlEditor;
     QList<QPointer<QWidget>> m_ownedWindows;
     QPointer<Progress> m_progress;
-    QPointer<ChartWidget> m_chart;
     QPointer<QMdiSubWindow> m_chartWindow; // set only when the chart went into a container
 };
