@@ -35,12 +35,14 @@ constexpr int kMoves = 100;
 constexpr int kDays = 7;
 constexpr int kColumns = 15;
 constexpr int kRuns = 15;
+// The moves are quick: many more runs keep their median steady on a busy machine.
+constexpr int kMoveRuns = 201;
 
 template<typename Work>
-double medianMs(Work work)
+double medianMs(Work work, int runs = kRuns)
 {
     std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         clock.start();
         work();
@@ -142,19 +144,23 @@ int main(int argc, char **argv)
     for (int move = 0; move < kMoves; ++move)
         moves.push_back(gantt->mapFromScene(places[size_t(move) * places.size() / kMoves].center()));
     int found = 0;
-    const double drag = medianMs([&] {
-        GanttDropTarget target;
-        for (const QPoint &point : moves)
-            found += gantt->dropTargetAt(point, kLines, &target) ? 1 : 0;
-    });
+    const double drag = medianMs(
+        [&] {
+            GanttDropTarget target;
+            for (const QPoint &point : moves)
+                found += gantt->dropTargetAt(point, kLines, &target) ? 1 : 0;
+        },
+        kMoveRuns);
     // The bare scene's index is built before the moves, as the board's is.
     bare.items(QPointF(0, 0));
     QApplication::processEvents();
     int hits = 0;
-    const double bareDrag = medianMs([&] {
-        for (const QPoint &point : moves)
-            hits += int(bare.items(gantt->mapToScene(point)).size());
-    });
+    const double bareDrag = medianMs(
+        [&] {
+            for (const QPoint &point : moves)
+                hits += int(bare.items(gantt->mapToScene(point)).size());
+        },
+        kMoveRuns);
 
     std::printf("Gantt %d bars on %d lines (%d bars in the scene)\n", kBars, kLines, bars);
     std::printf(
@@ -162,6 +168,6 @@ int main(int argc, char **argv)
         build, places.size(), bareBuild, build / bareBuild);
     std::printf("%d drag moves   %8.3f ms   bare items() per move        %8.3f ms   ratio %.2f  (target 3x)"
                 "  (places %d, hits %d)\n",
-                kMoves, drag, bareDrag, drag / bareDrag, found / kRuns, hits / kRuns);
+                kMoves, drag, bareDrag, drag / bareDrag, found / kMoveRuns, hits / kMoveRuns);
     return 0;
 }
