@@ -6,7 +6,7 @@
 // Run: QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu build/bench/bench_chart_reset
 // 2>/dev/null
 
-#include "benchprogram.h"
+#include "benchsupport.h"
 #include "dashboard/chart/kpigraphwidget.h"
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"

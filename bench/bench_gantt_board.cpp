@@ -8,7 +8,7 @@
 //     a dragged bar, against QGraphicsScene::items(point) on the bare scene per move.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_gantt_board 2>/dev/null
 
-#include "benchprogram.h"
+#include "benchsupport.h"
 #include "core/values/programenvironment.h"
 #include "dashboard/gantt/ganttboard.h"
 #include "dashboard/gantt/ganttdroptarget.h"
@@ -19,7 +19,6 @@
 #include "widgets/table/tableview.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 
@@ -37,20 +36,6 @@ constexpr int kColumns = 15;
 constexpr int kRuns = 15;
 // The moves are quick: many more runs keep their median steady on a busy machine.
 constexpr int kMoveRuns = 201;
-
-template<typename Work>
-double medianMs(Work work, int runs = kRuns)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 QStringList cells(std::initializer_list<std::pair<int, QString>> values)
 {
@@ -124,7 +109,7 @@ int main(int argc, char **argv)
     const int bars = int(std::count_if(built.cbegin(), built.cend(), [](const QGraphicsItem *item) {
         return item->data(0).toString() == QLatin1String("bar");
     }));
-    const double build = medianMs([&] { gantt->rebuildFromModel(); });
+    const double build = Bench::medianMs(kRuns, [&] { gantt->rebuildFromModel(); });
 
     // The same bars as plain rectangles at the board's places.
     std::vector<QRectF> places;
@@ -133,7 +118,7 @@ int main(int argc, char **argv)
             places.push_back(item->sceneBoundingRect());
     }
     QGraphicsScene bare;
-    const double bareBuild = medianMs([&] {
+    const double bareBuild = Bench::medianMs(kRuns, [&] {
         bare.clear();
         for (const QRectF &place : places)
             bare.addRect(place);
@@ -144,23 +129,19 @@ int main(int argc, char **argv)
     for (int move = 0; move < kMoves; ++move)
         moves.push_back(gantt->mapFromScene(places[size_t(move) * places.size() / kMoves].center()));
     int found = 0;
-    const double drag = medianMs(
-        [&] {
-            GanttDropTarget target;
-            for (const QPoint &point : moves)
-                found += gantt->dropTargetAt(point, kLines, &target) ? 1 : 0;
-        },
-        kMoveRuns);
+    const double drag = Bench::medianMs(kMoveRuns, [&] {
+        GanttDropTarget target;
+        for (const QPoint &point : moves)
+            found += gantt->dropTargetAt(point, kLines, &target) ? 1 : 0;
+    });
     // The bare scene's index is built before the moves, as the board's is.
     bare.items(QPointF(0, 0));
     QApplication::processEvents();
     int hits = 0;
-    const double bareDrag = medianMs(
-        [&] {
-            for (const QPoint &point : moves)
-                hits += int(bare.items(gantt->mapToScene(point)).size());
-        },
-        kMoveRuns);
+    const double bareDrag = Bench::medianMs(kMoveRuns, [&] {
+        for (const QPoint &point : moves)
+            hits += int(bare.items(gantt->mapToScene(point)).size());
+    });
 
     std::printf("Gantt %d bars on %d lines (%d bars in the scene)\n", kBars, kLines, bars);
     std::printf(
