@@ -14,6 +14,7 @@
 #include "forms/chrome/formfieldvisibility.h"
 #include "forms/chrome/forminputswitch.h"
 #include "forms/chrome/formlogo.h"
+#include "forms/dragdrop/formdragdrop.h"
 #include "forms/eventfilter/formeventfilter.h"
 #include "forms/geometry/formgeometry.h"
 #include "forms/lookup/formfieldlookup.h"
@@ -193,6 +194,8 @@ FglForm::FglForm(const QString &name, QWidget *parent)
     m_fieldNavigator = std::make_unique<FieldNavigator>(this);
     m_arrayNavigator = std::make_unique<ArrayNavigator>(this);
     m_eventFilter = std::make_unique<FormEventFilter>(this, m_fieldNavigator.get());
+    m_dragDrop = std::make_unique<FormDragDrop>(this);
+    setAcceptDrops(true);
     m_geometry = new FormGeometry(this);
     m_inputSwitch = std::make_unique<FormInputSwitch>(this);
 
@@ -1308,8 +1311,7 @@ bool FglForm::handleGuiAction(Action *fAction)
                                 QStringLiteral("FglForm::handleGuiAction/%1").arg(name).toUtf8().constData());
         return true;
     case GuiActionEffect::CopySelection:
-        if (QWidget *focused = focusWidget(); isFieldWidget(focused))
-            WidgetHelper::copy(focused);
+        editcopy();
         return true;
     case GuiActionEffect::Ignored:
         return true;
@@ -1765,4 +1767,60 @@ QObject *FglForm::findFieldByName(const QString &fieldName) const
 QList<QObject *> FglForm::findFieldsByName(const QString &fieldName) const
 {
     return FormFieldLookup::findFieldsByName(this, fieldName);
+}
+
+void FglForm::editcopy()
+{
+    if (QWidget *focused = focusWidget(); isFieldWidget(focused))
+        WidgetHelper::copy(focused);
+}
+
+void FglForm::dragSuccess()
+{
+    fieldEvent(FormDragDrop::programEvent(FormDragDrop::dragAttribute));
+}
+
+void FglForm::dropSuccess()
+{
+    fieldEvent(FormDragDrop::programEvent(FormDragDrop::dropAttribute));
+}
+
+QStringList FglForm::lastTableDrop() const
+{
+    return m_dragDrop->lastTableDrop();
+}
+
+void FglForm::setLastTableDrop(const QStringList &references)
+{
+    m_dragDrop->setLastTableDrop(references);
+}
+
+QStringList FglForm::lastGanttDrop() const
+{
+    return m_dragDrop->lastGanttDrop();
+}
+
+void FglForm::setLastGanttDrop(const QStringList &drop)
+{
+    m_dragDrop->setLastGanttDrop(drop);
+}
+
+void FglForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    m_dragDrop->forwardDrag(event);
+}
+
+void FglForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    m_dragDrop->forwardDrag(event);
+}
+
+void FglForm::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_dragDrop->endForwardedDrag();
+}
+
+void FglForm::dropEvent(QDropEvent *event)
+{
+    m_dragDrop->forwardDrag(event);
 }

@@ -41,6 +41,7 @@ class QVBoxLayout;
 class AcceptGate;
 class ArrayNavigator;
 class FieldNavigator;
+class FormDragDrop;
 class FormEventFilter;
 class FormGeometry;
 class FormInputSwitch;
@@ -138,10 +139,10 @@ public:
     bool hasProgram() const override { return !m_screenHandler.isNull(); }
     QWidget *programPrompt() const override;
     QWidget *programCurrentForm() const override;
-    void setLastTableDrop(const QStringList &references) override { m_lastTableDrop = references; }
+    void setLastTableDrop(const QStringList &references) override;
     void raiseOnAction(const QString &actionName) override { sendOnAction(actionName); }
     // The cell references of the last drop between its tables (source table, row, column; target).
-    Q_INVOKABLE QStringList lastTableDrop() const { return m_lastTableDrop; }
+    Q_INVOKABLE QStringList lastTableDrop() const;
 
     // --- Interaction states --------------------------------------------------------------------------
 
@@ -162,6 +163,8 @@ public:
     bool isInConstruct() const { return currentMode() == ConstructState; }
     bool isInDisplayArray() const { return currentMode() == DisplayArrayState; }
     bool isInInputArray() const { return currentMode() == InputArrayState; }
+    // DISPLAY ARRAY or INPUT ARRAY runs.
+    bool isInArray() const { return isInDisplayArray() || isInInputArray(); }
 
     // Enables ring menu and action panel for the current state (or, with a dialog or pulldown attached,
     // rechecks the form's actions).
@@ -465,8 +468,20 @@ public Q_SLOTS:
     QList<QWidget *> getConstrainList() const;
     QStringList currentCellReference() const;
     // The line, date and time of day of the last drop on the Gantt board; empty before the first drop.
-    QStringList lastGanttDrop() const { return m_lastGanttDrop; }
-    void setLastGanttDrop(const QStringList &drop) { m_lastGanttDrop = drop; }
+    QStringList lastGanttDrop() const;
+    void setLastGanttDrop(const QStringList &drop);
+
+    // --- Clipboard and drag and drop -----------------------------------------------------------------
+
+    // The focused field's selection to the clipboard.
+    void editcopy();
+    // Cut and paste are no commands of the form: they change nothing.
+    void editcut() {}
+    void editpaste() {}
+    // Text was dropped on a field (its dropSuccess signal) / something on the form: ON ACTION "drag" /
+    // "drop" for the program, when it registered one.
+    void dragSuccess();
+    void dropSuccess();
     bool getConstrained() const { return constrained; }
     int findFieldIdByName(const QString &fieldName) const;
 
@@ -536,6 +551,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     // Escape is a close request to the form lifecycle (and is consumed); other keys go to the base class.
     void keyPressEvent(QKeyEvent *event) override;
+    // Drags over disabled tables reach the form: it hands them on to the table.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildHeaderBar();
@@ -563,6 +583,7 @@ private:
     std::unique_ptr<FieldNavigator> m_fieldNavigator;
     std::unique_ptr<ArrayNavigator> m_arrayNavigator;
     std::unique_ptr<FormEventFilter> m_eventFilter;
+    std::unique_ptr<FormDragDrop> m_dragDrop;
     bool m_bufferTouched = false;
     int m_lastCursor = 1; // 1-based cursor position in the current text field
 
@@ -598,10 +619,7 @@ private:
     QString m_startMenuPosition;
     QPointer<XML2Menu> m_startMenu;
     QPointer<QWidget> m_startMenuPane;
-    QStringList m_lastTableDrop;
     QString m_ringMenuPosition;
     QString m_actionPanelPosition;
     QString m_toolBarPosition;
-
-    QStringList m_lastGanttDrop;
 };

@@ -614,12 +614,6 @@ void ScreenHandler::notHandledYet(const char *slot) const
     qDebug("ScreenHandler::%s: not handled by this client yet, ignored", slot);
 }
 
-void ScreenHandler::notHandledYetAnswer(const char *slot, const QString &answer)
-{
-    notHandledYet(slot);
-    sendReply(FrontcallReply::build({answer}));
-}
-
 QString ScreenHandler::currentFormName() const
 {
     const FglForm *form = currentForm();
@@ -1681,9 +1675,9 @@ void ScreenHandler::setProgressVisible(int, bool visible)
 {
     m_auxWindows->setProgressVisible(visible);
 }
-void ScreenHandler::openChartWindow(const QString &, const QString &)
+void ScreenHandler::openChartWindow(const QString &kind, const QString &dataFile)
 {
-    notHandledYetAnswer("openChartWindow", QStringLiteral("1"));
+    m_auxWindows->openChartWindow(kind, dataFile);
 }
 void ScreenHandler::openHelpEditor(const QString &lang, const QString &helpId, const QString &title,
                                    const QString &helpType)

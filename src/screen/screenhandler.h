@@ -479,8 +479,6 @@ private:
     void startLaunchAnimationAfterMenuCommand(FglForm *form);
     // The least body of a slot whose work is not built yet: one log line per slot and process.
     void notHandledYet(const char *slot) const;
-    // The same for a slot that answers the program: the answer goes back at once, so it does not wait.
-    void notHandledYetAnswer(const char *slot, const QString &answer);
 
     int m_id = 0;
     int m_pid = 0;

@@ -174,9 +174,13 @@ int GanttWidget::draggedRowFromMime(const QObject *source, const QMimeData *data
 
 bool GanttWidget::isOverPinnedItem(const QPoint &point) const
 {
-    const QList<QGraphicsItem *> found = items(point);
-    return std::any_of(found.cbegin(), found.cend(),
-                       [](const QGraphicsItem *item) { return isPinnedName(topLevelName(item)); });
+    // Only the pinned header column and legend strip (with their children) are looked at: a look-up in
+    // the whole scene on every drag move costs as much as the rest of the move many times over.
+    const QPointF at = mapToScene(point);
+    return std::any_of(m_pinnedItems.cbegin(), m_pinnedItems.cend(), [&at](const QGraphicsItem *item) {
+        return item->isVisible() &&
+               item->mapRectToScene(item->boundingRect() | item->childrenBoundingRect()).contains(at);
+    });
 }
 
 GanttDropTarget GanttWidget::locateDropTarget(const QPoint &point) const

@@ -14,7 +14,7 @@ namespace {
 
 bool inDialog(const FglForm *form)
 {
-    return form->isInInput() || form->isInConstruct() || form->isInDisplayArray() || form->isInInputArray();
+    return form->isInInput() || form->isInConstruct() || form->isInArray();
 }
 
 void runHardCopy(FglForm *form, const std::function<void(QWidget *)> &action)

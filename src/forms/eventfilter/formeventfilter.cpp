@@ -45,7 +45,7 @@ bool isInputOrConstruct(const FglForm *form)
 
 bool isArrayState(const FglForm *form)
 {
-    return form->isInDisplayArray() || form->isInInputArray();
+    return form->isInArray();
 }
 
 bool inFieldList(const FglForm *form, const QObject *object)

@@ -170,7 +170,7 @@ QList<QWidget *> constrainList(const FglForm *form)
 QStringList currentCellReference(const FglForm *form)
 {
     const QStringList none{QString(), QStringLiteral("0"), QString()};
-    if (!form || !(form->isInDisplayArray() || form->isInInputArray()))
+    if (!form || !form->isInArray())
         return none;
     auto *table = qobject_cast<TableView *>(form->currentFocus());
     if (!table || !table->model())

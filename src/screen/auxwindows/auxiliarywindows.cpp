@@ -1,5 +1,6 @@
 #include "screen/auxwindows/auxiliarywindows.h"
 
+#include "dashboard/chart/chartwidget.h"
 #include "documents/browser/browserwindowhelpers.h"
 #include "documents/browser/mywebbrowser.h"
 #include "documents/browser/webbrowser.h"
@@ -15,8 +16,10 @@
 #include "windows/containers/modulecontainer.h"
 #include "windows/placement/auxcontainerpick.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QWebEngineSettings>
 #include <QWidget>
@@ -214,6 +217,49 @@ void AuxiliaryWindows::openHelpUrl(const QString &path, const QString &, const Q
     }
     browser->setAttribute(Qt::WA_DeleteOnClose);
     showStandalone(browser, restoreBrowserGeometry(browser));
+}
+
+void AuxiliaryWindows::openChartWindow(const QString &kind, const QString &dataFile)
+{
+    constexpr QSize chartSize(600, 400);
+    if (m_chartWindow) {
+        qDebug() << "openChartWindow: Closing previous chart window";
+        m_chartWindow->close();
+        m_chartWindow = nullptr;
+    }
+    auto *chart = new ChartWidget;
+    int result = 0;
+    if (kind == QLatin1String("bar"))
+        result = chart->showBarChart(dataFile);
+    else if (kind == QLatin1String("line"))
+        result = chart->showLineChart(dataFile);
+    else if (kind == QLatin1String("pie"))
+        result = chart->showPieChart(dataFile);
+    if (result != 0) {
+        delete chart;
+        reply(QString::number(result));
+        return;
+    }
+    chart->applyMinimumSize();
+    chart->resize(chartSize);
+    m_ownedWindows << chart;
+    if (ModuleContainer *container = NYX::Placement::pickAuxContainer(m_owner)) {
+        m_chartWindow = container->addWindow(chart, QStringLiteral("Chart"), m_owner);
+        if (m_chartWindow) {
+            m_chartWindow->raise();
+            m_chartWindow->show();
+        }
+        chart->setFocus(Qt::OtherFocusReason);
+        qDebug() << "openChartWindow: Added chart to MDI container (on top)";
+    } else {
+        chart->setAttribute(Qt::WA_DeleteOnClose);
+        chart->setWindowTitle(QStringLiteral("Chart"));
+        showStandalone(chart, false);
+        chart->raise();
+        chart->activateWindow();
+        qDebug() << "openChartWindow: Showing chart as standalone window";
+    }
+    reply(QString::number(result));
 }
 
 void AuxiliaryWindows::createProgressWindow(int replyWanted)

@@ -11,11 +11,12 @@ class Progress;
 class ScreenHandler;
 class TextEditorWidget;
 class WebBrowser;
+class QMdiSubWindow;
 class QWidget;
 
 // The windows a program opens beside its forms: browser windows, its help browser, the HTML, Markdown
-// and text editors and its progress window. Creates, addresses and closes them for the program's screen
-// controller and answers the frontcalls that wait for a value. GUI thread.
+// and text editors, its chart window and its progress window. Creates, addresses and closes them for the
+// program's screen controller and answers the frontcalls that wait for a value. GUI thread.
 class AuxiliaryWindows
 {
 public:
@@ -34,6 +35,9 @@ public:
     void createTextEditor(const QString &fileName, const QString &mode, int columns, bool convert, bool fixedFont);
     void openHelpEditor(const QString &lang, const QString &helpId, const QString &title, const QString &helpType);
     void openHelpUrl(const QString &path, const QString &lang, const QString &helpId);
+    // A bar, line or pie chart of a data file in the temporary folder; answers 0, or 1 (nothing shown)
+    // when the file gave no chart. The previous chart window of a container is closed first.
+    void openChartWindow(const QString &kind, const QString &dataFile);
 
     void createProgressWindow(int replyWanted);
     void setProgressVisible(bool visible);
@@ -65,4 +69,5 @@ private:
     QPointer<HtmlEditor> m_htmlEditor;
     QList<QPointer<QWidget>> m_ownedWindows;
     QPointer<Progress> m_progress;
+    QPointer<QMdiSubWindow> m_chartWindow; // set only when the chart went into a container
 };

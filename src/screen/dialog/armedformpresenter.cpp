@@ -82,7 +82,7 @@ bool presentPulldown(FglForm *form)
 
 TableView *statementTable(FglForm *form)
 {
-    if (!form || !(form->isInDisplayArray() || form->isInInputArray()))
+    if (!form || !form->isInArray())
         return nullptr;
     if (auto *table = qobject_cast<TableView *>(form->currentFieldWidget()))
         return table;

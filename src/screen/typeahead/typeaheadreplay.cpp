@@ -73,7 +73,7 @@ bool isRepeatableNavigationKey(int key)
 
 bool isArrayState(const FglForm *form)
 {
-    return form->isInDisplayArray() || form->isInInputArray();
+    return form->isInArray();
 }
 
 TableView *focusedTable(FglForm *form)

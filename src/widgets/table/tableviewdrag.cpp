@@ -146,6 +146,9 @@ bool TableView::viewportFilterEvent(QEvent *event)
             if (m_dragArmed) {
                 m_pressedCell = cell;
                 m_pressPosition = position;
+                // A disabled view reports no hover: the pressed cell is the one under the mouse, and its
+                // text goes with the drag.
+                setMousePos(cell);
             }
             return false;
         }

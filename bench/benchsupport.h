@@ -1,0 +1,53 @@
+#pragma once
+
+// What the benchmarks share: the median of timed runs, and a started program whose window shows a form of
+// the test fixtures.
+
+#include "forms/fglform.h"
+#include "screen/screenhandler.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <vector>
+
+namespace Bench {
+
+// The median time of the runs of the work, in milliseconds.
+template<typename Work>
+double medianMs(int runs, Work work)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The text of a screen fixture (tests/fixtures/screen).
+inline QString screenFixture(const char *name)
+{
+    QFile file(QStringLiteral(NYX_TEST_SERVERS_DIR "/../fixtures/screen/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Starts program 1 (pid 100) on the controller and opens the window with the form layout; its form.
+inline FglForm *openProgramForm(ScreenHandler &handler, const QString &window, const QString &formName,
+                                const QString &layout)
+{
+    constexpr int placeholderSize = 100;
+    handler.setIdentity(1, 100);
+    handler.createWindow(QString::fromLatin1(FglForm::placeholderWindowName), QString(), 0, 0,
+                         placeholderSize, placeholderSize, QString(), QStringLiteral("1"));
+    handler.createWindow(window, QString(), 0, 0, 0, 0, formName, QStringLiteral("1"));
+    handler.handleXMLForm(window, layout, true);
+    return handler.currentForm();
+}
+
+} // namespace Bench
