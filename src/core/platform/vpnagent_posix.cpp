@@ -66,6 +66,26 @@ void startQuiet(QProcess &process, const QString &program, const QStringList &ar
     VpnAgent::startHidden(process, program, arguments);
 }
 
+// One step of the set-up, run to its end within the deadline. False when it could not start or ran out
+// of time (noted in result); else its exit code is set.
+bool runStep(const QString &program, const QStringList &arguments, const QDeadlineTimer &deadline,
+             VpnAgent::SetupResult &result, int *exitCode)
+{
+    QProcess process;
+    startQuiet(process, program, arguments);
+    if (!process.waitForStarted(VpnAgent::startTimeoutMs)) {
+        std::fprintf(stderr, ">>> NetBird: could not start '%s' -> skipped\n", program.toUtf8().constData());
+        return false;
+    }
+    result.started = true;
+    if (!runToEnd(process, deadline)) {
+        result.timedOut = true;
+        return false;
+    }
+    *exitCode = exitCodeOf(process);
+    return true;
+}
+
 } // namespace
 
 QString VpnAgent::locate(const QString &configuredProgram)
@@ -108,19 +128,11 @@ VpnAgent::SetupResult VpnAgent::installAndRegister(const QString &installCommand
     QStringList install = QProcess::splitCommand(installCommand);
     if (!install.isEmpty()) {
         const QString program = install.takeFirst();
-        QProcess process;
-        startQuiet(process, program, install);
-        if (!process.waitForStarted(startTimeoutMs)) {
-            std::fprintf(stderr, ">>> NetBird: could not start '%s' -> skipped\n", program.toUtf8().constData());
-            return result;
-        }
-        result.started = true;
         std::fprintf(stderr, ">>> NetBird: install running (synchronous) -- waiting for completion...\n");
-        if (!runToEnd(process, deadline)) {
-            result.timedOut = true;
+        int exitCode = -1;
+        if (!runStep(program, install, deadline, result, &exitCode))
             return result;
-        }
-        std::fprintf(stderr, ">>> NetBird: install command finished exit=%d\n", exitCodeOf(process));
+        std::fprintf(stderr, ">>> NetBird: install command finished exit=%d\n", exitCode);
     }
 
     const QString agent = locate(configuredProgram);
@@ -135,18 +147,8 @@ VpnAgent::SetupResult VpnAgent::installAndRegister(const QString &installCommand
             result.timedOut = true;
             return result;
         }
-        QProcess process;
-        startQuiet(process, agent, arguments);
-        if (!process.waitForStarted(startTimeoutMs)) {
-            std::fprintf(stderr, ">>> NetBird: could not start '%s' -> skipped\n", agent.toUtf8().constData());
+        if (!runStep(agent, arguments, deadline, result, &result.exitCode))
             return result;
-        }
-        result.started = true;
-        if (!runToEnd(process, deadline)) {
-            result.timedOut = true;
-            return result;
-        }
-        result.exitCode = exitCodeOf(process);
         std::fprintf(stderr, ">>> NetBird: registration %d of %d exit=%d\n", attempt + 1, registrationTries,
                      result.exitCode);
         if (result.exitCode == 0)

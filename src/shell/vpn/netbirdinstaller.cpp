@@ -43,18 +43,25 @@ qint64 monotonicMs()
         .count();
 }
 
-// The status command's output (standard output, then standard error); empty after a timeout, which
-// also sets timedOut.
-QString statusOutput(QProcess &process, bool *timedOut)
+// Runs the agent's status command; its output (standard output, then standard error), or false when
+// there is no agent or it did not answer in time (then killed). The reconnect's polls start it hidden.
+bool statusOutput(bool hidden, QString *output)
 {
-    *timedOut = false;
+    const QString agent = NetBirdInstaller::findExecutable();
+    if (agent.isEmpty())
+        return false;
+    QProcess process;
+    if (hidden)
+        NetBirdInstaller::startNetbirdHidden(process, agent, {QStringLiteral("status")});
+    else
+        process.start(agent, {QStringLiteral("status")}, QIODevice::ReadOnly);
     if (!VpnAgent::waitForExit(process, NetBirdInstaller::statusTimeoutMs)) {
         process.kill();
         process.waitForFinished(NetBirdInstaller::killWaitMs);
-        *timedOut = true;
-        return QString();
+        return false;
     }
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return true;
 }
 
 bool contains(const QString &output, QLatin1String marker)
@@ -145,14 +152,8 @@ QString NetBirdInstaller::findExecutable()
 
 bool NetBirdInstaller::isRegistered()
 {
-    const QString agent = findExecutable();
-    if (agent.isEmpty())
-        return false;
-    QProcess process;
-    process.start(agent, {QStringLiteral("status")}, QIODevice::ReadOnly);
-    bool timedOut = false;
-    const QString output = statusOutput(process, &timedOut);
-    if (timedOut)
+    QString output;
+    if (!statusOutput(false, &output))
         return false;
     if (contains(output, markerConnected))
         return true;
@@ -162,14 +163,10 @@ bool NetBirdInstaller::isRegistered()
 
 int NetBirdInstaller::status()
 {
-    const QString agent = findExecutable();
-    if (agent.isEmpty())
+    if (findExecutable().isEmpty())
         return AgentMissing;
-    QProcess process;
-    startNetbirdHidden(process, agent, {QStringLiteral("status")});
-    bool timedOut = false;
-    const QString output = statusOutput(process, &timedOut);
-    if (timedOut)
+    QString output;
+    if (!statusOutput(true, &output))
         return NoAnswer;
     if (contains(output, markerConnected))
         return Connected;

@@ -11,7 +11,7 @@ public:
     static constexpr int answerTimeoutMs = 300000;
     static constexpr char objectName[] = "vpnSetupConfirmation";
 
-    // Any thread but the GUI thread's own nested calls; true when the user chose Yes.
+    // Any thread (the box runs on the GUI thread, the caller waits); true when the user chose Yes.
     static bool ask(const QString &program, const QString &managementHost);
 
     VpnSetupConfirmation() = delete;
