@@ -245,7 +245,8 @@ bool NetBirdInstaller::installAndRegister(const QString &managementUrl, const QS
     return result.exitCode == 0;
 }
 
-void NetBirdInstaller::startNetbirdHidden(QProcess &process, const QString &program, const QStringList &arguments)
+void NetBirdInstaller::startNetbirdHidden(QProcess &process, const QString &program,
+                                          const QStringList &arguments)
 {
     VpnAgent::startHidden(process, program, arguments);
 }

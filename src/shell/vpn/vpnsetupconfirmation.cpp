@@ -26,7 +26,8 @@ bool VpnSetupConfirmation::ask(const QString &program, const QString &management
     const auto show = [answer, program, managementHost] {
         if (answer->abandoned.load())
             return;
-        QMessageBox box(QMessageBox::Question, QApplication::translate("VpnSetupConfirmation", "Maintenance VPN"),
+        QMessageBox box(QMessageBox::Question,
+                        QApplication::translate("VpnSetupConfirmation", "Maintenance VPN"),
                         QApplication::translate("VpnSetupConfirmation",
                                                 "The server asks to set up the maintenance VPN (NetBird) on "
                                                 "this computer.\n\nProgram: %1\nManagement server: %2\n\n"

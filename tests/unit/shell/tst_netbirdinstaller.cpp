@@ -11,7 +11,8 @@
 
 namespace {
 
-const QString connected = QStringLiteral("Daemon version: 0.30.1\nManagement: Connected\nSignal: Connected\n");
+const QString connected =
+    QStringLiteral("Daemon version: 0.30.1\nManagement: Connected\nSignal: Connected\n");
 const QString disconnected = QStringLiteral("Daemon version: 0.30.1\nManagement: Disconnected\n");
 const QString needsLogin = QStringLiteral("Daemon status: NeedsLogin\n");
 const QString secretKey = QStringLiteral("k'ey-5EC2E7");
@@ -23,7 +24,8 @@ QStringList status()
 
 QStringList up(const QString &url, const QString &key)
 {
-    return {QStringLiteral("up"), QStringLiteral("--management-url"), url, QStringLiteral("--setup-key"), key};
+    return {QStringLiteral("up"), QStringLiteral("--management-url"), url, QStringLiteral("--setup-key"),
+            key};
 }
 
 } // namespace
@@ -82,7 +84,8 @@ void TestNetBirdInstaller::setUpAnswers_data()
     QTest::newRow("registered, offline") << url << secretKey << disconnected << "already" << 1;
     QTest::newRow("empty key") << url << QStringLiteral("  ") << needsLogin << "error" << 0;
     QTest::newRow("empty url") << QString() << secretKey << needsLogin << "error" << 0;
-    QTest::newRow("plain http") << QStringLiteral("http://vpn.test") << secretKey << needsLogin << "error" << 0;
+    QTest::newRow("plain http") << QStringLiteral("http://vpn.test") << secretKey << needsLogin << "error"
+                                << 0;
     QTest::newRow("no host") << QStringLiteral("https://") << secretKey << needsLogin << "error" << 0;
 }
 
@@ -110,7 +113,8 @@ void TestNetBirdInstaller::confirmedSetUpRegistersOnce()
     QCOMPARE(NetBirdInstaller::ensureAgent(QStringLiteral(" https://vpn.test "), secretKey),
              QStringLiteral("started"));
     QCOMPARE(m_questions, QStringList{agent.program() + QStringLiteral(" vpn.test")});
-    QCOMPARE(agent.calls(), (QList<QStringList>{status(), up(QStringLiteral("https://vpn.test"), secretKey)}));
+    QCOMPARE(agent.calls(),
+             (QList<QStringList>{status(), up(QStringLiteral("https://vpn.test"), secretKey)}));
 
     // Once launched, a process never launches it again, while the agent stays unregistered.
     QCOMPARE(NetBirdInstaller::ensureAgent(QStringLiteral("https://vpn.test"), secretKey),
@@ -148,13 +152,15 @@ void TestNetBirdInstaller::registrationOutcomes()
     agent.setExitCode(QStringLiteral("up"), upExitCode);
     // The package command is split into program and arguments, never handed to a shell.
     if (withInstallCommand)
-        NetBirdStandIn::setDeployment(QStringLiteral("vpnAgentInstallCommand"),
-                                      QStringLiteral("\"%1\" install \"net bird\" ;true").arg(agent.program()));
+        NetBirdStandIn::setDeployment(
+            QStringLiteral("vpnAgentInstallCommand"),
+            QStringLiteral("\"%1\" install \"net bird\" ;true").arg(agent.program()));
 
     QTEST(NetBirdInstaller::ensureAgent(QStringLiteral("https://vpn.test"), secretKey), "answer");
     QList<QStringList> expected{status()};
     if (withInstallCommand)
-        expected << QStringList{QStringLiteral("install"), QStringLiteral("net bird"), QStringLiteral(";true")};
+        expected << QStringList{QStringLiteral("install"), QStringLiteral("net bird"),
+                                QStringLiteral(";true")};
     QFETCH(int, upCalls);
     for (int i = 0; i < upCalls; ++i)
         expected << up(QStringLiteral("https://vpn.test"), secretKey);
@@ -172,18 +178,24 @@ void TestNetBirdInstaller::reconnect_data()
 
     const QStringList upCall{QStringLiteral("up")};
     QTest::newRow("outside the ranges")
-        << "192.168.1.10" << "" << disconnected << connected << int(NetBirdInstaller::NotVpn) << QList<QStringList>{};
+        << "192.168.1.10"
+        << "" << disconnected << connected << int(NetBirdInstaller::NotVpn) << QList<QStringList>{};
     QTest::newRow("operator network unset")
-        << "127.77.0.9" << "" << disconnected << connected << int(NetBirdInstaller::NotVpn) << QList<QStringList>{};
-    QTest::newRow("connected") << "100.64.3.7" << "" << connected << connected << int(NetBirdInstaller::VpnConnected)
+        << "127.77.0.9"
+        << "" << disconnected << connected << int(NetBirdInstaller::NotVpn) << QList<QStringList>{};
+    QTest::newRow("connected") << "100.64.3.7"
+                               << "" << connected << connected << int(NetBirdInstaller::VpnConnected)
                                << QList<QStringList>{status()};
-    QTest::newRow("needs login") << " 100.64.3.7 " << "" << needsLogin << connected
-                                 << int(NetBirdInstaller::LoginNeeded) << QList<QStringList>{status()};
-    QTest::newRow("offline, host name") << "erp.vpn.example" << "" << disconnected << connected
-                                        << int(NetBirdInstaller::Reconnected)
-                                        << QList<QStringList>{status(), upCall, status()};
+    QTest::newRow("needs login") << " 100.64.3.7 "
+                                 << "" << needsLogin << connected << int(NetBirdInstaller::LoginNeeded)
+                                 << QList<QStringList>{status()};
+    QTest::newRow("offline, host name")
+        << "erp.vpn.example"
+        << "" << disconnected << connected << int(NetBirdInstaller::Reconnected)
+        << QList<QStringList>{status(), upCall, status()};
     QTest::newRow("offline, operator network")
-        << "127.77.0.9" << "127.77.0.0/24" << QString() << connected << int(NetBirdInstaller::Reconnected)
+        << "127.77.0.9"
+        << "127.77.0.0/24" << QString() << connected << int(NetBirdInstaller::Reconnected)
         << QList<QStringList>{status(), upCall, status()};
 }
 

@@ -27,7 +27,8 @@ NetBirdStandIn::NetBirdStandIn()
     m_folder = base + QStringLiteral("/netbird-") + QUuid::createUuid().toString(QUuid::Id128);
     QDir().mkpath(m_folder);
     write(QStringLiteral("netbird"), "#!/bin/sh\nexec '" NYX_PYTHON "' '" NYX_TEST_SERVERS_DIR
-                                     "/netbird_standin.py' --dir '" + m_folder.toUtf8() + "' \"$@\"\n");
+                                     "/netbird_standin.py' --dir '" +
+                                         m_folder.toUtf8() + "' \"$@\"\n");
     QFile::setPermissions(program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setDeployment(QStringLiteral("vpnAgentProgram"), program());
 }

@@ -27,8 +27,9 @@ constexpr int waitMs = 30000;
 const QString disconnected = QStringLiteral("Daemon version: 0.30.1\nManagement: Disconnected\n");
 const QString connected = QStringLiteral("Daemon version: 0.30.1\nManagement: Connected\n");
 const QString plainError = QStringLiteral("Could not connect to Host");
-const QString offlineHint = QStringLiteral("\n\nThe maintenance VPN (NetBird) appears offline and could not be "
-                                           "reconnected automatically. Please reconnect it, then try again.");
+const QString offlineHint =
+    QStringLiteral("\n\nThe maintenance VPN (NetBird) appears offline and could not be "
+                   "reconnected automatically. Please reconnect it, then try again.");
 
 QString errorBoxText(LoginForm &form)
 {
@@ -73,7 +74,8 @@ QStringList toastTexts()
 QJsonObject firstRecord(const QString &path)
 {
     QFile record(path);
-    return record.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(record.readLine()).object() : QJsonObject();
+    return record.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(record.readLine()).object()
+                                            : QJsonObject();
 }
 
 QString operatorHost()
@@ -114,13 +116,15 @@ void TestLoginVpn::reconnectRepeatsTheLogin()
     QCOMPARE(linesStartingWith(QStringLiteral("LOGIN netbird")),
              QStringList{QStringLiteral("LOGIN netbird reconnected -> auto-retry login")});
     QCOMPARE(agent.calls().count(QStringList{QStringLiteral("up")}), 1);
-    QVERIFY(toastTexts().contains(QStringLiteral("Maintenance VPN (NetBird) reconnected \u2014 signing you in\u2026")));
+    QVERIFY(toastTexts().contains(
+        QStringLiteral("Maintenance VPN (NetBird) reconnected \u2014 signing you in\u2026")));
     QVERIFY(errorBoxText(form).isEmpty());
     // The login repeats by itself, not before 400 ms, and reaches the server the reconnect made reachable.
     QTest::qWait(300);
     QCOMPARE(linesStartingWith(QStringLiteral("LOGIN attempt")).size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(QStringLiteral("LOGIN proxy connected")),
-                              QStringList{QStringLiteral("LOGIN proxy connected server=%1").arg(host)}, waitMs);
+                              QStringList{QStringLiteral("LOGIN proxy connected server=%1").arg(host)},
+                              waitMs);
     QTRY_COMPARE_WITH_TIMEOUT(checks.checks.size(), 1, waitMs);
     checks.checks.at(0)->finish(false);
     QJsonObject first;
