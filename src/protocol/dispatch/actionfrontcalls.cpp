@@ -51,7 +51,7 @@ QStringList ActionFrontcalls::run(const FrontcallCall &call)
     std::fprintf(stderr, ">>> ui.nyx.action: action='%s'\n", action.toUtf8().constData());
 
     if (action == QLatin1String("NETBIRD_SETUP"))
-        return {DesktopServices::ensureVpnAgent(call.parameter(1), call.parameter(2))};
+        return {vpnSetup(call.parameter(1), call.parameter(2))};
     if (action == QLatin1String("VERSION"))
         return {QLatin1String(clientVersion)};
     if (action == QLatin1String("DRAGDROP"))
@@ -86,6 +86,17 @@ QStringList ActionFrontcalls::run(const FrontcallCall &call)
     if (action == QLatin1String("SETCONTEXT"))
         return setContext(call.parameter(1), call.parameter(2));
     return {QStringLiteral("1"), QStringLiteral("Unknown action")};
+}
+
+QString ActionFrontcalls::vpnSetup(const QString &managementUrl, const QString &setupKey)
+{
+    // Only the server the user logged in to may enrol this computer in its VPN, never a program that
+    // reached the local listener on its own.
+    if (!m_host.startedByLogin()) {
+        std::fprintf(stderr, ">>> NETBIRD_SETUP: the session was not started by the login -> error\n");
+        return QStringLiteral("error");
+    }
+    return DesktopServices::ensureVpnAgent(managementUrl, setupKey);
 }
 
 QStringList ActionFrontcalls::setContext(const QString &firma, const QString &database)

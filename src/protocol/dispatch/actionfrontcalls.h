@@ -32,6 +32,7 @@ public:
     SettingsSync &settings() { return m_settings; }
 
 private:
+    QString vpnSetup(const QString &managementUrl, const QString &setupKey);
     QStringList setContext(const QString &firma, const QString &database);
     // The cells the current form reports through the controller's invokable (at least count values,
     // padded with empty texts; the "no form" values when the GUI thread does not answer in time).

@@ -39,6 +39,10 @@ public:
     // The program's code set (its DB_LOCALE; "UTF-8" until a program sends one).
     virtual QString serverCodeSet() const = 0;
 
+    // True for a session the user's login started (the SSH tunnel, the WebSocket gateway, the direct
+    // connection); false for a program that connected to the local listener by itself.
+    virtual bool startedByLogin() const { return false; }
+
     // True once the connection is going away: waits of a frontcall end early.
     virtual bool stopRequested() const = 0;
 

@@ -164,6 +164,8 @@ void ClientTcp::processWebSocketData(const QString &message)
     // The gateway's stream has a session of its own, apart from the programs connected over TCP.
     if (!m_webSocketSession) {
         m_webSocketSession = new ClientSocket(this, QString(), QString(), QString());
+        // The gateway's stream reaches the listener only through the login's WebSocket transport.
+        m_webSocketSession->handler()->setStartedByLogin(true);
         addSession(m_webSocketSession);
         connect(m_webSocketSession->handler(), &ProtocolHandler::makeResponse, this,
                 &ClientTcp::clientReturn);

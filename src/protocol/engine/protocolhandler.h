@@ -49,6 +49,9 @@ public:
     QByteArray pendingInput() const;
     void setCredentials(const QString &user, const QString &password, const QString &programName);
     void setDebugFiles(const SessionDebugFiles &files);
+    // Marks the session as one the user's login started (set before its first run).
+    void setStartedByLogin(bool byLogin) { m_startedByLogin.store(byLogin); }
+    bool startedByLogin() const override { return m_startedByLogin.load(); }
     // Starts one run on the worker thread (the owner has appended its batch).
     void startRun();
     // Asks a run in progress to end after the command it is handling; every later run ends at once. Set
@@ -152,6 +155,7 @@ private:
     SessionDebugFiles m_debugFiles;
     bool m_copyFileFailureReported = false;
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_startedByLogin{false};
 
     // Whether a run is active and whether the owner has let go of the handler (guarded by the mutex).
     QMutex m_lifeMutex;

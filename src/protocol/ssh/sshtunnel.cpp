@@ -13,6 +13,8 @@ SSHTunnel::SSHTunnel(ssh_session session, SshSessionMutex sessionMutex, QObject 
     , m_sessionMutex(std::move(sessionMutex))
     , m_handler(new ProtocolHandler)
 {
+    // Every program of the SSH login arrives through the login's own forward.
+    m_handler->setStartedByLogin(true);
     // The handler's replies reach the tunnel by a direct call on the thread that produced them.
     connect(m_handler, &ProtocolHandler::makeResponse, this, &SSHTunnel::sendData, Qt::DirectConnection);
     // The login may create a tunnel on its session thread; tunnel and handler belong to the GUI thread.

@@ -11,6 +11,7 @@
 #include "core/settings/settingsini.h"
 #include "protocol/engine/clientsocket.h"
 #include "protocol/engine/clienttcp.h"
+#include "protocol/engine/protocolhandler.h"
 #include "protocol/seams/userstatistic.h"
 #include "protocol/ssh/nssh.h"
 #include "protocol/websocket/websockettransport.h"
@@ -29,6 +30,7 @@
 #include "shell/support/remotesupporttool.h"
 #include "shell/support/supportreport.h"
 #include "shell/support/userguidepage.h"
+#include "shell/vpn/netbirdinstaller.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
 #include "windows/theme/thememanager.h"
@@ -625,10 +627,32 @@ void LoginForm::error(const QString &text)
     endAttempt();
 }
 
-// The maintenance VPN's recovery belongs to the NetBird support; until it takes part, the error is shown.
-void LoginForm::recoverMaintenanceVpn(const QString &, const QString &errorText)
+// A server inside the maintenance VPN may be out of reach only because the VPN agent is offline: one
+// keyless reconnect, then the login repeats by itself; otherwise the error says what the VPN needs.
+void LoginForm::recoverMaintenanceVpn(const QString &serverHost, const QString &errorText)
 {
-    error(errorText);
+    switch (NetBirdInstaller::reconnectIfOffline(serverHost)) {
+    case NetBirdInstaller::LoginNeeded:
+        logStartup(QStringLiteral("LOGIN netbird NeedsLogin -> manual reconnect"));
+        error(errorText + tr("\n\nThe maintenance VPN (NetBird) is not logged in. Please reconnect it, then "
+                             "try again."));
+        return;
+    case NetBirdInstaller::Reconnected:
+        logStartup(QStringLiteral("LOGIN netbird reconnected -> auto-retry login"));
+        endAttempt();
+        NotificationManager::instance()->showInfo(
+            tr("Maintenance VPN (NetBird) reconnected \u2014 signing you in\u2026"), vpnReconnectedToastMs);
+        QTimer::singleShot(vpnRetryDelayMs, this, &LoginForm::okPressed);
+        return;
+    case NetBirdInstaller::ReconnectFailed:
+        logStartup(QStringLiteral("LOGIN netbird reconnect failed"));
+        error(errorText + tr("\n\nThe maintenance VPN (NetBird) appears offline and could not be reconnected "
+                             "automatically. Please reconnect it, then try again."));
+        return;
+    default:
+        error(errorText);
+        return;
+    }
 }
 
 void LoginForm::startWebSocket(const QString &server, const QString &user, const QString &application,
@@ -721,6 +745,7 @@ void LoginForm::startProxy(const QString &server, const QString &user, const QSt
                            const QString &application)
 {
     auto *session = new ClientSocket(nullptr, user, password, application);
+    session->handler()->setStartedByLogin(true);
     session->hold();
     m_pendingProxySocket = session;
     logStartup(QStringLiteral("LOGIN proxy start user=%1 server=%2 port=%3 app=%4")

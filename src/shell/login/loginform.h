@@ -39,6 +39,9 @@ public:
     static constexpr int defaultSshPort = 22;
     static constexpr int settingsToastMs = 5000;
     static constexpr int sliderToastDelayMs = 500;
+    // After a reconnect of the maintenance VPN: the toast's time and the pause before the login repeats.
+    static constexpr int vpnReconnectedToastMs = 4000;
+    static constexpr int vpnRetryDelayMs = 400;
     // The one entry of the protected credential store that holds a saved login password.
     static constexpr char passwordEntry[] = "login-password";
 

@@ -6,6 +6,8 @@
 #include "protocol/seams/desktopservices.h"
 #include "screen/screenhandler.h"
 #include "shell/mainframe/mainframehooks.h"
+#include "shell/vpn/netbirdinstaller.h"
+#include "shell/vpn/vpnsetupconfirmation.h"
 #include "windows/hosting/hostingwindow.h"
 
 namespace NYX {
@@ -21,6 +23,8 @@ void installDesktopServices()
     DesktopServices::setShowFieldHelp(
         [](const QString &title, const QString &text) { FieldHelpManager::instance()->showHelp(title, text); });
     DesktopServices::setAddRecentRecord(&UniversalSearch::addRecentRecord);
+    NetBirdInstaller::setConfirmation(&VpnSetupConfirmation::ask);
+    DesktopServices::setEnsureVpnAgent(&NetBirdInstaller::ensureAgent);
 }
 
 } // namespace NYX

@@ -38,6 +38,8 @@ public:
     int runChildLinks() const { return m_runChildLinks; }
     QString serverCodeSet() const override { return m_codeSet; }
     void requestStop() { m_stop.store(true); }
+    void setStartedByLogin(bool byLogin) { m_startedByLogin.store(byLogin); }
+    bool startedByLogin() const override { return m_startedByLogin.load(); }
     bool stopRequested() const override { return m_stop.load(); }
     int lastExecuteStatus() const { return m_lastExecuteStatus; }
     void setLastExecuteStatus(int status) override { m_lastExecuteStatus = status; }
@@ -69,6 +71,7 @@ private:
     int m_runChildLinks = 0;
     QString m_codeSet;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_startedByLogin{false};
     std::atomic<int> m_lastExecuteStatus{-1};
     QHash<QString, QString> m_environment;
     DialogElementHandlers m_handlers;

@@ -130,7 +130,8 @@ private slots:
     void formCells();
     void simpleAnswers_data();
     void simpleAnswers();
-    void vpnSetupNeverLogsTheKey();
+    void vpnSetupOnlyForTheLoginsSession_data();
+    void vpnSetupOnlyForTheLoginsSession();
 
 private:
     QStringList action(const QStringList &parameters);
@@ -493,12 +494,24 @@ void TestActionFrontcalls::simpleAnswers()
     QTEST(replyValues(m_host->replies().first()), "values");
 }
 
-void TestActionFrontcalls::vpnSetupNeverLogsTheKey()
+void TestActionFrontcalls::vpnSetupOnlyForTheLoginsSession_data()
 {
+    QTest::addColumn<bool>("startedByLogin");
+    QTest::addColumn<QString>("answer");
+    // No installer is installed here: the login's session gets the desktop's answer without one.
+    QTest::newRow("session of the login") << true << QStringLiteral("skipped");
+    QTest::newRow("program at the listener") << false << QStringLiteral("error");
+}
+
+void TestActionFrontcalls::vpnSetupOnlyForTheLoginsSession()
+{
+    QFETCH(bool, startedByLogin);
+    QFETCH(QString, answer);
+    m_host->setStartedByLogin(startedByLogin);
     StderrCapture stderrCapture;
     QCOMPARE(action({QStringLiteral("NETBIRD_SETUP"), QStringLiteral("https://vpn.example"),
                      QStringLiteral("SECRET-SETUP-KEY-42")}),
-             QStringList{QStringLiteral("skipped")});
+             (QStringList{answer}));
     std::fflush(stderr);
     QVERIFY(!stderrCapture.text().contains("SECRET-SETUP-KEY-42"));
     QVERIFY(!stderrCapture.linesContaining("NETBIRD_SETUP").isEmpty());

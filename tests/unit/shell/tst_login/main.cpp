@@ -1,7 +1,8 @@
-// The login panel: stored login, the direct connection, the WebSocket gateway, the SSH login and the
-// start-up update gate, each against real loopback servers.
+// The login panel: stored login, the direct connection, the WebSocket gateway, the SSH login, the
+// start-up update gate and the maintenance VPN's recovery, each against real loopback servers.
 #include "tst_loginform.h"
 #include "tst_loginssh.h"
+#include "tst_loginvpn.h"
 
 #include <QApplication>
 #include <QTest>
@@ -18,6 +19,10 @@ int main(int argc, char **argv)
     }
     {
         TestLoginSsh test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        TestLoginVpn test;
         failures += QTest::qExec(&test, argc, argv);
     }
     return failures == 0 ? 0 : 1;
