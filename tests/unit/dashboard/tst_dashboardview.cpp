@@ -444,8 +444,11 @@ void TestDashboardView::abonnementsListTheGroupKeys()
     NYX::writeSettingsGroup(u"Dashboard0101"_s, {{u"A"_s, u"1"_s}, {u"B"_s, u"1"_s}});
     m_handler->getAbonnements(u"01"_s, u"01"_s);
     m_handler->getAbonnements(u"99"_s, u"01"_s);
+    NYX::writeSettingsGroup(u"Dashboard0201"_s, {{u"R&D<1>"_s, u"1"_s}});
+    m_handler->getAbonnements(u"02"_s, u"01"_s);
     QCOMPARE(texts(*m_replies), (QStringList{u"<TRIGGERED ID=\"-123\"><SVS><SV>A|B|</SV></SVS></TRIGGERED>"_s,
-                                            u"<TRIGGERED ID=\"-123\"><SVS><SV></SV></SVS></TRIGGERED>"_s}));
+                                            u"<TRIGGERED ID=\"-123\"><SVS><SV></SV></SVS></TRIGGERED>"_s,
+                                            u"<TRIGGERED ID=\"-123\"><SVS><SV>R&amp;D&lt;1&gt;|</SV></SVS></TRIGGERED>"_s}));
 }
 
 QTEST_MAIN(TestDashboardView)
