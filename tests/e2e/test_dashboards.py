@@ -6,6 +6,7 @@ the remove button unsubscribes and the tile chooser subscribes."""
 
 import os
 import re
+import subprocess
 import time
 import unittest
 
@@ -26,7 +27,7 @@ UPDATE = '{"widgets":[{"id":"UMSATZ","title":"Umsatz","value":1260000,"unit":"EU
 REMOVE_RED = (0xe7, 0x4c, 0x3c)
 # The special tile that opens the chooser carries green discs instead.
 NEW_TILE_GREEN = (0x27, 0xae, 0x60)
-INSIDE_FROM_REMOVE = (100, 50)
+INSIDE_FROM_REMOVE = (100, 15)
 ORDER = re.compile(r'^<BACKGROUNDREQUEST TYPE="dashboard_order" ID="reorder_\d+" PARAMS="(.*)"/>$')
 
 
@@ -143,6 +144,8 @@ class DashboardTest(ProgramTestCase):
                   open_window_with_form("w_cust", "w_cust", read_screen_fixture("customer_form.xml"), 2),
                   element("WAITFOREVENT"))
         self.window = self.nyx.wait_for_window("^w_cust$", timeout=WINDOW_TIMEOUT)
+        # Room for all tiles in one row.
+        xdotool("windowsize", "--sync", self.window, "1200", "700")
         commands = [frontcall("ui.form.setattributes", 0, ["", "dashboard", "01|demo|MASTER|"])]
         for name in names:
             commands.append(frontcall("ui.dashboard.additem", 0, [name, "verkaufs_modul", "Kennzahl " + name,
@@ -164,6 +167,10 @@ class DashboardTest(ProgramTestCase):
 
     def inside(self, disc):
         return disc[0] - INSIDE_FROM_REMOVE[0], disc[1] - INSIDE_FROM_REMOVE[1]
+
+    def active_window(self):
+        active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
+        return active if active in self.nyx.find_windows(".*") else ""
 
     def click(self, point):
         xdotool("mousemove", "--window", self.window, str(point[0]), str(point[1]))
@@ -198,7 +205,7 @@ class DashboardTest(ProgramTestCase):
         self.assertEqual(self.next_line(skip_refresh=True), exec_reply("fglgo p_a"))
         self.send(3, PID, element("WAITFOREVENT"))
 
-        # The third tile dragged onto the first slot: one order request, stored order C A B D.
+        # The third tile dragged onto the first slot: one order request, stored order C A B D (and the special tile).
         self.drag(self.inside(discs[2]), self.inside(discs[0]))
         order = ORDER.match(self.next_line(skip_refresh=True))
         self.assertTrue(order)
@@ -206,8 +213,8 @@ class DashboardTest(ProgramTestCase):
         self.assertIn('"action":"REORDER"', params)
         self.assertIn('{"order":1,"widget":"C"},{"order":2,"widget":"A"},{"order":3,"widget":"B"},'
                       '{"order":4,"widget":"D"}', params)
-        self.assertIn("[TileOrder_MASTER_01_demo]\norder=C A B D\n",
-                      open(os.path.join(self.nyx.root.settings_dir, "settings.ini"), encoding="utf-8").read())
+        with open(os.path.join(self.nyx.root.settings_dir, "settings.ini"), encoding="utf-8") as stored:
+            self.assertIn("[TileOrder_MASTER_01_demo]\norder=C A B D NEU\n", stored.read())
         self.assert_nothing_but_refreshes()
 
         # The fourth tile's remove button unsubscribes it.
@@ -217,22 +224,24 @@ class DashboardTest(ProgramTestCase):
                                                              r'ID="unsub_D" PARAMS=".*UNSUBSCRIBE.*"/>$')
         self.assertTrue(wait_until(lambda: len(self.discs()) == 3, WINDOW_TIMEOUT))
 
-        # The special tile opens the chooser: "Abbruch" (Escape) sends nothing; D and KUNDEN are offered,
-        # the first one ticked and F12 subscribes it and shows it.
-        special = self.inside(max(self.discs(NEW_TILE_GREEN), key=lambda disc: disc[1]))
-        for confirm in ("Escape", "F12"):
-            before = set(self.nyx.find_windows(".*"))
-            self.click(special)
-            self.assertTrue(wait_until(lambda: set(self.nyx.find_windows(".*")) - before, WINDOW_TIMEOUT),
+        # The special tile opens the chooser, which offers D and KUNDEN: the first one ticked and F12
+        # subscribe it and show it; opened again, "Abbruch" (Escape) sends nothing.
+        for confirm in ("F12", "Escape"):
+            xdotool("windowactivate", "--sync", self.window)
+            # The tile shown from the chooser goes before the special tile, which moves on.
+            self.click(self.inside(max(self.discs(NEW_TILE_GREEN), key=lambda disc: disc[1])))
+            # The chooser comes up as the active window.
+            self.assertTrue(wait_until(lambda: self.active_window() not in (self.window, ""), WINDOW_TIMEOUT),
                             "no chooser window")
-            chooser = (set(self.nyx.find_windows(".*")) - before).pop()
-            xdotool("windowactivate", "--sync", chooser)
             xdotool("key", "--clearmodifiers", "Tab", "space", confirm)
-            if confirm == "Escape":
+            if confirm == "F12":
+                self.assertRegex(self.next_line(skip_refresh=True),
+                                 r'^<BACKGROUNDREQUEST TYPE="dashboard_subscribe" ID="sub_(D|KUNDEN)" '
+                                 r'PARAMS=".*SUBSCRIBE.*"/>$')
+                self.assertTrue(wait_until(lambda: len(self.discs()) == 4, WINDOW_TIMEOUT))
+            else:
                 self.assert_nothing_but_refreshes()
-        self.assertRegex(self.next_line(skip_refresh=True), r'^<BACKGROUNDREQUEST TYPE="dashboard_subscribe" '
-                                                             r'ID="sub_(D|KUNDEN)" PARAMS=".*SUBSCRIBE.*"/>$')
-        self.assertTrue(wait_until(lambda: len(self.discs()) == 4, WINDOW_TIMEOUT))
+                self.assertEqual(len(self.discs()), 4)
 
         # After a restart the stored order puts C first again, though the program adds it last.
         self.restart()
