@@ -13,12 +13,11 @@ import argparse
 import json
 import os
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
-from bench_idle_cpu import FORM, SETTLE_SECONDS, SHOWN_LINE, cpu_seconds  # noqa: E402
+from bench_idle_cpu import FORM, SHOWN_LINE, quiet_share  # noqa: E402
 from fakefgl import FakeFgl, base64_text, element, envelope, program_startup  # noqa: E402
 from nyxprocess import NyxProcess  # noqa: E402
 
@@ -73,14 +72,9 @@ def idle_share(binary, tiles, seconds):
         nyx.wait_for_log(SHOWN_LINE, timeout=60.0)
         if tiles:
             nyx.wait_for_log("DashboardView: Updated widget", timeout=60.0, count=tiles)
-        time.sleep(SETTLE_SECONDS)
-        before = cpu_seconds(nyx.pid)
-        start = time.monotonic()
-        time.sleep(seconds)
-        used = cpu_seconds(nyx.pid) - before
-        elapsed = time.monotonic() - start
+        share = quiet_share(nyx.pid, seconds)
         fgl.close()
-    return 100.0 * used / elapsed
+    return share
 
 
 def main():

@@ -3,6 +3,7 @@ fixtures, and the user's keyboard and mouse through xdotool."""
 
 import os
 import subprocess
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -48,6 +49,22 @@ class Program:
 
 def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
+
+
+def drag(window, *points):
+    """Presses at the first point of the window, moves through the others in small steps and releases at
+    the last."""
+    xdotool("mousemove", "--window", window, str(points[0][0]), str(points[0][1]))
+    xdotool("mousedown", "1")
+    steps = 8
+    for start, end in zip(points, points[1:]):
+        for step in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * step // steps
+            y = start[1] + (end[1] - start[1]) * step // steps
+            xdotool("mousemove", "--window", window, str(x), str(y))
+            time.sleep(0.05)
+    time.sleep(0.2)
+    xdotool("mouseup", "1")
 
 
 class ProgramTestCase(unittest.TestCase):

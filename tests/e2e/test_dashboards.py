@@ -12,7 +12,7 @@ import unittest
 
 from fakefgl import FakeFgl, element, program_startup
 from nyxprocess import NyxProcess, wait_until
-from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
+from programcase import WINDOW_TIMEOUT, ProgramTestCase, drag, open_window_with_form, read_screen_fixture, xdotool
 from screenshots import screenshot
 
 PID = 6100
@@ -176,18 +176,6 @@ class DashboardTest(ProgramTestCase):
         xdotool("mousemove", "--window", self.window, str(point[0]), str(point[1]))
         xdotool("click", "1")
 
-    def drag(self, start, end):
-        xdotool("mousemove", "--window", self.window, str(start[0]), str(start[1]))
-        xdotool("mousedown", "1")
-        steps = 8
-        for step in range(1, steps + 1):
-            x = start[0] + (end[0] - start[0]) * step // steps
-            y = start[1] + (end[1] - start[1]) * step // steps
-            xdotool("mousemove", "--window", self.window, str(x), str(y))
-            time.sleep(0.05)
-        time.sleep(0.2)
-        xdotool("mouseup", "1")
-
     def assert_nothing_but_refreshes(self, seconds=1.5):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
@@ -206,7 +194,7 @@ class DashboardTest(ProgramTestCase):
         self.send(3, PID, element("WAITFOREVENT"))
 
         # The third tile dragged onto the first slot: one order request, stored order C A B D (and the special tile).
-        self.drag(self.inside(discs[2]), self.inside(discs[0]))
+        drag(self.window, self.inside(discs[2]), self.inside(discs[0]))
         order = ORDER.match(self.next_line(skip_refresh=True))
         self.assertTrue(order)
         params = order.group(1).replace("&quot;", '"')

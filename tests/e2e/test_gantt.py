@@ -9,7 +9,7 @@ import xml.etree.ElementTree as ElementTree
 
 from fakefgl import element, program_startup
 from nyxprocess import read_text, wait_until
-from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, \
+from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, drag, open_window_with_form, \
     read_screen_fixture, xdotool
 from screenshots import screenshot
 from test_dispatch import frontcall, frontcall_values
@@ -84,16 +84,7 @@ class GanttBoardTest(ProgramTestCase):
         return self.origin[0] + int(hours * PIXELS_PER_HOUR), self.origin[1] + line * LINE_HEIGHT + LINE_HEIGHT // 2
 
     def drag(self, start, end):
-        xdotool("mousemove", "--window", self.window, str(start[0]), str(start[1]))
-        xdotool("mousedown", "1")
-        steps = 8
-        for step in range(1, steps + 1):
-            x = start[0] + (end[0] - start[0]) * step // steps
-            y = start[1] + (end[1] - start[1]) * step // steps
-            xdotool("mousemove", "--window", self.window, str(x), str(y))
-            time.sleep(0.05)
-        time.sleep(0.2)
-        xdotool("mouseup", "1")
+        drag(self.window, start, end)
 
     def test_bar_click_and_drop_reach_the_program(self):
         self.open_plan()

@@ -14,7 +14,7 @@ import xml.etree.ElementTree as ElementTree
 
 from fakefgl import element, program_startup
 from nyxprocess import read_text, wait_until
-from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, \
+from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, drag, open_window_with_form, \
     read_screen_fixture, xdotool
 from screenshots import screenshot, selected
 
@@ -309,18 +309,7 @@ class TableClipboardTest(ArticleListCase):
         self.assertEqual(rows.get("2", [])[:2], ["A8", "Mutter"], rows)
 
     def drag(self, *points):
-        """Presses at the first point, moves through the others in small steps and releases at the last."""
-        xdotool("mousemove", "--window", self.window, str(points[0][0]), str(points[0][1]))
-        xdotool("mousedown", "1")
-        steps = 8
-        for start, end in zip(points, points[1:]):
-            for step in range(1, steps + 1):
-                x = start[0] + (end[0] - start[0]) * step // steps
-                y = start[1] + (end[1] - start[1]) * step // steps
-                xdotool("mousemove", "--window", self.window, str(x), str(y))
-                time.sleep(0.05)
-        time.sleep(0.2)
-        xdotool("mouseup", "1")
+        drag(self.window, *points)
 
     def test_cell_dropped_on_another_cell_raises_dragdrop(self):
         self.open_articles(events=[element("ON_ACTION_EVENT", {"ID": 51, "ACTION": "dragdrop"})])
