@@ -2,7 +2,7 @@
 // One dashboard update naming 200 tiles, applied by five dashboards of 200 tiles each (the update reaches
 // every view, each applies it to its own tiles and lays them out again), against parsing the same
 // update and setting 1,000 plain QLabel texts. Targets: under 16 ms, at most ten times the labels.
-// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_dashboard_update
+// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_dashboard_update [--runs N]
 
 #include "dashboard/tiles/dashboarditem.h"
 #include "dashboard/view/dashboardview.h"
@@ -27,7 +27,7 @@ namespace {
 constexpr int kViews = 5;
 constexpr int kTiles = 200;
 constexpr int kLabels = 1000;
-constexpr int kRuns = 9;
+constexpr int kDefaultRuns = 9;
 
 QByteArray updateText(int round)
 {
@@ -52,6 +52,9 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
+    const int kRuns = runsAt > 0 && runsAt + 1 < args.size() ? qMax(1, args.at(runsAt + 1).toInt()) : kDefaultRuns;
     QTemporaryFile log;
     log.open();
     std::fflush(stderr);

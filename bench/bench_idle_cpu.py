@@ -36,6 +36,16 @@ def cpu_seconds(pid):
     return ticks / os.sysconf("SC_CLK_TCK")
 
 
+def quiet_share(pid, seconds):
+    """After the settling time: the process's CPU time over the next seconds, in percent of one core."""
+    time.sleep(SETTLE_SECONDS)
+    before = cpu_seconds(pid)
+    start = time.monotonic()
+    time.sleep(seconds)
+    used = cpu_seconds(pid) - before
+    return 100.0 * used / (time.monotonic() - start)
+
+
 def open_program(port, index):
     fgl = FakeFgl.connect(port)
     pid = 4800 + index
@@ -57,15 +67,10 @@ def idle_share(binary, programs, seconds):
         if programs:
             # Every window shown and its INPUT armed.
             nyx.wait_for_log(SHOWN_LINE, timeout=60.0, count=programs)
-        time.sleep(SETTLE_SECONDS)
-        before = cpu_seconds(nyx.pid)
-        start = time.monotonic()
-        time.sleep(seconds)
-        used = cpu_seconds(nyx.pid) - before
-        elapsed = time.monotonic() - start
+        share = quiet_share(nyx.pid, seconds)
         for fgl in connections:
             fgl.close()
-    return 100.0 * used / elapsed
+    return share
 
 
 def main():

@@ -16,6 +16,7 @@
 #include "core/platform/phonedialer.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsini.h"
+#include "core/startup/programpath.h"
 #include "dashboard/view/dashboardview.h"
 #include "core/values/keycodes.h"
 #include "core/values/programenvironment.h"
@@ -52,6 +53,7 @@
 #include "screen/menus/pulldownmenu.h"
 #include "screen/menus/ringmenucommands.h"
 #include "shell/registry/programregistry.h"
+#include "update/unattendedupdatecheck.h"
 #include "widgets/actions/action.h"
 #include "widgets/actions/toolbar.h"
 #include "widgets/context/context.h"
@@ -101,6 +103,7 @@ const QLatin1StringView kDialogStyle("dialog");
 const QLatin1StringView kDefaultStyle("default");
 const QLatin1StringView kTitleCompanySeparator(" - ");
 const QLatin1StringView kTrainingLogo(":pics/TR_logo.png");
+const QPoint kUpdateErrorPosition(600, 400);
 const QLatin1StringView kSquishArgument("-squish");
 const QLatin1StringView kProgramPathPrefix("./");
 const QLatin1StringView kDbMoney("DBMONEY");
@@ -1690,11 +1693,27 @@ void ScreenHandler::openHelpUrl(const QString &path, const QString &lang, const 
 }
 void ScreenHandler::checkForUpdate()
 {
-    notHandledYet("checkForUpdate");
+    const QString program = NYX::programPath();
+    NYX::writeDiagnosticLog(QStringLiteral("startup.log"),
+                            QStringLiteral("STARTUP ScreenHandler::checkForUpdate program=%1 pid=%2")
+                                .arg(program)
+                                .arg(QCoreApplication::applicationPid()));
+    if (NYX::UnattendedUpdateCheck::appliesTo(program))
+        NYX::UnattendedUpdateCheck::start();
 }
 void ScreenHandler::showUpdateError()
 {
-    notHandledYet("showUpdateError");
+    auto *box = new Dialog(tr("NYX Update"), tr("NYX update available. Windows 7 or higher needed."), QString(),
+                           QStringLiteral("stop"), nullptr, Qt::WindowStaysOnTopHint);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("updateError"));
+    box->createButton(1, QStringLiteral("Ok"), QStringLiteral("Ok"), QStringLiteral("ok_gruen.png"));
+    QAction *ok = box->getAction(QStringLiteral("OK"));
+    ok->setShortcut(QKeySequence(Qt::Key_F12));
+    connect(ok, &QAction::triggered, box, &QWidget::close);
+    box->move(kUpdateErrorPosition);
+    box->show();
 }
 void ScreenHandler::setFieldBuffer(int fieldNo, const QString &fieldValue, int attr)
 {
@@ -2113,7 +2132,7 @@ void ScreenHandler::addDashboardItem(const QString &aktivitaet, const QString &i
 void ScreenHandler::getAbonnements(const QString &mandant, const QString &firma)
 {
     const QString keys = NYX::settingsGroupKeys(QStringLiteral("Dashboard") + mandant + firma);
-    sendReply(QStringLiteral("<TRIGGERED ID=\"-123\"><SVS><SV>%1</SV></SVS></TRIGGERED>").arg(keys));
+    sendReply(QStringLiteral("<TRIGGERED ID=\"-123\"><SVS><SV>%1</SV></SVS></TRIGGERED>").arg(keys.toHtmlEscaped()));
 }
 void ScreenHandler::getOpenWithProgram(const QString &extension)
 {

@@ -1,16 +1,19 @@
 """A program's dashboard in the real NYX5: a tile that arrives before the dashboard waits for it, the
 dashboard attribute asks the server to fill it, the view asks for fresh figures on its timer, an answer
 updates the tile, the world clock picks its default cities, and the program learns the subscribed
-tiles."""
+tiles. With the mouse: a click starts a tile's program, a drag reorders the tiles (kept over a restart),
+the remove button unsubscribes and the tile chooser subscribes."""
 
 import os
 import re
+import subprocess
 import time
 import unittest
 
 from fakefgl import FakeFgl, element, program_startup
-from nyxprocess import NyxProcess
-from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture
+from nyxprocess import NyxProcess, wait_until
+from programcase import WINDOW_TIMEOUT, ProgramTestCase, mouse_drag, open_window_with_form, read_screen_fixture, xdotool
+from screenshots import screenshot
 
 PID = 6100
 REFRESH_SEC = 2
@@ -19,11 +22,53 @@ INIT = re.compile(r'^<BACKGROUNDREQUEST TYPE="dashboard_init" ID="init_\d{13}" P
 REFRESH = re.compile(r'^<BACKGROUNDREQUEST TYPE="dashboard_refresh" ID="refresh_(\d{13})" PARAMS="%s"/>$'
                      % re.escape(PARAMS))
 UPDATE = '{"widgets":[{"id":"UMSATZ","title":"Umsatz","value":1260000,"unit":"EUR","trend":5}]}'
+# The remove button of a tile is a red disc in its lower right corner; a point well inside the tile lies
+# this far up and left of the disc's centre.
+REMOVE_RED = (0xe7, 0x4c, 0x3c)
+# The special tile that opens the chooser carries green discs instead.
+NEW_TILE_GREEN = (0x27, 0xae, 0x60)
+INSIDE_FROM_REMOVE = (100, 15)
+ORDER = re.compile(r'^<BACKGROUNDREQUEST TYPE="dashboard_order" ID="reorder_\d+" PARAMS="(.*)"/>$')
 
 
 def frontcall(name, expect, parameters=()):
     return element("FRONTCALL", {"MODULE": "INTERNAL", "NAME": name, "EXPECT": expect},
                    element("PARAMS", None, *[element("P", None, text=value) for value in parameters]))
+
+
+def exec_reply(program):
+    return '<TRIGGERED ID="EXEC" PROGRAMNAME="%s 01 demo"/>' % program
+
+
+def discs_of_colour(window, path, colour):
+    """Centres of the discs of that colour in the window, in reading order (rows top down, then left to right)."""
+    width, height, pixels = screenshot(window, path)
+    red = set()
+    for y in range(height):
+        row = 3 * width * y
+        for x in range(width):
+            pixel = pixels[row + 3 * x:row + 3 * x + 3]
+            if all(abs(pixel[i] - colour[i]) <= 24 for i in range(3)):
+                red.add((x, y))
+    discs = []
+    while red:
+        stack = [red.pop()]
+        blob = []
+        while stack:
+            x, y = stack.pop()
+            blob.append((x, y))
+            for dx in (-2, -1, 0, 1, 2):
+                for dy in (-2, -1, 0, 1, 2):
+                    if (x + dx, y + dy) in red:
+                        red.remove((x + dx, y + dy))
+                        stack.append((x + dx, y + dy))
+        if len(blob) >= 40:
+            discs.append((sum(x for x, _ in blob) // len(blob), sum(y for _, y in blob) // len(blob)))
+    rows = {}
+    for x, y in discs:
+        key = next((k for k in rows if abs(k - y) <= 10), y)
+        rows.setdefault(key, []).append((x, y))
+    return [disc for key in sorted(rows) for disc in sorted(rows[key])]
 
 
 def write_file(path, text):
@@ -88,6 +133,109 @@ class DashboardTest(ProgramTestCase):
 
         self.send(6, PID, frontcall("ui.dashboard.getabonnements", 1, ["01", "01"]))
         self.assertEqual(self.next_line(skip_refresh=True), '<TRIGGERED ID="-123"><SVS><SV>A|B|</SV></SVS></TRIGGERED>')
+
+
+    # Mouse work on the tiles -----------------------------------------------------------------------
+
+    def open_tiles(self, names, envelope_id=1):
+        """The program's window with a dashboard and KPI tiles of these names, then the special tile that
+        opens the chooser and one tile left unsubscribed; the program waits for an event."""
+        self.send(envelope_id, PID, program_startup("p_master.42r", envelope_id=envelope_id),
+                  open_window_with_form("w_cust", "w_cust", read_screen_fixture("customer_form.xml"), 2),
+                  element("WAITFOREVENT"))
+        self.window = self.nyx.wait_for_window("^w_cust$", timeout=WINDOW_TIMEOUT)
+        # Room for all tiles in one row.
+        xdotool("windowsize", "--sync", self.window, "1200", "700")
+        commands = [frontcall("ui.form.setattributes", 0, ["", "dashboard", "01|demo|MASTER|"])]
+        for name in names:
+            commands.append(frontcall("ui.dashboard.additem", 0, [name, "verkaufs_modul", "Kennzahl " + name,
+                                                                  "fglgo p_" + name.lower(), "01", "demo", "1", "",
+                                                                  "kpi", ""]))
+        commands.append(frontcall("ui.dashboard.additem", 0, ["NEU", "neue-aufgabe", "Neue Kachel", "neue-aufgabe",
+                                                              "01", "demo", "1", "", "", ""]))
+        commands.append(frontcall("ui.dashboard.additem", 0, ["KUNDEN", "verkaufs_modul", "Kunden", "fglgo p_kunden",
+                                                              "01", "demo", "0", "", "kpi", ""]))
+        commands.append(element("WAITFOREVENT"))
+        self.send(envelope_id + 1, PID, *commands)
+        self.assertRegex(self.next_line(skip_refresh=True), INIT)
+        xdotool("windowactivate", "--sync", self.window)
+        self.assertTrue(wait_until(lambda: len(self.discs()) == len(names), WINDOW_TIMEOUT),
+                        "%d remove buttons shown for %d tiles" % (len(self.discs()), len(names)))
+
+    def discs(self, colour=REMOVE_RED):
+        return discs_of_colour(self.window, os.path.join(self.nyx.root.path, "tiles.png"), colour)
+
+    def inside(self, disc):
+        return disc[0] - INSIDE_FROM_REMOVE[0], disc[1] - INSIDE_FROM_REMOVE[1]
+
+    def active_window(self):
+        active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
+        return active if active in self.nyx.find_windows(".*") else ""
+
+    def click(self, point):
+        xdotool("mousemove", "--window", self.window, str(point[0]), str(point[1]))
+        xdotool("click", "1")
+
+    def assert_nothing_but_refreshes(self, seconds=1.5):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            try:
+                line = self.fgl.read_line(timeout=max(0.1, deadline - time.monotonic()))
+            except Exception:  # the read timed out: nothing came
+                return
+            self.assertRegex(line, REFRESH)
+
+    def test_click_drag_remove_and_chooser(self):
+        self.open_tiles(["A", "B", "C", "D"])
+        discs = self.discs()
+
+        self.click(self.inside(discs[0]))
+        self.assertEqual(self.next_line(skip_refresh=True), exec_reply("fglgo p_a"))
+        self.send(3, PID, element("WAITFOREVENT"))
+
+        # The third tile dragged onto the first slot: one order request, stored order C A B D (and the special tile).
+        mouse_drag(self.window, self.inside(discs[2]), self.inside(discs[0]))
+        order = ORDER.match(self.next_line(skip_refresh=True))
+        self.assertTrue(order)
+        params = order.group(1).replace("&quot;", '"')
+        self.assertIn('"action":"REORDER"', params)
+        self.assertIn('{"order":1,"widget":"C"},{"order":2,"widget":"A"},{"order":3,"widget":"B"},'
+                      '{"order":4,"widget":"D"}', params)
+        with open(os.path.join(self.nyx.root.settings_dir, "settings.ini"), encoding="utf-8") as stored:
+            self.assertIn("[TileOrder_MASTER_01_demo]\norder=C A B D NEU\n", stored.read())
+        self.assert_nothing_but_refreshes()
+
+        # The fourth tile's remove button unsubscribes it.
+        self.assertTrue(wait_until(lambda: len(self.discs()) == 4, WINDOW_TIMEOUT))
+        self.click(self.discs()[3])
+        self.assertRegex(self.next_line(skip_refresh=True), r'^<BACKGROUNDREQUEST TYPE="dashboard_subscribe" '
+                                                             r'ID="unsub_D" PARAMS=".*UNSUBSCRIBE.*"/>$')
+        self.assertTrue(wait_until(lambda: len(self.discs()) == 3, WINDOW_TIMEOUT))
+
+        # The special tile opens the chooser, which offers D and KUNDEN: the first one ticked and F12
+        # subscribe it and show it; opened again, "Abbruch" (Escape) sends nothing.
+        for confirm in ("F12", "Escape"):
+            xdotool("windowactivate", "--sync", self.window)
+            # The tile shown from the chooser goes before the special tile, which moves on.
+            self.click(self.inside(max(self.discs(NEW_TILE_GREEN), key=lambda disc: disc[1])))
+            # The chooser comes up as the active window.
+            self.assertTrue(wait_until(lambda: self.active_window() not in (self.window, ""), WINDOW_TIMEOUT),
+                            "no chooser window")
+            xdotool("key", "--clearmodifiers", "Tab", "space", confirm)
+            if confirm == "F12":
+                self.assertRegex(self.next_line(skip_refresh=True),
+                                 r'^<BACKGROUNDREQUEST TYPE="dashboard_subscribe" ID="sub_(D|KUNDEN)" '
+                                 r'PARAMS=".*SUBSCRIBE.*"/>$')
+                self.assertTrue(wait_until(lambda: len(self.discs()) == 4, WINDOW_TIMEOUT))
+            else:
+                self.assert_nothing_but_refreshes()
+                self.assertEqual(len(self.discs()), 4)
+
+        # After a restart the stored order puts C first again, though the program adds it last.
+        self.restart()
+        self.open_tiles(["A", "B", "D", "C"])
+        self.click(self.inside(self.discs()[0]))
+        self.assertEqual(self.next_line(skip_refresh=True), exec_reply("fglgo p_c"))
 
 
 if __name__ == "__main__":

@@ -1,4 +1,6 @@
-"""The update check at login: a newer build on offer hands over to the updater and ends the client."""
+"""The update check at login: a newer build on offer hands over to the updater and ends the client. The
+manifest comes from the maker's download folder, over SFTP from the application server, or from the SSH
+login's own session; the same build lets the program start; a user who wants to be asked can decline."""
 
 import os
 import random
@@ -6,8 +8,11 @@ import shutil
 import stat
 import unittest
 
+import subprocess
+
 from nyxprocess import free_port, wait_until
-from test_login import PASSWORD, SERVERS, TIMEOUT, LoginTest, Server, json_lines, startup_log, store_login
+from test_login import (PASSWORD, SERVERS, SSH_TEST_PASSWORD, TIMEOUT, LoginTest, Server, json_lines, read_bytes,
+                        startup_log, store_local, store_login)
 
 MANIFEST = ("<NYX5UPDATE><NYX_VERSION>5.1.167</NYX_VERSION><NYX_CHECKSUM>b167</NYX_CHECKSUM>"
             "<NYX_RELEASE_DATE>2025-01-01</NYX_RELEASE_DATE></NYX5UPDATE>")
@@ -24,6 +29,15 @@ mv "$out/stdin.tmp" "$out/stdin"; mv "$out/argv.tmp" "$out/argv"
 """
 
 
+# The sshd fixture's manifest (its --srv folder): build 5.1.167.
+SERVED_VERSIONS = ("<versions><WINDOWS><NYX_VERSION>5.1.167</NYX_VERSION><NYX_CHECKSUM>build-5.1.167</NYX_CHECKSUM>"
+                   "<NYX_RELEASE_DATE>2025-01-01</NYX_RELEASE_DATE></WINDOWS></versions>")
+
+
+def random_loopback():
+    return "127.%d.%d.%d" % (random.randint(1, 254), random.randint(1, 254), random.randint(2, 254))
+
+
 def read_text(path):
     try:
         with open(path, encoding="utf-8") as handle:
@@ -33,16 +47,19 @@ def read_text(path):
 
 
 class UpdateHandOverTest(LoginTest):
-    def install(self, download_folder, sftp_port):
+    def install(self, download_folder, sftp_port, versions=VERSIONS, sftp_folders=None):
         """A temporary installation: a copy of the client, its version record and a stub updater."""
         app = os.path.join(self.root.path, "app")
         os.makedirs(app)
         binary = os.path.join(app, "NYX5")
         shutil.copy2(os.environ["NYX5_BINARY"], binary)
         with open(os.path.join(app, "versions.xml"), "w", encoding="utf-8") as out:
-            out.write(VERSIONS)
+            out.write(versions)
         with open(os.path.join(app, "deployment.ini"), "w", encoding="utf-8") as out:
             out.write("[Deployment]\ndownloadFolderUrl=%s\nsftpPort=%d\n" % (download_folder, sftp_port))
+            if sftp_folders:
+                out.write("sftpProgramFolder=%s/srv/nyx/\nsftpLogFolder=%s/srv/log/\n" % (sftp_folders,
+                                                                                      sftp_folders))
         updater = os.path.join(app, "update")
         with open(updater, "w", encoding="utf-8") as out:
             out.write(STUB)
@@ -88,6 +105,78 @@ class UpdateHandOverTest(LoginTest):
         self.assertNotIn(PASSWORD, read_text(self.root.stderr_log))
         gets = [r["path"] for r in json_lines(record) if r["method"] == "GET"]
         self.assertEqual(gets, ["/downloads/nyx5update_win.xml"])
+
+
+    def start_sshd(self, host):
+        """The application server's OpenSSH with its program folder, its key known to the client."""
+        sshd_dir = os.path.join(self.root.path, "sshd")
+        sshd = self.server([os.path.join(SERVERS, "sshd", "sshd_fixture.py"), "--dir", sshd_dir, "--srv",
+                            "--host", host])
+        port = int(sshd.ready[-1])
+        self.assertTrue(wait_until(lambda: b"Server listening" in read_bytes(os.path.join(sshd_dir, "sshd.log")), 10))
+        key = read_text(os.path.join(sshd_dir, "host_ed25519.pub")).split()
+        os.makedirs(os.path.join(self.root.home, ".ssh"), exist_ok=True)
+        with open(os.path.join(self.root.home, ".ssh", "known_hosts"), "w", encoding="utf-8") as out:
+            out.write("[%s]:%d %s %s\n" % (host, port, key[0], key[1]))
+        return sshd_dir, port
+
+    def test_sftp_manifest_hands_over_with_the_fetched_copy(self):
+        host = random_loopback()
+        self.server([os.path.join(SERVERS, "direct_server.py"), "--host", host, "--out",
+                     os.path.join(self.root.path, "direct.jsonl")])
+        sshd_dir, port = self.start_sshd(host)
+        app, binary = self.install("http://127.0.0.1:%d/downloads/" % free_port(), port, sftp_folders=sshd_dir)
+
+        store_login(self.root, server=host, user="nyxtest", checked="proxy", application_nyx5="erp-main")
+        self.start_and_log_in(binary=binary, password=SSH_TEST_PASSWORD)
+
+        self.assertEqual(self.nyx.wait(timeout=TIMEOUT), 0)
+        self.assertIn("LOGIN proxy session canceled due to available update", startup_log(self.root))
+        update_log = read_text(os.path.join(self.root.data_dir, "update.log"))
+        self.assertIn("[UPDATE] SCP download OK: nyx5update_win.xml\n", update_log)
+        manifest = os.path.join(self.root.data_dir, "nyx.xml")
+        self.assertIn("[UPDATE] Launching patcher: %s/update args=nyxtest %s --manifest=%s\n" % (app, host, manifest),
+                      update_log)
+        self.assertEqual(read_bytes(manifest), read_bytes(os.path.join(sshd_dir, "srv", "nyx", "nyx5update_win.xml")))
+        stub = os.path.join(app, "stub")
+        self.assertTrue(wait_until(lambda: os.path.exists(os.path.join(stub, "argv")), TIMEOUT))
+        self.assertEqual(read_text(os.path.join(stub, "argv")), "nyxtest\n%s\n--manifest=%s\n" % (host, manifest))
+        self.assertEqual(read_text(os.path.join(stub, "stdin")), SSH_TEST_PASSWORD)
+        self.assertNotIn(SSH_TEST_PASSWORD, read_text(os.path.join(stub, "cmdline")))
+        self.assertNotIn(SSH_TEST_PASSWORD, read_text(self.root.stderr_log))
+
+    def ssh_login(self, versions, ask):
+        """An SSH login whose session fetches the manifest before the remote program starts; ask sets
+        "updateWithoutAsk" to 2. The remote program's output file."""
+        sshd_dir, port = self.start_sshd("127.0.0.1")
+        app, binary = self.install("http://127.0.0.1:%d/downloads/" % free_port(), port, versions=versions,
+                                   sftp_folders=sshd_dir)
+        out = os.path.join(sshd_dir, "remote", "e2e-out")
+        command = "/usr/bin/python3 %s/remote_fgl_program.py --pid 602 --out %s" % (sshd_dir, out)
+        store_login(self.root, server="127.0.0.1", user="nyxtest", checked="ssh", application_nyx5=command)
+        store_local(self.root, sshport=port, **({"updateWithoutAsk": 2} if ask else {}))
+        self.start_and_log_in(args=["-squish"], binary=binary, password=SSH_TEST_PASSWORD)
+        return app, out
+
+    def test_ssh_login_manifest_of_the_same_build_lets_the_program_run(self):
+        app, out = self.ssh_login(SERVED_VERSIONS, ask=False)
+        self.wait_for_log_line("LOGIN ssh launch continuing after update check")
+        self.assertTrue(wait_until(lambda: b"nyx5" in read_bytes(out), TIMEOUT))
+        update_log = read_text(os.path.join(self.root.data_dir, "update.log"))
+        self.assertIn("[UPDATE] Using nyx.xml fetched over the login session (sftp:127.0.0.1:", update_log)
+        self.assertIn("[UPDATE] checkClientVersion() returned FALSE", update_log)
+        self.assertFalse(os.path.exists(os.path.join(app, "stub")))
+
+    def test_ssh_login_user_declines_the_offered_build(self):
+        app, out = self.ssh_login(VERSIONS, ask=True)
+        box = self.nyx.wait_for_window("^NYX5 Update$", timeout=TIMEOUT)
+        subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, capture_output=True)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+        self.wait_for_log_line("LOGIN ssh launch continuing after update check")
+        self.assertTrue(wait_until(lambda: b"nyx5" in read_bytes(out), TIMEOUT))
+        self.assertIn("[UPDATE] User declined the update — continuing with the current version\n",
+                      read_text(self.root.stderr_log))
+        self.assertFalse(os.path.exists(os.path.join(app, "stub")))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,8 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QList>
+#include <QtConcurrentMap>
 
 #include <cstdio>
 
@@ -13,6 +15,44 @@ namespace NYX {
 namespace {
 
 constexpr int kSha256HexLength = 64;
+constexpr qint64 kReadBlock = 1 << 20;
+
+// One file the manifest lists and what the check found.
+struct ManifestEntry
+{
+    enum class State { Intact, Missing, Mismatched, ReadError, HashError };
+    QString hash;
+    QString name;
+    QString path;
+    State state = State::Intact;
+};
+
+void checkEntry(ManifestEntry &entry)
+{
+    QFile file(entry.path);
+    if (!file.exists()) {
+        entry.state = ManifestEntry::State::Missing;
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        entry.state = ManifestEntry::State::ReadError;
+        return;
+    }
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    QByteArray block(kReadBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(block.data(), block.size());
+        if (read < 0) {
+            entry.state = ManifestEntry::State::HashError;
+            return;
+        }
+        if (read == 0)
+            break;
+        digest.addData(QByteArrayView(block.constData(), read));
+    }
+    if (QString::fromLatin1(digest.result().toHex()).compare(entry.hash, Qt::CaseInsensitive) != 0)
+        entry.state = ManifestEntry::State::Mismatched;
+}
 
 // One manifest line "<sha256><separator><name>"; false for lines that name no file.
 bool parseManifestLine(const QByteArray &raw, QString &hash, QString &name)
@@ -49,31 +89,37 @@ VerifyResult verifyInstallation(const QString &folder)
         writeDiagnosticLog(QStringLiteral("verify.log"), QStringLiteral("RUN error=%1").arg(result.error));
         return result;
     }
+    QList<ManifestEntry> entries;
     while (!manifest.atEnd()) {
         QByteArray line = manifest.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
-        QString hash;
-        QString name;
-        if (!parseManifestLine(line, hash, name))
+        ManifestEntry entry;
+        if (!parseManifestLine(line, entry.hash, entry.name))
             continue;
-        ++result.filesChecked;
-        QFile file(folder + QLatin1Char('/') + name);
-        if (!file.exists()) {
-            result.missing << name;
-            continue;
+        entry.path = folder + QLatin1Char('/') + entry.name;
+        entries.append(entry);
+    }
+    // The files are hashed side by side; the findings keep the manifest's order.
+    QtConcurrent::blockingMap(entries, checkEntry);
+    result.filesChecked = int(entries.size());
+    for (const ManifestEntry &entry : std::as_const(entries)) {
+        switch (entry.state) {
+        case ManifestEntry::State::Intact:
+            break;
+        case ManifestEntry::State::Missing:
+            result.missing << entry.name;
+            break;
+        case ManifestEntry::State::Mismatched:
+            result.mismatched << entry.name;
+            break;
+        case ManifestEntry::State::ReadError:
+            result.mismatched << entry.name + QStringLiteral(" (read-error)");
+            break;
+        case ManifestEntry::State::HashError:
+            result.mismatched << entry.name + QStringLiteral(" (hash-error)");
+            break;
         }
-        if (!file.open(QIODevice::ReadOnly)) {
-            result.mismatched << name + QStringLiteral(" (read-error)");
-            continue;
-        }
-        QCryptographicHash digest(QCryptographicHash::Sha256);
-        if (!digest.addData(&file)) {
-            result.mismatched << name + QStringLiteral(" (hash-error)");
-            continue;
-        }
-        if (QString::fromLatin1(digest.result().toHex()).compare(hash, Qt::CaseInsensitive) != 0)
-            result.mismatched << name;
     }
     writeDiagnosticLog(QStringLiteral("verify.log"),
                        QStringLiteral("RUN files=%1 missing=%2 mismatched=%3 result=%4")

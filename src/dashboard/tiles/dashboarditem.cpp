@@ -28,6 +28,8 @@ constexpr int kWorldClockWidth = 285;
 constexpr int kIconRender = 40;
 constexpr int kIconInset = 8;
 constexpr int kRemoveSlack = 5;
+// A length in dashboard units whose pixel size tells whether the dashboard scale has changed.
+constexpr int kKpiRowProbeUnits = 1000;
 constexpr int kStatusIconSize = 16;
 constexpr qint64 kScaleRecheckMs = 250;
 const QLatin1String kNewTaskIcon("neue-aufgabe");
@@ -240,8 +242,9 @@ void DashboardItem::setWidgetType(const QString &type)
 void DashboardItem::setText(const QString &text)
 {
     const QString trimmed = text.trimmed();
+    // No flush of its own: an update sets the text of every tile, and each flush is a write; the log's
+    // buffer goes out with the next flushed line.
     std::fprintf(stderr, "DEBUG setText: kpiMode=%d value='%s'\n", m_kpiMode ? 1 : 0, local(trimmed).constData());
-    std::fflush(stderr);
     m_title = text;
     if (!m_kpiMode || !m_kpiValue) {
         fitText(text);
@@ -278,7 +281,6 @@ void DashboardItem::setText(const QString &text)
         }
     }
     std::fprintf(stderr, "DEBUG setText: no regex matched, using default\n");
-    std::fflush(stderr);
     fitText(text);
 }
 
@@ -324,6 +326,7 @@ void DashboardItem::buildKpiLayout()
         m_sparkline->setFixedSize(dashboardUnits(50), dashboardUnits(18));
         m_sparkline->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    m_kpiRowKey = {};
     layoutKpiRow();
     m_kpiValue->show();
     m_trend->show();
@@ -334,8 +337,13 @@ void DashboardItem::layoutKpiRow()
 {
     if (!m_kpiValue || !m_trend || !m_sparkline)
         return;
-    const int textWidth = QFontMetrics(m_kpiValue->font()).horizontalAdvance(m_kpiValue->text());
+    // Updates mostly bring the value text the row was laid out for: the same geometry again.
     const int right = m_actionIcon ? m_actionIcon->x() : width();
+    const KpiRowKey key{m_kpiValue->text(), right, dashboardUnits(kKpiRowProbeUnits)};
+    if (key == m_kpiRowKey)
+        return;
+    m_kpiRowKey = key;
+    const int textWidth = QFontMetrics(m_kpiValue->font()).horizontalAdvance(m_kpiValue->text());
     const QRect value(dashboardUnits(10), dashboardUnits(78), qMax(dashboardUnits(40), textWidth + 2),
                       dashboardUnits(20));
     m_kpiValue->setGeometry(value);

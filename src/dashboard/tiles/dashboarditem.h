@@ -98,6 +98,15 @@ private:
     QRect m_removeArea;
     QString m_fittedText;
     int m_fittedWidth = -1;
+    // What the KPI row was last laid out for: value text, right edge, scale.
+    struct KpiRowKey
+    {
+        QString text;
+        int right = -1;
+        int scaled = -1;
+        bool operator==(const KpiRowKey &) const = default;
+    };
+    KpiRowKey m_kpiRowKey;
 
     QLabel *m_textLabel = nullptr;
     QLabel *m_moduleIcon = nullptr;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QGraphicsProxyWidget>
+#include <QHash>
 #include <QJsonArray>
 #include <QLabel>
 #include <QResizeEvent>
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -128,6 +130,8 @@ void DashboardView::updateItems()
     int x = rowStart;
     int y = 0;
     const QList<QGraphicsProxyWidget *> proxies = m_scene->tiles();
+    QList<QGraphicsItem *> placed;
+    placed.reserve(proxies.size());
     for (QGraphicsProxyWidget *proxy : proxies) {
         DashboardItem *tile = DashboardScene::tileOf(proxy);
         if (!tile)
@@ -141,11 +145,32 @@ void DashboardView::updateItems()
         proxy->setPos(x, y);
         tile->show();
         proxy->resize(tile->size());
-        // Taking the proxy out and in again puts it on top of the stacking order.
-        m_scene->removeItem(proxy);
-        m_scene->addItem(proxy);
+        placed.append(proxy);
         x += w + gap;
     }
+    // Taking each proxy out and in again, in this order, puts the tiles on top of the stacking order in
+    // the order of the list. When they already are, that would change nothing but cost a re-polish of
+    // every tile, so it is left out.
+    if (stackedOnTopInOrder(placed))
+        return;
+    for (QGraphicsItem *proxy : std::as_const(placed)) {
+        m_scene->removeItem(proxy);
+        m_scene->addItem(proxy);
+    }
+}
+
+bool DashboardView::stackedOnTopInOrder(const QList<QGraphicsItem *> &items) const
+{
+    QList<QGraphicsItem *> topLevel;
+    const QList<QGraphicsItem *> stacked = m_scene->items(Qt::AscendingOrder);
+    topLevel.reserve(stacked.size());
+    for (QGraphicsItem *item : stacked) {
+        if (!item->parentItem())
+            topLevel.append(item);
+    }
+    if (topLevel.size() < items.size())
+        return false;
+    return std::equal(items.cbegin(), items.cend(), topLevel.cend() - items.size());
 }
 
 QPoint DashboardView::nextTilePosition(const QSize &tileSize) const
@@ -246,18 +271,25 @@ void DashboardView::onDashboardDataReceived(const QJsonObject &data)
     QObject *controller = BackgroundClient::instance()->screenHandler();
     if (acceptsUpdateFrom(controller)) {
         const QJsonArray widgets = data.value(QStringLiteral("widgets")).toArray();
-        for (const QJsonValue &element : widgets)
-            applyElement(element.toObject());
+        // The first tile of each name in the scene's list, looked up once for the whole update.
+        QHash<QString, DashboardItem *> tiles;
+        for (QGraphicsProxyWidget *proxy : m_scene->tiles()) {
+            DashboardItem *tile = DashboardScene::tileOf(proxy);
+            if (tile && !tiles.contains(tile->objectName()))
+                tiles.insert(tile->objectName(), tile);
+        }
+        for (const QJsonValue &element : widgets) {
+            const QJsonObject object = element.toObject();
+            if (DashboardItem *tile = tiles.value(object.value(QStringLiteral("id")).toString()))
+                applyElement(tile, object);
+        }
     }
     m_relayout->start();
 }
 
-void DashboardView::applyElement(const QJsonObject &element)
+void DashboardView::applyElement(DashboardItem *tile, const QJsonObject &element)
 {
     const QString id = element.value(QStringLiteral("id")).toString();
-    DashboardItem *tile = DashboardScene::tileOf(m_scene->proxyOf(id));
-    if (!tile)
-        return;
     const QString type = element.value(QStringLiteral("type")).toString();
     const QString title = element.value(QStringLiteral("title")).toString();
     const QString unit = element.value(QStringLiteral("unit")).toString();

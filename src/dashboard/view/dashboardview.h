@@ -9,6 +9,7 @@
 
 class DashboardItem;
 class DashboardScene;
+class QGraphicsItem;
 class QGraphicsProxyWidget;
 class QTimer;
 
@@ -61,7 +62,9 @@ private:
     // An update reaches the view only from its own connection or from one whose dashboard shows the
     // same company and database; an update from no connection (made in-process) reaches every view.
     bool acceptsUpdateFrom(QObject *controller) const;
-    void applyElement(const QJsonObject &element);
+    void applyElement(DashboardItem *tile, const QJsonObject &element);
+    // Whether these items are the topmost of the scene's top-level items, in this order from below.
+    bool stackedOnTopInOrder(const QList<QGraphicsItem *> &items) const;
 
     QString m_firma;
     QString m_db;

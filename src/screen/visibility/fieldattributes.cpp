@@ -161,7 +161,9 @@ void dashboard(ScreenHandler *handler, FglForm *form, const QString &value)
     layout->addSpacing(18);
     layout->addWidget(view, 0);
     layout->setAlignment(Qt::AlignBottom);
-    view->setSceneRect(view->scene()->sceneRect());
+    // The view shows its scene's rectangle as the scene's own: the view's resize keeps that rectangle
+    // at the view's size. A copy fixed here (800 x 600 from construction) would leave a smaller view
+    // centred on it, cutting off the first tiles' tops and left edges.
     view->setContentsMargins(0, 35, 0, 0);
     QVBoxLayout *mainLayout = form->mainLayout();
     std::fprintf(stderr, "DEBUG dashboard: getSplitter=%p, getMainLayout=%p\n", nullptr,

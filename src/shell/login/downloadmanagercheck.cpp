@@ -10,6 +10,7 @@
 #include "shell/mainframe/mainframe.h"
 #include "update/downloadmanager.h"
 #include "update/masterupdate.h"
+#include "update/unattendedupdatecheck.h"
 
 DownloadManagerCheck::DownloadManagerCheck(bool interactive, QObject *parent)
     : StartupUpdateCheck(interactive, parent)
@@ -21,24 +22,35 @@ DownloadManagerCheck::DownloadManagerCheck(bool interactive, QObject *parent)
 void DownloadManagerCheck::searchForUpdate()
 {
     m_manager->loginManifestSource = loginManifestSource;
+    NYX::UnattendedUpdateCheck::prepare(*m_manager);
+    m_manager->searchForUpdate();
+}
+
+namespace {
+
+// The login panel's fields, progress on the splash window and the orderly end after a hand-over.
+void prepareCheck(NYX::DownloadManager &manager)
+{
     MainFrame *frame = MainFrame::instance();
     if (auto *login = frame ? qobject_cast<LoginForm *>(frame->centralWidget()) : nullptr)
-        m_manager->setCredentials({login->user(), login->password(), login->server()});
-    m_manager->setSplash([](const QString &text) {
+        manager.setCredentials({login->user(), login->password(), login->server()});
+    manager.setSplash([](const QString &text) {
         if (SplashScreen *splash = SplashScreen::instance())
             splash->showMessage(text);
     });
-    m_manager->setClientEnd([] {
+    manager.setClientEnd([] {
         if (SplashScreen *splash = SplashScreen::instance())
             splash->close();
         if (MainFrame *main = MainFrame::instance())
             main->endAfterUpdateHandOver();
     });
-    m_manager->searchForUpdate();
 }
+
+} // namespace
 
 void DownloadManagerCheck::install()
 {
+    NYX::UnattendedUpdateCheck::setPreparation(&prepareCheck);
     StartupUpdateCheck::setFactory([](bool interactive) { return new DownloadManagerCheck(interactive); });
     NYX::setUpdateManifestFetcher([](ssh_session session, const QString &user, const QString &password,
                                      const QString &host) {

@@ -9,8 +9,9 @@ Needs root (the password check of a non-PAM sshd reads the shadow file; the acco
 useradd/chpasswd). Everything is idempotent: running it again reuses the account and the host key.
 
     sshd_fixture.py --dir DIR [--auth password,publickey,keyboard-interactive,hostbased]
-                    [--no-forwarding] [--authorized-key FILE.pub] [--port N] [--srv]
+                    [--no-forwarding] [--authorized-key FILE.pub] [--port N] [--host 127.x.y.z] [--srv]
 
+--host is the loopback address sshd listens on (127.0.0.1 by default).
 --srv lays out DIR/srv/nyx/ (the server's program folder: nyx5update_win.xml, nyx5update.xml and
 NYX5-Setup.exe, readable by the test account) and DIR/srv/log/ (writable by the test account).
 """
@@ -45,9 +46,9 @@ def ensure_user():
         subprocess.run(["chpasswd"], input=f"{TEST_USER}:{TEST_PASSWORD}\n", text=True, check=True)
 
 
-def free_port():
+def free_port(host):
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("127.0.0.1", 0))
+        probe.bind((host, 0))
         return probe.getsockname()[1]
 
 
@@ -86,6 +87,7 @@ def main():
     parser.add_argument("--no-forwarding", action="store_true")
     parser.add_argument("--authorized-key", default="")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--srv", action="store_true")
     args = parser.parse_args()
 
@@ -137,11 +139,11 @@ def main():
     methods = set(m.strip() for m in args.auth.split(",") if m.strip())
     yes_no = lambda on: "yes" if on else "no"
     kbd = "keyboard-interactive" in methods
-    port = args.port or free_port()
+    port = args.port or free_port(args.host)
     config = os.path.join(work, "sshd_config")
     with open(config, "w") as out:
         out.write(f"""Port {port}
-ListenAddress 127.0.0.1
+ListenAddress {args.host}
 HostKey "{host_key}"
 PidFile "{os.path.join(work, "sshd.pid")}"
 UsePAM {yes_no(kbd)}

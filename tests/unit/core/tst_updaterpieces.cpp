@@ -290,24 +290,53 @@ private Q_SLOTS:
             QVERIFY(report.contains(moreLine));
     }
 
-    // Only the program of this folder is ended; the same program elsewhere runs on.
+    // Only this user's program of this folder is ended; the same program of another folder, and this
+    // folder's program run by another user, run on. The other user's copy drops to the account "nobody"
+    // after it has started (which needs root, as every account switch does).
     void endsOnlyThisInstallationsClient()
     {
+        QVERIFY2(geteuid() == 0, "starting a process of another user needs root");
         QTemporaryDir here;
         QTemporaryDir elsewhere;
-        QVERIFY(QFile::copy("/bin/sleep", here.filePath("NYX5")) && QFile::copy("/bin/sleep", elsewhere.filePath("NYX5")));
+        // The system's interpreter itself (a wrapper script found on the PATH would not be the program).
+        const QString python = QStringLiteral("/usr/bin/python3");
+        QVERIFY(QFileInfo(python).isExecutable());
+        QVERIFY(QFile::copy(python, here.filePath("NYX5")) && QFile::copy(python, elsewhere.filePath("NYX5")));
+        const QString wait = QStringLiteral("import time; time.sleep(60)");
+        const QString waitAsNobody = QStringLiteral("import os, time; os.setresgid(65534, 65534, 65534); "
+                                                    "os.setresuid(65534, 65534, 65534); time.sleep(60)");
         QProcess own;
         QProcess other;
-        own.start(here.filePath("NYX5"), {"60"});
-        other.start(elsewhere.filePath("NYX5"), {"60"});
-        QVERIFY(own.waitForStarted() && other.waitForStarted());
-        QTRY_VERIFY(QFileInfo(QStringLiteral("/proc/%1/exe").arg(own.processId())).canonicalFilePath() ==
-                    QFileInfo(here.filePath("NYX5")).canonicalFilePath());
+        QProcess otherUser;
+        own.start(here.filePath("NYX5"), {"-c", wait});
+        other.start(elsewhere.filePath("NYX5"), {"-c", wait});
+        otherUser.start(here.filePath("NYX5"), {"-c", waitAsNobody});
+        QVERIFY(own.waitForStarted() && other.waitForStarted() && otherUser.waitForStarted());
+        const auto exeOf = [](const QProcess &process) {
+            return QFileInfo(QStringLiteral("/proc/%1/exe").arg(process.processId())).canonicalFilePath();
+        };
+        const auto realUidOf = [](const QProcess &process) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+            if (!status.open(QIODevice::ReadOnly))
+                return -1;
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("Uid:"))
+                    return line.mid(4).simplified().split(' ').first().toInt();
+            }
+            return -1;
+        };
+        const QString program = QFileInfo(here.filePath("NYX5")).canonicalFilePath();
+        QTRY_COMPARE(exeOf(own), program);
+        QTRY_COMPARE(exeOf(otherUser), program);
+        QTRY_COMPARE(realUidOf(otherUser), 65534);
         QCOMPARE(Platform::endInstallationProcesses(here.filePath("NYX5"), 2000), 1);
         QVERIFY(own.waitForFinished(5000));
         QCOMPARE(other.state(), QProcess::Running);
-        other.kill();
-        other.waitForFinished();
+        QCOMPARE(otherUser.state(), QProcess::Running);
+        for (QProcess *process : {&other, &otherUser}) {
+            process->kill();
+            process->waitForFinished();
+        }
     }
 
     // A value with quotes and shell syntax stays one word.

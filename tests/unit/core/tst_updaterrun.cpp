@@ -191,7 +191,8 @@ private Q_SLOTS:
     }
 
     // A signed setup that the installer accepts: snapshot, marker, the new tree, the lock gone.
-    // One that the installer fails: every file as before, the version skipped, the old client started.
+    // One that the installer fails: a client started during the install refuses to run, then every file
+    // is as before, the version skipped, the old client started.
     void installUnderTheWatchdog_data()
     {
         QTest::addColumn<int>("installerCode");
@@ -210,10 +211,26 @@ private Q_SLOTS:
         configure(server, true);
         const QMap<QString, QString> before = treeDigest(m_inst);
 
+        // The failing installer waits until a client started meanwhile has been turned away.
+        const bool holdInstaller = installerCode != 0;
+        if (holdInstaller)
+            QVERIFY(writeFile(m_root.filePath("stub-hold"), "hold"));
+
         QProcess updater;
         startUpdater(updater);
         QVERIFY(updater.waitForFinished(kWaitMs));
         QCOMPARE(updater.exitCode(), 0);
+        if (holdInstaller) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_root.filePath("stub-args")), kWaitMs);
+            QVERIFY(QFile::exists(m_data + "/update.lock"));
+            QProcess client;
+            client.start(QStringLiteral(NYX_BINARY_DIR "/NYX5"), QStringList{});
+            QVERIFY(client.waitForStarted());
+            QVERIFY(pressUntilExit(client, "^NYX5$", "Return"));
+            QCOMPARE(client.exitCode(), 0);
+            QVERIFY(!QFile::exists(m_data + "/session_active.marker"));
+            QVERIFY(QFile::remove(m_root.filePath("stub-hold")));
+        }
         const QByteArray log = patchLog();
         QVERIFY2(log.contains("[BACKUP] snapshot done (rc=0)\r\n"), log.constData());
         QVERIFY(QFile::exists(m_root.filePath("NYX5_BACKUP.complete")));
@@ -357,6 +374,7 @@ private:
             // The stub installer: records its arguments, writes a new tree, exits with the chosen code.
             QVERIFY(writeFile(m_root.filePath("stub.sh"),
                               "#!/bin/sh\nroot=\"$(dirname \"$0\")\"\necho \"$@\" > \"$root/stub-args\"\n"
+                              "while [ -f \"$root/stub-hold\" ]; do sleep 0.1; done\n"
                               "printf 'new library' > \"$root/inst/lib/libnyxcore.so.5\"\n"
                               "rm -f \"$root/inst/old.txt\"\necho new > \"$root/inst/new.txt\"\n"
                               "exit \"$(cat \"$root/stub-rc\")\"\n"));

@@ -6,6 +6,9 @@
 #include "dashboard/worldclock/worldclockcity.h"
 #include "dashboard/worldclock/worldclockwidget.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -37,6 +40,7 @@ private Q_SLOTS:
     void worldClockSkipsUnknownCodes();
     void tileInsertIndex_data();
     void tileInsertIndex();
+    void everyDrawingHasASmallIcon();
 };
 
 void TestDashboardTiles::kpiValueText_data()
@@ -279,6 +283,24 @@ void TestDashboardTiles::tileInsertIndex()
     QFETCH(QString, name);
     QFETCH(int, index);
     QCOMPARE(DashboardSettings::tileInsertIndex(stored, present, name), index);
+}
+
+// The chooser's fallback pictures: one small PNG per drawing, painted from it.
+void TestDashboardTiles::everyDrawingHasASmallIcon()
+{
+    const QStringList drawings = QDir(u":/pics/dashboard"_s).entryList({u"*.svg"_s});
+    QVERIFY(drawings.contains(u"verkaufs_modul.svg"_s));
+    for (const QString &drawing : drawings) {
+        const QString small = u":/pics/dashboard/small_"_s + QFileInfo(drawing).completeBaseName() + u".png"_s;
+        const QImage image(small);
+        QVERIFY2(image.size() == QSize(28, 28), qPrintable(small));
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                painted += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+        QVERIFY2(painted > 50, qPrintable(small));
+    }
 }
 
 QTEST_MAIN(TestDashboardTiles)

@@ -167,6 +167,8 @@ void TestDashboardView::dashboardAttributeSendsInitOnceForMaster()
         uR"(^<BACKGROUNDREQUEST TYPE="dashboard_init" ID="init_\d{13}" PARAMS="{&quot;db&quot;:&quot;demo&quot;,&quot;firma&quot;:&quot;01&quot;}"/>$)"_s);
     QVERIFY2(init.match(texts(*m_replies).first()).hasMatch(), qPrintable(texts(*m_replies).first()));
     QVERIFY(view->isRefreshRunning());
+    // A view smaller than its first size still shows the scene from its top left corner.
+    QTRY_COMPARE(view->mapFromScene(QPointF(0, 0)), QPoint(0, 0));
 
     // Again: only the context value changes, nothing is sent.
     m_handler->setAttributes(QString(), u"dashboard"_s, u"01|demo|MASTER|K42"_s);
@@ -402,6 +404,9 @@ void TestDashboardView::chooserSubscribesTickedTilesAndCancelSendsNothing()
     chooser->show();
     list->item(0)->setCheckState(Qt::Checked);
     list->item(2)->setCheckState(Qt::Checked);
+    // F12 is the OK button's window shortcut: the chooser must be the active window.
+    chooser->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(chooser));
     QTest::keyClick(chooser, Qt::Key_F12);
     QTRY_COMPARE(m_replies->size(), 2);
     QVERIFY(texts(*m_replies).at(0).contains(u"ID=\"sub_KUNDEN\""_s));
@@ -444,8 +449,11 @@ void TestDashboardView::abonnementsListTheGroupKeys()
     NYX::writeSettingsGroup(u"Dashboard0101"_s, {{u"A"_s, u"1"_s}, {u"B"_s, u"1"_s}});
     m_handler->getAbonnements(u"01"_s, u"01"_s);
     m_handler->getAbonnements(u"99"_s, u"01"_s);
+    NYX::writeSettingsGroup(u"Dashboard0201"_s, {{u"R&D<1>"_s, u"1"_s}});
+    m_handler->getAbonnements(u"02"_s, u"01"_s);
     QCOMPARE(texts(*m_replies), (QStringList{u"<TRIGGERED ID=\"-123\"><SVS><SV>A|B|</SV></SVS></TRIGGERED>"_s,
-                                            u"<TRIGGERED ID=\"-123\"><SVS><SV></SV></SVS></TRIGGERED>"_s}));
+                                            u"<TRIGGERED ID=\"-123\"><SVS><SV></SV></SVS></TRIGGERED>"_s,
+                                            u"<TRIGGERED ID=\"-123\"><SVS><SV>R&amp;D&lt;1&gt;|</SV></SVS></TRIGGERED>"_s}));
 }
 
 QTEST_MAIN(TestDashboardView)
