@@ -3,6 +3,7 @@
 // envelopes (linear work gives about 2) and the pipeline's speed against the bare reader's. Each figure
 // is the best of 15 runs.
 #include "protocol/engine/envelopeframer.h"
+#include "protocol/engine/envelopeparser.h"
 #include "protocol/repair/framerepair.h"
 
 #include <QDir>
@@ -48,8 +49,27 @@ QByteArray batchOf(int count)
     return batch;
 }
 
-// What one protocol run does with a batch before dispatching: cut, decode, repair, parse.
+// What one protocol run does with a batch before dispatching: cut, decode, repair, parse (the rows of
+// array statements taken out, one reader for the connection).
 qsizetype frameRepairParse(const QByteArray &batch)
+{
+    qsizetype elements = 0;
+    EnvelopeParser parser;
+    QList<ArrayRowsExtractor::ElementRows> rows;
+    const EnvelopeFramer::Frames cut = EnvelopeFramer::cut(batch);
+    for (const QByteArrayView frame : cut.frames) {
+        const RepairedFrame repaired = RepairedFrame::repair(QString::fromUtf8(frame));
+        QDomDocument document;
+        if (parser.parse(repaired.text, document, rows)) {
+            elements += document.documentElement().childNodes().size();
+        }
+    }
+    return elements;
+}
+
+// The same with a document read straight from each repaired text, a new reader per envelope: how the
+// pipeline parsed before, for a before/after figure in one run.
+qsizetype frameRepairSetContent(const QByteArray &batch)
 {
     qsizetype elements = 0;
     const EnvelopeFramer::Frames cut = EnvelopeFramer::cut(batch);
@@ -97,9 +117,11 @@ qsizetype bareReaderPass(const QByteArray &batch)
 qsizetype domOnly(const QList<QString> &frames)
 {
     qsizetype elements = 0;
+    EnvelopeParser parser;
+    QList<ArrayRowsExtractor::ElementRows> rows;
     for (const QString &frame : frames) {
         QDomDocument document;
-        if (document.setContent(frame)) {
+        if (parser.parse(frame, document, rows)) {
             elements += document.documentElement().childNodes().size();
         }
     }
@@ -144,7 +166,8 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
         decodedFrames.append(QString::fromUtf8(frame));
     }
 
-    Timing pipelineLargeTiming, pipelineSmallTiming, bareTiming, framingTiming, repairTiming, domTiming;
+    Timing pipelineLargeTiming, pipelineSmallTiming, bareTiming, framingTiming, repairTiming, domTiming,
+        setContentTiming;
     for (int i = 0; i < repetitions; ++i) {
         bareTiming.measure([&] { return bareReaderPass(large); });
         pipelineLargeTiming.measure([&] { return frameRepairParse(large); });
@@ -152,6 +175,7 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
         framingTiming.measure([&] { return frameOnly(large); });
         repairTiming.measure([&] { return frameAndRepair(large); });
         domTiming.measure([&] { return domOnly(decodedFrames); });
+        setContentTiming.measure([&] { return frameRepairSetContent(large); });
     }
     QVERIFY(pipelineLargeTiming.sink > 0 && bareTiming.sink > 0);
     const double pipelineLarge = pipelineLargeTiming.best;
@@ -166,6 +190,8 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
     qInfo("ratio %d/%d envelopes: %.2f (linear: 2.0, target <= 2.2)", largeBatch, smallBatch,
           pipelineLarge / pipelineSmall);
     qInfo("speed against the bare reader: %.2f (target >= 0.5)", bareLarge / pipelineLarge);
+    qInfo("  a new reader and setContent per envelope instead: %.2f ms, %.2f of the bare reader",
+          setContentTiming.best, bareLarge / setContentTiming.best);
 }
 
 QTEST_GUILESS_MAIN(BenchProtocolFraming)

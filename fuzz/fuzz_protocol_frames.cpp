@@ -1,8 +1,9 @@
 // Arbitrary received bytes through what a protocol run does before dispatching: handshake recognition,
-// framing, decoding, the two repair passes, the DOM parse, and the incident helpers for frames with
-// replaced characters; replies built from the input go through the one-line rewrite and the password
-// mask. Invariants that fail abort the run.
+// framing, decoding, the two repair passes, the DOM parse (held against a fresh document's), and the
+// incident helpers for frames with replaced characters; replies built from the input go through the
+// one-line rewrite and the password mask. Invariants that fail abort the run.
 #include "protocol/engine/envelopeframer.h"
+#include "protocol/engine/envelopeparser.h"
 #include "protocol/engine/handshake.h"
 #include "protocol/engine/replyline.h"
 #include "protocol/repair/framerepair.h"
@@ -27,7 +28,7 @@ void require(bool condition, const char *what)
     }
 }
 
-void checkFrame(QByteArrayView frame, PasswordFieldMask &mask)
+void checkFrame(QByteArrayView frame, EnvelopeParser &parser, PasswordFieldMask &mask)
 {
     require(frame.endsWith(EnvelopeFramer::closingTag), "a frame ends with the closing tag");
     const QString text = QString::fromUtf8(frame);
@@ -45,9 +46,26 @@ void checkFrame(QByteArrayView frame, PasswordFieldMask &mask)
         repaired.excerptNearFirstReplacement();
     }
 
+    // The connection's parser (one reader for every frame) reads what a fresh document reads, and fails
+    // with the same error at the same place.
     QDomDocument document;
-    if (!document.setContent(repaired.text)) {
+    QList<ArrayRowsExtractor::ElementRows> rows;
+    EnvelopeParser::Error error;
+    const bool parsed = parser.parse(repaired.text, document, rows, &error);
+    QDomDocument fresh;
+    QString freshMessage;
+    int freshLine = 0;
+    int freshColumn = 0;
+    const bool freshParsed = fresh.setContent(repaired.text, &freshMessage, &freshLine, &freshColumn);
+    require(parsed == freshParsed, "the parser accepts what a fresh document accepts");
+    if (!parsed) {
+        require(error.message == freshMessage && error.line == freshLine && error.column == freshColumn,
+                "the same error at the same place");
+        require(rows.isEmpty(), "no rows of a frame that does not parse");
         return;
+    }
+    if (rows.isEmpty()) {
+        require(document.toString() == fresh.toString(), "the same document");
     }
     const QDomElement commands = document.documentElement().firstChildElement(QStringLiteral("COMMANDS"));
     for (QDomElement command = commands.firstChildElement(); !command.isNull();
@@ -67,10 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(cut.consumed >= 0 && cut.consumed <= bytes.size(), "consumed within the input");
     qsizetype covered = 0;
     PasswordFieldMask mask;
+    EnvelopeParser parser;
     for (const QByteArrayView frame : cut.frames) {
         require(frame.data() == bytes.data() + covered, "frames follow each other without gaps");
         covered += frame.size();
-        checkFrame(frame, mask);
+        checkFrame(frame, parser, mask);
     }
     require(covered == cut.consumed, "frames cover the consumed bytes");
     require(bytes.sliced(cut.consumed).indexOf(EnvelopeFramer::closingTag) < 0, "no closing tag left over");

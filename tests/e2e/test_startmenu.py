@@ -1,7 +1,8 @@
 """The start menu of a master program on the real NYX5: the program sends its catalogue (.4sm: Stammdaten
 with the subgroup Preise before the command Kunden, and Verkauf) with its main window. Double-clicking a
 command asks the server to start it (TRIGGERED ID="EXEC"); double-clicking a group only opens it, and
-the open groups are remembered per company and form. As menu bar, the keyboard reaches the commands."""
+the open groups are remembered per company and form. As menu bar, the keyboard reaches the commands. The
+commands are also programs to pick in the universal search (Ctrl+K)."""
 
 import os
 import re
@@ -11,11 +12,14 @@ from fakefgl import base64_text, element, program_startup
 from nyxprocess import read_text, wait_until
 from programcase import WINDOW_TIMEOUT, ProgramTestCase, read_screen_fixture, xdotool
 from screenshots import screenshot
+from test_overlays import window_geometry
 
 PROGRAM_ID = 1
 PROGRAM_PID = 4700
 COMPANY = "01"
 GROUP = "01--f_main"
+SEARCH_POPUP_WIDTH = 500
+SEARCH_POPUP_TITLE = "NYX - Korvel Desktop Client"
 
 
 def text_lines(width, height, pixels, left, top):
@@ -113,3 +117,23 @@ class StartMenuTest(ProgramTestCase):
         time.sleep(0.4)
         xdotool("key", "Down", "Return")
         self.assertEqual(self.fgl.read_line(), '<TRIGGERED ID="EXEC" PROGRAMNAME="p_kunde"/>')
+
+    def search_popup(self):
+        for window in self.nyx.find_windows(".*"):
+            if (self.nyx.window_title(window) == SEARCH_POPUP_TITLE and
+                    window_geometry(window)[2] == SEARCH_POPUP_WIDTH):
+                return window
+        return None
+
+    def test_ctrl_k_starts_a_program_of_the_start_menu_through_the_master(self):
+        # The catalogue arrives before the popup was ever opened.
+        self.open_master()
+        xdotool("key", "--clearmodifiers", "ctrl+k")
+        self.assertTrue(wait_until(self.search_popup, WINDOW_TIMEOUT), "no search popup")
+        time.sleep(0.3)
+        xdotool("type", "--delay", "40", "kunden")
+        xdotool("key", "--clearmodifiers", "Return")
+        # No dashboard tells a company and database: the bare program.
+        self.assertEqual(self.fgl.read_line(), '<TRIGGERED ID="EXEC" PROGRAMNAME="fglgo p_kunde"/>')
+        self.assertTrue(wait_until(lambda: not self.search_popup(), WINDOW_TIMEOUT))
+        self.fgl.expect_no_reply(wait=0.5)

@@ -6,10 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringConverter>
-#include <QTextStream>
 
 namespace NYX {
 
@@ -22,11 +19,13 @@ const QString &rememberedTmpDir()
     return folder;
 }
 
-void rotateWhenTooLarge(const QString &path)
+bool openForAppend(QFile &file)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.size() <= logRotateThreshold)
-        return;
+    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+}
+
+void rotate(const QString &path)
+{
     const QString previous = path + QStringLiteral(".1");
     QFile::remove(previous);
     // A failed rotation is not fatal: the line is then appended to the large file.
@@ -55,19 +54,21 @@ QString diagnosticLogLine(const QDateTime &when, const QString &text)
 void writeDiagnosticLog(const QString &logName, const QString &text)
 {
     const QString &folder = rememberedTmpDir();
-    QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + logName;
-    rotateWhenTooLarge(path);
-
+    // Logs are written often (every table save and restore): the folder is made only when the log cannot
+    // be opened without it, and the size comes from the open file.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    bool opened = openForAppend(file) || (QDir().mkpath(folder) && openForAppend(file));
+    if (opened && file.size() > logRotateThreshold) {
+        file.close();
+        rotate(path);
+        opened = openForAppend(file);
+    }
+    if (!opened) {
         qDebug() << "cannot open diagnostic log file:" << file.fileName();
         return;
     }
-    QTextStream stream(&file);
-    stream.setEncoding(QStringConverter::Utf8);
-    stream << diagnosticLogLine(QDateTime::currentDateTime(), text);
-    stream.flush();
+    file.write(diagnosticLogLine(QDateTime::currentDateTime(), text).toUtf8());
     file.close();
 }
 

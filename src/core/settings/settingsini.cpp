@@ -113,11 +113,10 @@ QByteArray readSettingsBytes(const QString &group, const QString &key)
     return readWithFallback(store, GroupNames(group), key).toByteArray();
 }
 
-QHash<QString, QString> readSettingsGroup(const QString &group)
+namespace {
+
+QHash<QString, QString> groupValues(QSettings &store, const GroupNames &names)
 {
-    QMutexLocker locker(&settingsIniMutex());
-    QSettings store(settingsIniPath(), QSettings::IniFormat);
-    const GroupNames names(group);
     QHash<QString, QString> values;
     store.beginGroup(names.encoded);
     for (const QString &key : store.allKeys())
@@ -132,6 +131,26 @@ QHash<QString, QString> readSettingsGroup(const QString &group)
         }
         store.endGroup();
     }
+    return values;
+}
+
+} // namespace
+
+QHash<QString, QString> readSettingsGroup(const QString &group)
+{
+    QMutexLocker locker(&settingsIniMutex());
+    QSettings store(settingsIniPath(), QSettings::IniFormat);
+    return groupValues(store, GroupNames(group));
+}
+
+QHash<QString, QString> readSettingsGroup(const QString &group, const QString &bytesKey, QByteArray *bytes)
+{
+    QMutexLocker locker(&settingsIniMutex());
+    QSettings store(settingsIniPath(), QSettings::IniFormat);
+    const GroupNames names(group);
+    QHash<QString, QString> values = groupValues(store, names);
+    *bytes =
+        values.contains(bytesKey) ? readWithFallback(store, names, bytesKey).toByteArray() : QByteArray();
     return values;
 }
 

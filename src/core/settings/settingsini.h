@@ -32,6 +32,10 @@ QByteArray readSettingsBytes(const QString &group, const QString &key);
 // in what the encoded group lacks or holds empty.
 QHash<QString, QString> readSettingsGroup(const QString &group);
 
+// readSettingsGroup, and readSettingsBytes of one of its keys when the group holds that key (else empty
+// bytes), from one opening of the store.
+QHash<QString, QString> readSettingsGroup(const QString &group, const QString &bytesKey, QByteArray *bytes);
+
 // The group's keys, each followed by "|", in one text; empty when the group has none.
 QString settingsGroupKeys(const QString &group);
 

@@ -36,12 +36,16 @@ bool keptByDom(const QXmlStreamReader &reader)
 class Walk
 {
 public:
-    explicit Walk(const QString &text)
+    Walk(const QString &text, QXmlStreamReader &reader)
         : m_text(text)
-        , m_reader(text)
+        , m_reader(reader)
     {
+        m_reader.clear();
         m_reader.setNamespaceProcessing(false);
+        m_reader.addData(text);
     }
+
+    ~Walk() { m_reader.clear(); }
 
     bool run(QList<Span> &spans, QList<QList<ArrayRowBatch::Row>> &blocks)
     {
@@ -202,7 +206,7 @@ private:
     }
 
     const QString &m_text;
-    QXmlStreamReader m_reader;
+    QXmlStreamReader &m_reader;
 };
 
 } // namespace
@@ -216,12 +220,18 @@ bool ArrayRowsExtractor::carriesRows(const QString &upperCommandName)
 
 ArrayRowsExtractor::Result ArrayRowsExtractor::extract(const QString &envelope)
 {
+    QXmlStreamReader reader;
+    return extract(envelope, reader);
+}
+
+ArrayRowsExtractor::Result ArrayRowsExtractor::extract(const QString &envelope, QXmlStreamReader &reader)
+{
     Result result;
     if (!envelope.contains(rowsTag)) {
         return result;
     }
     QList<Span> spans;
-    Walk walk(envelope);
+    Walk walk(envelope, reader);
     if (!walk.run(spans, result.rowsBlocks) || result.rowsBlocks.isEmpty()) {
         result.rowsBlocks.clear();
         return result;

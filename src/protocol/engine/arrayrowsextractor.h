@@ -8,6 +8,7 @@
 #include <QString>
 
 class QDomDocument;
+class QXmlStreamReader;
 
 // Takes the rows of the array statements (DISPLAYARRAY, INPUTARRAY, WAITFOREVENT) out of an envelope in
 // one streaming pass, before the envelope is read into a DOM: a ROWS element directly below such a
@@ -32,6 +33,8 @@ public:
     using ElementRows = QPair<QDomElement, QList<ArrayRowBatch::Row>>;
 
     static Result extract(const QString &envelope);
+    // The same with a reader of the caller's (cleared before and after).
+    static Result extract(const QString &envelope, QXmlStreamReader &reader);
 
     // Pairs the emptied ROWS elements of the document read from result.text with their rows (moved out
     // of the result). False when the document does not hold exactly the emptied elements.

@@ -345,13 +345,11 @@ bool ProtocolHandler::handleFrame(QByteArrayView rawFrame)
     }
 
     QDomDocument document;
-    QString errorMessage;
-    int errorLine = 0;
-    int errorColumn = 0;
-    if (!parseFrame(repaired.text, document, &errorMessage, &errorLine, &errorColumn)) {
+    EnvelopeParser::Error error;
+    if (!m_envelopeParser.parse(repaired.text, document, m_extractedRows, &error)) {
         fprintf(stderr,
                 "ProtocolHandler: XML parse error '%s' at line %d col %d \xE2\x80\x94 frame skipped:\n%.*s\n",
-                errorMessage.toUtf8().constData(), errorLine, errorColumn, parseErrorFrameBytes,
+                error.message.toUtf8().constData(), error.line, error.column, parseErrorFrameBytes,
                 repaired.text.toUtf8().constData());
         fflush(stderr);
         qDebug().noquote() << "MISSMATCH : " + repaired.text;
@@ -405,25 +403,6 @@ bool ProtocolHandler::handleFrame(QByteArrayView rawFrame)
     m_currentPid = 0;
     m_extractedRows.clear();
     return true;
-}
-
-bool ProtocolHandler::parseFrame(const QString &text, QDomDocument &document, QString *errorMessage,
-                                 int *errorLine, int *errorColumn)
-{
-    m_extractedRows.clear();
-    ArrayRowsExtractor::Result extract = ArrayRowsExtractor::extract(text);
-    if (!extract.extracted) {
-        return document.setContent(text, errorMessage, errorLine, errorColumn);
-    }
-    if (document.setContent(extract.text, errorMessage, errorLine, errorColumn)) {
-        if (ArrayRowsExtractor::assign(document, extract, m_extractedRows)) {
-            return true;
-        }
-        qWarning("ProtocolHandler: the rows taken out of the envelope do not match its DOM; read whole");
-    }
-    m_extractedRows.clear();
-    document = QDomDocument();
-    return document.setContent(text, errorMessage, errorLine, errorColumn);
 }
 
 bool ProtocolHandler::extractedRows(const QDomElement &rowsElement, QList<ArrayRowBatch::Row> &rows) const

@@ -8,6 +8,7 @@
 #include "protocol/dispatch/dispatchhost.h"
 #include "protocol/dispatch/protocoldispatcher.h"
 #include "protocol/engine/arrayrowsextractor.h"
+#include "protocol/engine/envelopeparser.h"
 #include "protocol/engine/sessiondebugfiles.h"
 #include "protocol/trace/passwordfieldmask.h"
 
@@ -133,10 +134,6 @@ private:
     // False ends the run (no screen controller for the envelope).
     bool handleFrame(QByteArrayView frame);
     void copyEnvelope(const QString &frame);
-    // Reads the repaired frame into the document; the rows of array statements are taken out first
-    // (ArrayRowsExtractor) and kept in m_extractedRows for the element handlers.
-    bool parseFrame(const QString &text, QDomDocument &document, QString *errorMessage, int *errorLine,
-                    int *errorColumn);
     QObject *selectController(int id, int pid);
     void handleCommands(const QDomElement &commands, int id, int pid);
     void consumeInput(qsizetype bytes);
@@ -172,6 +169,7 @@ private:
     bool m_abandonEnvelope = false;
     // The ROWS elements of the current envelope whose rows were taken out before the DOM was built.
     QList<ArrayRowsExtractor::ElementRows> m_extractedRows;
+    EnvelopeParser m_envelopeParser;
 
     PasswordFieldMask m_passwordMask;
     ProtocolParser m_parser;

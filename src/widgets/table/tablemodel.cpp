@@ -457,5 +457,7 @@ void TableModel::setHeaderLabel(int col, Label *label)
 
 Label *TableModel::headerLabel(int col) const
 {
-    return m_headerLabels.value(col).data();
+    // No copy of the guard: the restore asks for every column.
+    const auto label = m_headerLabels.constFind(col);
+    return label != m_headerLabels.constEnd() ? label->data() : nullptr;
 }

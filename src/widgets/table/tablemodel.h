@@ -79,11 +79,12 @@ public:
     // signal announces a header change of that section.
     void setHeaderLabel(int col, Label *label);
     Label *headerLabel(int col) const;
+    // The stored text of a cell (what RawTextRole gives); empty outside the table.
+    QString cellText(int row, int col) const;
 
 private:
     using CellKey = QPair<int, int>;
 
-    QString cellText(int row, int col) const;
     QString cellToolTip(int row, int col) const;
     QString backgroundName(int row, int col) const;
     QString textColorName(int row, int col) const;

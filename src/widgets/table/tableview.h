@@ -301,6 +301,9 @@ private:
     QString savedSortIndicator() const;
     int savedSortColumn() const;
     void applySortRestore(int index, const QString &indicator);
+    // schemaSignature over the Label names of the columns (columnLabelNames).
+    QString schemaSignature(const QStringList &labels) const;
+    static QStringList columnLabelNames(const TableModel *tm);
     void showSortIndicator(int section, Qt::SortOrder order);
     bool headerEvent(QEvent *event);
     bool viewportFilterEvent(QEvent *event);

@@ -19,11 +19,17 @@ void toClipboard(const QString &text)
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
-QString cleanedForTable(QString text)
+// Appends a cell without its double quotes and line feeds (most cells hold neither and go as they are).
+void appendCleanedForTable(QString &text, const QString &cell)
 {
-    text.remove(QLatin1Char('"'));
-    text.remove(QLatin1Char('\n'));
-    return text;
+    if (!cell.contains(QLatin1Char('"')) && !cell.contains(QLatin1Char('\n'))) {
+        text += cell;
+        return;
+    }
+    QString cleaned = cell;
+    cleaned.remove(QLatin1Char('"'));
+    cleaned.remove(QLatin1Char('\n'));
+    text += cleaned;
 }
 
 } // namespace
@@ -109,14 +115,14 @@ void TableView::copyTable()
     const int rows = m->rowCount();
     text.reserve(text.size() + qsizetype(rows) * columns.size() * 8);
     for (int row = 0; row < rows; ++row) {
-        // The stored texts are read from the model behind the proxy, one row mapping per row.
+        // The stored texts (what cellCopyText gives for the table model) are read from the model behind
+        // the proxy, one row mapping per row.
         const int sourceRow = tm && proxy ? proxy->mapToSource(m->index(row, 0)).row() : -1;
         for (qsizetype i = 0; i < columns.size(); ++i) {
             if (i > 0)
                 text += QLatin1Char('\t');
-            const QModelIndex index =
-                sourceRow >= 0 ? tm->index(sourceRow, columns.at(i)) : m->index(row, columns.at(i));
-            text += cleanedForTable(cellCopyText(index));
+            appendCleanedForTable(text, sourceRow >= 0 ? tm->cellText(sourceRow, columns.at(i))
+                                                       : cellCopyText(m->index(row, columns.at(i))));
         }
         text += QLatin1Char('\n');
     }

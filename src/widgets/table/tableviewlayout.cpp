@@ -86,14 +86,30 @@ QString TableView::settingsGroup() const
 QString TableView::schemaSignature() const
 {
     const TableModel *tm = tableModel();
+    return schemaSignature(tm ? columnLabelNames(tm) : QStringList());
+}
+
+QString TableView::schemaSignature(const QStringList &labels) const
+{
+    const TableModel *tm = tableModel();
     const int columns = tm ? tm->columnCount() : 0;
     QStringList parts{m_tableName, QString::number(columns)};
     for (int col = 0; col < columns; ++col) {
         const QString name = tm->columnName(col);
-        parts.append(name.isEmpty() ? labelName(tm->headerLabel(col)) : name);
+        parts.append(name.isEmpty() ? labels.value(col) : name);
     }
     return QString::fromLatin1(
         QCryptographicHash::hash(parts.join(QLatin1Char('|')).toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QStringList TableView::columnLabelNames(const TableModel *tm)
+{
+    QStringList names;
+    const int columns = tm->columnCount();
+    names.reserve(columns);
+    for (int col = 0; col < columns; ++col)
+        names.append(labelName(tm->headerLabel(col)));
+    return names;
 }
 
 void TableView::restorePersistentSettings()
@@ -109,17 +125,17 @@ void TableView::restorePersistentSettings()
 
     const QString group = settingsGroup();
     const int actualCount = tm->columnCount();
-    const QHash<QString, QString> stored = NYX::readSettingsGroup(group);
+    QByteArray state;
+    const QHash<QString, QString> stored = NYX::readSettingsGroup(group, m_tableName + kStateKey, &state);
     const QString savedCount = stored.value(m_tableName + kColumnCountKey);
     const QString savedSignature = stored.value(m_tableName + kSignatureKey);
-    const QByteArray state = stored.contains(m_tableName + kStateKey)
-                                 ? NYX::readSettingsBytes(group, m_tableName + kStateKey)
-                                 : QByteArray();
+    // The Label names of the columns, asked once: every step below needs them.
+    const QStringList labels = columnLabelNames(tm);
 
     if (!state.isEmpty()) {
         const bool bothKnown = !savedCount.isEmpty() && !savedSignature.isEmpty();
         // Only a state saved with both keys is checked against the columns built now.
-        const QString actualSignature = bothKnown ? schemaSignature() : QString();
+        const QString actualSignature = bothKnown ? schemaSignature(labels) : QString();
         if (bothKnown && (savedCount.toInt() != actualCount || savedSignature != actualSignature)) {
             settingsLog(QStringLiteral("TABLE state-ignored group=%1 table=%2 savedColumns=%3 actualColumns=%4 "
                                        "savedSig=%5 actualSig=%6")
@@ -135,7 +151,7 @@ void TableView::restorePersistentSettings()
                                                                           : loadColumnSettings(form);
             const int limit = qMin(int(hidden.size()), header->count());
             for (int i = 0; i < limit; ++i) {
-                const QString label = labelName(tm->headerLabel(i));
+                const QString label = i < labels.size() ? labels.at(i) : labelName(tm->headerLabel(i));
                 if (label.isEmpty() || header->isSectionHidden(i) == hidden.at(i) ||
                     columns.hideColumn(m_tableName, label, -1) >= 0)
                     continue;
@@ -145,11 +161,15 @@ void TableView::restorePersistentSettings()
     }
 
     // Widths stored by column name win over those inside the state.
+    const QString keyPrefix = m_tableName + QLatin1Char('/');
+    QString widthKey;
     for (int col = 0; col < actualCount; ++col) {
-        const QString label = labelName(tm->headerLabel(col));
+        const QString &label = labels.at(col);
         if (label.isEmpty())
             continue;
-        const int width = stored.value(m_tableName + QLatin1Char('/') + label + kWidthKey).toInt();
+        widthKey.clear();
+        widthKey.append(keyPrefix).append(label).append(kWidthKey);
+        const int width = stored.value(widthKey).toInt();
         if (width > 0 && width != header->sectionSize(col))
             header->resizeSection(col, width);
     }
@@ -203,7 +223,11 @@ void TableView::restoreSortOrder()
 void TableView::applySortRestore(int index, const QString &storedIndicator)
 {
     QHeaderView *header = horizontalHeader();
-    disconnect(header, &QHeaderView::sortIndicatorChanged, this, &TableView::saveSortOrder);
+    // The restore itself is neither stored nor sent. During the layout restore the header's signals are
+    // held back already, and the connection can stay.
+    const bool detach = !header->signalsBlocked();
+    if (detach)
+        disconnect(header, &QHeaderView::sortIndicatorChanged, this, &TableView::saveSortOrder);
     const bool withForm = formWindowInfo(getForm()) != nullptr;
     const QString group = settingsGroup();
     QString indicator = storedIndicator;
@@ -218,7 +242,8 @@ void TableView::applySortRestore(int index, const QString &storedIndicator)
                 if (guard)
                     guard->restoreSortOrder();
             });
-            connect(header, &QHeaderView::sortIndicatorChanged, this, &TableView::saveSortOrder);
+            if (detach)
+                connect(header, &QHeaderView::sortIndicatorChanged, this, &TableView::saveSortOrder);
             return;
         }
         settingsLog(QStringLiteral("SORT restore dropped group=%1 table=%2 idx=%3 ind=%4 columns=%5")
@@ -235,7 +260,8 @@ void TableView::applySortRestore(int index, const QString &storedIndicator)
         showSortIndicator(index, Qt::DescendingOrder);
     else
         showSortIndicator(-1, Qt::AscendingOrder);
-    connect(header, &QHeaderView::sortIndicatorChanged, this, &TableView::saveSortOrder);
+    if (detach)
+        connect(header, &QHeaderView::sortIndicatorChanged, this, &TableView::saveSortOrder);
 }
 
 void TableView::showSortIndicator(int section, Qt::SortOrder order)

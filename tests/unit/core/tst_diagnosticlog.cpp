@@ -99,6 +99,12 @@ void TestDiagnosticLog::lineIsStampedAndUtf8()
 
     NYX::writeMdiLog(QStringLiteral("to mdi"));
     QVERIFY(readAll(m_folder + QStringLiteral("/mdi.log")).endsWith("] to mdi\n"));
+
+    // A data folder removed while the client runs is made again by the next line.
+    QVERIFY(QDir(m_folder).removeRecursively());
+    NYX::writeDiagnosticLog(QStringLiteral("format.log"), QStringLiteral("third"));
+    QCOMPARE(readAll(path).count('\n'), 1);
+    QVERIFY(readAll(path).endsWith("] third\n"));
 }
 
 void TestDiagnosticLog::rotationAtThreshold_data()

@@ -137,6 +137,12 @@ void TestStartMenu::treeFollowsTheCatalogue()
     QCOMPARE(search.items, (QStringList{u"p_preis|Preisliste|Preise|"_s, u"p_tief|Ganz tief|Tief|"_s,
                                         u"p_kunde|Kunden|Stammdaten|"_s, u"p_hilfe|Hilfe||"_s,
                                         u"p_angebot & \"neu\"|Angebot|Verkauf|"_s, u"p_leer||Verkauf|"_s}));
+
+    // A popup first opened after the catalogue arrived offers the same programs.
+    SearchStandIn later;
+    NYX::StartMenuNavigation::setTarget(&later);
+    NYX::StartMenuNavigation::setTarget(nullptr);
+    QCOMPARE(later.items, search.items);
 }
 
 void TestStartMenu::doubleClickSendsTheCommandOnly()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "protocol/engine/arrayrowsextractor.h"
+
+#include <QList>
+#include <QString>
+#include <QXmlStreamReader>
+
+class QDomDocument;
+
+// Reads the repaired envelopes of one connection into DOM documents, one after the other. The rows of
+// array statements are taken out first (ArrayRowsExtractor) and paired with their emptied ROWS
+// elements. One XML reader serves every envelope: setting up a reader costs more than reading a short
+// envelope, and a connection reads thousands of them. Documents and errors are those of
+// QDomDocument::setContent on the same text without namespace processing.
+class EnvelopeParser
+{
+public:
+    struct Error
+    {
+        QString message;
+        int line = 0;
+        int column = 0;
+    };
+
+    // False when the text is not well-formed; error then tells why and where, rows stays empty.
+    bool parse(const QString &text, QDomDocument &document, QList<ArrayRowsExtractor::ElementRows> &rows,
+               Error *error = nullptr);
+
+private:
+    bool read(const QString &text, QDomDocument &document, Error *error);
+
+    QXmlStreamReader m_reader;
+};
