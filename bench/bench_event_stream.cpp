@@ -1,9 +1,9 @@
 // The event-stream reader on 4 MB of events (and on 2 MB, to see that it is linear), fed in 1-byte and in
 // 64 KiB chunks, against one QByteArray::split('\n') over the same bytes. Each figure is the best of
 // several runs; the runs of all measurements alternate, so that a busy machine disturbs them alike.
+#include "benchtiming.h"
 #include "core/net/eventstreamreader.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -13,7 +13,7 @@ namespace {
 constexpr qsizetype largeSize = 4 * 1024 * 1024;
 constexpr qsizetype smallSize = largeSize / 2;
 constexpr qsizetype bigChunk = 64 * 1024;
-constexpr int repetitions = 7;
+constexpr int repetitions = 15;
 
 // Progress events as a gateway sends them, with a comment now and then.
 QByteArray streamOf(qsizetype size)
@@ -44,20 +44,6 @@ qsizetype splitOnce(const QByteArray &stream)
     return stream.split('\n').size();
 }
 
-struct Timing
-{
-    double best = 1e300;
-    qsizetype sink = 0;
-
-    template<typename Work>
-    void measure(Work work)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        sink += work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-};
 
 } // namespace
 
@@ -75,7 +61,7 @@ void BenchEventStream::readerIsLinearAndNearASplit()
     const QByteArray small = streamOf(smallSize);
     QCOMPARE(readInChunks(large, 1), readInChunks(large, bigChunk));
 
-    Timing split, bytesLarge, bytesSmall, chunksLarge, chunksSmall;
+    BenchTiming split, bytesLarge, bytesSmall, chunksLarge, chunksSmall;
     for (int i = 0; i < repetitions; ++i) {
         split.measure([&] { return splitOnce(large); });
         bytesLarge.measure([&] { return readInChunks(large, 1); });

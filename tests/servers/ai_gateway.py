@@ -25,19 +25,17 @@ answer. A stream rule:
     "broken"      end the chunked body without its last chunk (a transfer broken off)
     "status", "content_type"  of the answer (default 200, "text/event-stream")
 "briefing": {"status": HTTP status, "body": object, "delay_ms": wait} (default: an "ok" briefing).
-"aktiv": the help chat's switch.
+"aktiv": the help chat's switch; "status_delay_ms": wait before the status answer.
 Stop it with SIGTERM or SIGKILL.
 """
 
 import argparse
 import http.server
 import json
-import os
-import sys
 import time
 import base64
 
-from http_recorder import Recorder
+from http_recorder import Recorder, serve
 
 LINE_ENDS = {"lf": b"\n", "crlf": b"\r\n", "cr": b"\r"}
 FOREVER_S = 3600
@@ -109,6 +107,7 @@ def make_handler(scenario, recorder):
                 time.sleep(rule.get("delay_ms", 0) / 1000.0)
                 self.send_json(rule.get("status", 200), rule.get("body") or default_briefing(request))
             elif path == "/hilfe/status":
+                time.sleep(scenario.get("status_delay_ms", 0) / 1000.0)
                 self.send_json(200, {"aktiv": scenario.get("aktiv", True)})
             elif path == "/hilfe/bewertung":
                 self.send_json(200, {"status": "ok"})
@@ -190,21 +189,8 @@ def main():
     if args.scenario:
         with open(args.scenario, encoding="utf-8") as handle:
             scenario = json.load(handle)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(scenario, Recorder(args.record)))
-    server.daemon_threads = True
-    port = server.server_address[1]
-    if args.port_file:
-        with open(args.port_file + ".part", "w", encoding="ascii") as handle:
-            handle.write("%d\n" % port)
-        os.replace(args.port_file + ".part", args.port_file)
-    else:
-        sys.stdout.write("%d\n" % port)
-        sys.stdout.flush()
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-
+    serve(http.server.ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(scenario, Recorder(args.record))),
+          args.port_file)
 
 if __name__ == "__main__":
     main()

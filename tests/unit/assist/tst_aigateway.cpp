@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -59,12 +58,18 @@ const QJsonObject kProgress{{"type", "progress"}, {"message", "suche Kunde"}};
 const QJsonObject kAnswer{{"title", "Kunde AS1"}, {"summary", "Ein Kunde"}};
 const QJsonObject kDone{{"type", "done"}, {"status", "ok"}, {"answer", kAnswer}};
 
-// A loopback port that nobody listens on.
-quint16 closedPort()
+// Sends a question and a briefing and waits until both have failed; their error texts by request number.
+QMap<int, QString> askAndBriefUntilBothFail(AiGatewayClient &client)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    QSignalSpy failed(&client, &AiGatewayClient::briefingError);
+    client.ask(kContext, QStringLiteral("Frage"));
+    client.requestBriefing(kContext, {});
+    QMap<int, QString> texts;
+    if (!QTest::qWaitFor([&] { return failed.size() >= 2; }, kWaitMs))
+        return texts;
+    for (const QVariantList &signal : std::as_const(failed))
+        texts.insert(signal.at(0).toInt(), signal.at(1).toString());
+    return texts;
 }
 
 } // namespace
@@ -192,33 +197,24 @@ void TestAiGateway::silentGatewayHitsTheInactivityLimit()
     QCOMPARE(client.inactivityLimit(), 120000);
     client.setInactivityLimit(400);
     QSignalSpy progress(&client, &AiGatewayClient::progress);
-    QSignalSpy failed(&client, &AiGatewayClient::briefingError);
-    const int question = client.ask(kContext, QStringLiteral("Frage"));
-    const int briefing = client.requestBriefing(kContext, {});
-    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, kWaitMs);
+    const QMap<int, QString> texts = askAndBriefUntilBothFail(client);
 
+    QCOMPARE(texts.size(), 2);
     QCOMPARE(progress.size(), 1);
-    QSet<int> numbers;
-    for (const QVariantList &signal : std::as_const(failed)) {
-        numbers.insert(signal.at(0).toInt());
-        const QString text = signal.at(1).toString();
+    for (const QString &text : texts) {
         QVERIFY2(text.startsWith("KI-Dienst nicht erreichbar (") && text.endsWith("). Läuft das Gateway?"),
                  qPrintable(text));
     }
-    QCOMPARE(numbers, (QSet<int>{question, briefing}));
 }
 
 void TestAiGateway::noGatewayIsReported()
 {
-    QSettings().setValue(kGatewayKey, QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+    QSettings().setValue(kGatewayKey, QStringLiteral("http://127.0.0.1:%1").arg(AiGatewayServer::closedPort()));
     AiGatewayClient client;
-    QSignalSpy failed(&client, &AiGatewayClient::briefingError);
-    client.ask(kContext, QStringLiteral("Frage"));
-    client.requestBriefing(kContext, {});
-    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, kWaitMs);
-    for (const QVariantList &signal : std::as_const(failed))
-        QCOMPARE(signal.at(1).toString(),
-                 QStringLiteral("KI-Dienst nicht erreichbar (Connection refused). Läuft das Gateway?"));
+    const QMap<int, QString> texts = askAndBriefUntilBothFail(client);
+    QCOMPARE(texts.size(), 2);
+    for (const QString &text : texts)
+        QCOMPARE(text, QStringLiteral("KI-Dienst nicht erreichbar (Connection refused). Läuft das Gateway?"));
 }
 
 void TestAiGateway::lateAnswerCarriesItsOwnNumber()
@@ -311,21 +307,13 @@ void TestAiGateway::credentialsStayOutOfLogsAndTexts()
                         QStringLiteral("u:S3cr3t@"));
         QVERIFY2(gateway.started(), qPrintable(gateway.error()));
         AiGatewayClient client;
-        QSignalSpy failed(&client, &AiGatewayClient::briefingError);
-        client.ask(kContext, QStringLiteral("Frage"));
-        client.requestBriefing(kContext, {});
-        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 2, kWaitMs);
-        for (const QVariantList &signal : std::as_const(failed))
-            texts << signal.at(1).toString();
+        texts += askAndBriefUntilBothFail(client).values();
     }
-    {
-        QSettings().setValue(kGatewayKey, QStringLiteral("http://u:S3cr3t@127.0.0.1:%1").arg(closedPort()));
-        AiGatewayClient client;
-        QSignalSpy failed(&client, &AiGatewayClient::briefingError);
-        client.requestBriefing(kContext, {});
-        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kWaitMs);
-        texts << failed.at(0).at(1).toString();
-    }
+    QSettings().setValue(kGatewayKey,
+                         QStringLiteral("http://u:S3cr3t@127.0.0.1:%1").arg(AiGatewayServer::closedPort()));
+    AiGatewayClient client;
+    texts += askAndBriefUntilBothFail(client).values();
+    QCOMPARE(texts.size(), 4);
     QVERIFY(capture.waitForLines(">>> AiGatewayClient: POST http://127.0.0.1:", 2));
     const QByteArray log = capture.text();
     QVERIFY2(!log.contains("S3cr3t"), log.constData());

@@ -19,7 +19,6 @@
 #include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,13 +44,6 @@ void useForwardPort(quint16 port)
     HelpChatPort::instance()->setPort(port);
 }
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 QJsonObject frageRule(const QJsonObject &rule)
 {
     return QJsonObject{{"frage", QJsonArray{rule}}};
@@ -69,6 +61,7 @@ private Q_SLOTS:
     void statusProbe_data();
     void statusProbe();
     void unreachableService();
+    void answerOfAnOldPortCountsForNothing();
     void questionWithContextAndHistory();
     void questionFailures_data();
     void questionFailures();
@@ -131,9 +124,28 @@ void TestHilfeChat::unreachableService()
 {
     StderrCapture capture;
     int runs = 0;
-    useForwardPort(closedPort());
+    useForwardPort(AiGatewayServer::closedPort());
     HilfeChatClient::checkStatus([&] { ++runs; });
     QVERIFY(capture.waitForLines(">>> HilfeChat: status aus (Connection refused)"));
+    QVERIFY(!HilfeChatClient::isActive());
+    QCOMPARE(runs, 0);
+}
+
+void TestHilfeChat::answerOfAnOldPortCountsForNothing()
+{
+    AiGatewayServer slow;
+    QVERIFY2(slow.start({{"aktiv", true}, {"status_delay_ms", 600}}), qPrintable(slow.errorString()));
+    StderrCapture capture;
+    int runs = 0;
+    useForwardPort(slow.port());
+    HilfeChatClient::checkStatus([&] { ++runs; });
+    QTRY_COMPARE_WITH_TIMEOUT(slow.requests("/hilfe/status").size(), 1, kWaitMs);
+
+    // The forward moves while the probe waits for its answer: the new port is probed at once.
+    useForwardPort(AiGatewayServer::closedPort());
+    QVERIFY(capture.waitForLines(">>> HilfeChat: status aus (Connection refused)"));
+    QTest::qWait(1000);
+    QVERIFY(!capture.text().contains("status aktiv"));
     QVERIFY(!HilfeChatClient::isActive());
     QCOMPARE(runs, 0);
 }

@@ -1,6 +1,7 @@
 #include "aigatewayserver.h"
 
 #include <QJsonDocument>
+#include <QTcpServer>
 
 bool AiGatewayServer::start(const QJsonObject &scenario, quint16 port)
 {
@@ -27,4 +28,11 @@ QList<HttpRecorder::Request> AiGatewayServer::requests(const QString &prefix) co
             matching.append(request);
     }
     return matching;
+}
+
+quint16 AiGatewayServer::closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }

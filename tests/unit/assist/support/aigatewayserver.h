@@ -16,6 +16,9 @@ public:
     // Starts it again with the scenario and port of the last start.
     bool restart();
 
+    // A loopback port that nobody listens on.
+    static quint16 closedPort();
+
     quint16 port() const { return m_server.port(); }
     QString errorString() const { return m_server.errorString(); }
     QList<HttpRecorder::Request> requests() const { return m_server.requests(); }
