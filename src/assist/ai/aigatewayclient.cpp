@@ -35,6 +35,11 @@ QString errorMember(const QJsonObject &object)
     return error.isString() ? error.toString() : kFailedText;
 }
 
+QByteArray compactJson(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 // What one question's handlers share: the stream read so far and whether its "done" event came.
 struct AskStream
 {
@@ -60,7 +65,7 @@ QString AiGatewayClient::gatewayUrl()
     return QSettings().value(kGatewayUrlKey, defaultGatewayUrl()).toString();
 }
 
-QNetworkReply *AiGatewayClient::post(const QString &path, const QJsonObject &body, bool eventStream)
+QNetworkReply *AiGatewayClient::post(const QString &path, const QByteArray &body, bool eventStream)
 {
     QNetworkRequest request(QUrl(gatewayUrl() + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -68,15 +73,14 @@ QNetworkReply *AiGatewayClient::post(const QString &path, const QJsonObject &bod
         request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("text/event-stream"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(m_inactivityLimitMs);
-    return m_network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    return m_network->post(request, body);
 }
 
 int AiGatewayClient::ask(const QJsonObject &context, const QString &question)
 {
     const int number = nextRequest();
-    QNetworkReply *reply =
-        post(kAskPath,
-             QJsonObject{{QStringLiteral("context"), context}, {QStringLiteral("question"), question}}, true);
+    const QJsonObject body{{QStringLiteral("context"), context}, {QStringLiteral("question"), question}};
+    QNetworkReply *reply = post(kAskPath, compactJson(body), true);
     auto stream = std::make_shared<AskStream>();
 
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, stream, number] {
@@ -119,10 +123,11 @@ int AiGatewayClient::requestBriefing(const QJsonObject &context, const QJsonArra
 int AiGatewayClient::postJson(const QString &path, const QJsonObject &body, const QString &resultKey)
 {
     const int number = nextRequest();
-    const qint64 size = QJsonDocument(body).toJson(QJsonDocument::Compact).size();
-    QNetworkReply *reply = post(path, body, false);
+    const QByteArray bytes = compactJson(body);
+    QNetworkReply *reply = post(path, bytes, false);
     std::fprintf(stderr, ">>> AiGatewayClient: POST %s (%lld B)\n",
-                 NYX::NetworkRedaction::url(reply->url()).toUtf8().constData(), static_cast<long long>(size));
+                 NYX::NetworkRedaction::url(reply->url()).toUtf8().constData(),
+                 static_cast<long long>(bytes.size()));
 
     connect(reply, &QNetworkReply::finished, this, [this, reply, resultKey, number] {
         reply->deleteLater();

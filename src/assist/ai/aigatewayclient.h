@@ -43,7 +43,7 @@ Q_SIGNALS:
     void progress(int request, const QString &message);
 
 private:
-    QNetworkReply *post(const QString &path, const QJsonObject &body, bool eventStream);
+    QNetworkReply *post(const QString &path, const QByteArray &body, bool eventStream);
     int nextRequest() { return ++m_lastRequest; }
 
     QNetworkAccessManager *m_network;
