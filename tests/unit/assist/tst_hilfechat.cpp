@@ -278,6 +278,12 @@ void TestHilfeChat::pageAddresses()
     HelpChatPort::instance()->setPort(0);
     QCOMPARE(HilfeChatClient::baseUrl(), QString());
     QCOMPARE(HilfeChatClient::pageUrl("de", 42, QString()), QUrl("/hilfe/seite/de/42.html"));
+    // Without a forward a question fails at once, with an empty message.
+    HilfeChatClient client;
+    QSignalSpy failed(&client, &HilfeChatClient::answerError);
+    client.ask(kKontext, {}, QStringLiteral("Frage"), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kWaitMs);
+    QCOMPARE(failed.at(0), (QVariantList{5, QString()}));
 
     HelpChatPort::instance()->setPort(41234);
     QCOMPARE(HilfeChatClient::pageUrl(" EN-us ", 42, "abschnitt"),
