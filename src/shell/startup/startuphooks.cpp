@@ -1,5 +1,6 @@
 #include "shell/startup/startuphooks.h"
 
+#include "assist/helpchat/hilfechatclient.h"
 #include "dashboard/settings/dashboardsettings.h"
 #include "windows/containers/containermanager.h"
 
@@ -21,7 +22,8 @@ void migrateDashboardSettings()
 
 void checkHelpChatStatus()
 {
-    // No help chat is reachable before a login; its client queries the status itself once it exists.
+    // Before a login there is no forward and nothing is sent; the client then probes each new forward.
+    HilfeChatClient::checkStatus();
 }
 
 void applyMdiFirstRunDefault()

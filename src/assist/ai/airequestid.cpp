@@ -1,0 +1,8 @@
+#include "assist/ai/airequestid.h"
+
+#include <QUuid>
+
+QString newAiRequestId()
+{
+    return QStringLiteral("nyx5-") + QUuid::createUuid().toString(QUuid::Id128);
+}
