@@ -1,0 +1,274 @@
+// The assistant panel with its real page in Qt WebEngine: the records it sends, the cards it shows, the
+// theme, and that service texts stay text.
+
+#include "assist/ai/aianswercard.h"
+#include "assist/ai/aiassistantpanel.h"
+#include "assist/ai/aicontext.h"
+#include "assist/ai/aipagecolours.h"
+#include "forms/fglform.h"
+#include "screen/screenhandler.h"
+#include "widgets/fields/lineedit.h"
+#include "windows/theme/thememanager.h"
+
+#include "screenprogram.h"
+#include "webengineenvironment.h"
+#include "webpagescript.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+using namespace NYX::Ai;
+
+namespace {
+
+const bool kWebEngineReady = prepareWebEngineForTests();
+
+QJsonObject json(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString pageText(QWebEngineView *view, const QString &selector)
+{
+    return evaluateInPage(view, u"(document.querySelector('%1') || {}).textContent || ''"_s.arg(selector)).toString();
+}
+
+// A program with the customer form open: a note field of column nr_kunde that is no line edit, an empty
+// nr_kunde line edit, and one of column NR_Kunde holding " AS1 ".
+std::unique_ptr<ScreenHandler> customerProgram(int pid)
+{
+    auto handler = startedScreenProgram(1, pid);
+    handler->setWindowContext(u"verkauf"_s, u"modul"_s, u"07"_s);
+    handler->setFirmaAndDatabase(QString(), u"erp"_s);
+    handler->setWindowContext(u"verkauf"_s, u"modul"_s, u"07"_s);
+    openWindowWithFixtureForm(*handler, u"w_kunde"_s, u"f_kunde"_s, u"kunde_form.xml"_s);
+    FglForm *form = handler->currentForm();
+    for (LineEdit *edit : form->findChildren<LineEdit *>()) {
+        if (edit->colName == u"NR_Kunde"_s)
+            edit->setText(u" AS1 "_s);
+    }
+    return handler;
+}
+
+AiAssistantPanel *loadedPanel(std::unique_ptr<AiAssistantPanel> &holder)
+{
+    holder = std::make_unique<AiAssistantPanel>();
+    holder->resize(360, 600);
+    holder->show();
+    if (!QTest::qWaitFor([&] { return holder->isPageLoaded(); }, 30000))
+        return nullptr;
+    return holder.get();
+}
+
+} // namespace
+
+class TestAiAssistant : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void contextRecords();
+    void helpContextRecords();
+    void answerCards_data();
+    void answerCards();
+    void contextReachesThePageOnce();
+    void answersStayText();
+    void darkTheme();
+    void pageCommands();
+    void cleanup() { deleteFormWindows(); }
+};
+
+void TestAiAssistant::contextRecords()
+{
+    const QJsonObject bare = buildAiContext(nullptr, u"r1"_s);
+    QCOMPARE(bare.keys(), (QStringList{u"database"_s, u"firma"_s, u"nyx_version"_s, u"object_keys"_s,
+                                      u"object_type"_s, u"request_id"_s, u"schema_version"_s, u"user_id"_s}));
+    QCOMPARE(bare.value(u"nyx_version"_s).toString(), u"5.1.166"_s);
+    QCOMPARE(bare.value(u"object_keys"_s).toObject(), QJsonObject());
+
+    auto handler = customerProgram(201);
+    const QJsonObject context = buildAiContext(handler.get(), u"r2"_s);
+    QCOMPARE(context.value(u"module"_s).toString(), u"verkauf"_s);
+    QCOMPARE(context.value(u"form"_s).toString(), u"f_kunde"_s);
+    QVERIFY(context.contains(u"selected_field"_s));
+    // The company falls back to the window context's; the customer is the trimmed second line edit.
+    QCOMPARE(context.value(u"firma"_s).toString(), u"07"_s);
+    QCOMPARE(context.value(u"database"_s).toString(), u"erp"_s);
+    QCOMPARE(context.value(u"object_type"_s).toString(), u"customer"_s);
+    QCOMPARE(context.value(u"object_key"_s).toString(), u"AS1"_s);
+    QCOMPARE(context.value(u"object_keys"_s).toObject(), json(uR"({"nr_kunde":"AS1"})"_s));
+
+    handler->setFirmaAndDatabase(u"02"_s, u"erp"_s);
+    QCOMPARE(buildAiContext(handler.get(), u"r3"_s).value(u"firma"_s).toString(), u"02"_s);
+}
+
+void TestAiAssistant::helpContextRecords()
+{
+    auto handler = customerProgram(202);
+    handler->setProgramName(u"kunde_pflege"_s);
+    const QJsonObject document = buildHelpContext(handler.get(), u"de"_s, QString(), u"https://doku/x.html"_s, true);
+    QCOMPARE(document, json(uR"({"lang":"de","nr_hilfe":"","module":"kunde_pflege","firma":"07",
+                                 "taste":"F10","doku":"https://doku/x.html"})"_s));
+    const QJsonObject form = buildHelpContext(handler.get(), u"de"_s, u"A100"_s, u"/tmp/h.html"_s, false);
+    QCOMPARE(form.value(u"form"_s).toString(), u"f_kunde"_s);
+    QVERIFY(form.contains(u"field"_s));
+    QVERIFY(!form.contains(u"taste"_s));
+    QCOMPARE(helpFormKey(json(uR"({"form":"  F_Kunde "})"_s)), u"f_kunde"_s);
+}
+
+void TestAiAssistant::answerCards_data()
+{
+    QTest::addColumn<QString>("envelope");
+    QTest::addColumn<QString>("card");
+    QTest::newRow("customer, not blocked")
+        << uR"({"status":"ok","tool":"customer.get","evidence":[{"source":"kunde"}],"data":{"customer":{
+               "name":" Muster GmbH ","customer_id":"AS1","city":"Ulm","country_id":"DE",
+               "representative_id":"V7","blocked_code":null}}})"_s
+        << uR"({"source":"kunde","title":"Muster GmbH","rows":[{"label":"Kunde","value":"AS1"},
+               {"label":"Ort","value":"Ulm"},{"label":"Land","value":"DE"},{"label":"Vertreter","value":"V7"},
+               {"label":"Gesperrt","value":"nein"}],
+               "actions":[{"label":"Kunde öffnen","object_type":"customer","object_key":"AS1"}]})"_s;
+    QTest::newRow("customer without blocked code")
+        << uR"({"status":"ok","tool":"customer.get","data":{"customer":{"customer_id":"B2"}}})"_s
+        << uR"({"title":"","rows":[{"label":"Kunde","value":"B2"},{"label":"Ort","value":""},
+               {"label":"Land","value":""},{"label":"Vertreter","value":""},{"label":"Gesperrt","value":""}],
+               "actions":[{"label":"Kunde öffnen","object_type":"customer","object_key":"B2"}]})"_s;
+    QTest::newRow("session context")
+        << uR"({"status":"ok","tool":"system.context","data":{"effective_scope":{"database":"erp","firma":"01",
+               "user_id":"anna"}}})"_s
+        << uR"({"title":"Sitzungskontext","rows":[{"label":"Datenbank","value":"erp"},
+               {"label":"Firma","value":"01"},{"label":"Benutzer","value":"anna"}]})"_s;
+    QTest::newRow("other tool as compact JSON")
+        << uR"({"status":"ok","tool":"stock.count","data":{"n": 3}})"_s
+        << uR"({"title":"stock.count","text":"{\"n\":3}"})"_s;
+    QTest::newRow("failure with message")
+        << uR"({"status":"error","error":{"message":"Kein Zugriff"}})"_s << uR"({"error":"Kein Zugriff"})"_s;
+    QTest::newRow("failure without message")
+        << uR"({"tool":"customer.get"})"_s << uR"({"error":"Die Anfrage war nicht möglich."})"_s;
+}
+
+void TestAiAssistant::answerCards()
+{
+    QFETCH(QString, envelope);
+    QFETCH(QString, card);
+    QCOMPARE(buildAnswerCard(json(envelope)), json(card));
+}
+
+void TestAiAssistant::contextReachesThePageOnce()
+{
+    auto handler = customerProgram(203);
+    auto panel = std::make_unique<AiAssistantPanel>();
+    QSignalSpy scripts(panel.get(), &AiAssistantPanel::scriptSent);
+    panel->setContextSource(nullptr);
+    panel->setContextSource(handler.get());
+    panel->show();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isPageLoaded(), 30000);
+    QStringList contexts;
+    for (const QList<QVariant> &call : scripts) {
+        if (call.at(0).toString().startsWith(u"aiSetContext("_s))
+            contexts << call.at(0).toString();
+    }
+    QCOMPARE(contexts.size(), 1);
+    const QJsonObject sent = json(contexts.first().mid(13).chopped(1));
+    QVERIFY(QRegularExpression(u"^nyx5-[0-9a-f]{32}$"_s).match(sent.value(u"request_id"_s).toString()).hasMatch());
+    QCOMPARE(sent.value(u"actions"_s).toArray().size(), 3);
+    QTRY_COMPARE(pageText(panel->view(), u"#ctxtext"_s), u"verkauf  ·  customer AS1"_s);
+    QCOMPARE(evaluateInPage(panel->view(), u"[...document.querySelectorAll('#actions button')].map(b => b.textContent).join('|')"_s)
+                 .toString(),
+             u"Kontext anzeigen|Analysiere diesen Kunden|Kunde erklären"_s);
+}
+
+void TestAiAssistant::answersStayText()
+{
+    std::unique_ptr<AiAssistantPanel> holder;
+    AiAssistantPanel *panel = loadedPanel(holder);
+    QVERIFY(panel);
+    QWebEngineView *view = panel->view();
+    QSignalSpy titles(view->page(), &QWebEnginePage::titleChanged);
+    const QString img = u"<img src=x onerror=\"document.title='AI:{&quot;kind&quot;:&quot;ask&quot;}'\">"_s;
+    const QString title = u"document.title=\"AI:{\\\"kind\\\":\\\"tool\\\",\\\"tool\\\":\\\"x\\\"}\""_s;
+
+    // A tool answer, a briefing and a help answer, each carrying markup and script.
+    const QJsonObject customer{{u"name"_s, img}, {u"customer_id"_s, u"javascript:alert(1)"_s},
+                               {u"blocked_code"_s, QJsonValue::Null}};
+    panel->onAnswer(u"unknown"_s, QJsonObject{{u"status"_s, u"ok"_s}, {u"tool"_s, u"customer.get"_s},
+                                              {u"data"_s, QJsonObject{{u"customer"_s, customer}}}});
+    QTRY_COMPARE(pageText(view, u"#answer h3"_s), img);
+    QCOMPARE(evaluateInPage(view, u"document.querySelectorAll('img').length"_s).toInt(), 0);
+    QCOMPARE(evaluateInPage(view, u"document.querySelector('#answer td:not(.lbl)').textContent"_s).toString(),
+             u"javascript:alert(1)"_s);
+    QCOMPARE(evaluateInPage(view, u"document.querySelectorAll('#answer a').length"_s).toInt(), 0);
+
+    QJsonObject briefing{{u"title"_s, title}, {u"summary"_s, u"**fett** "_s + img}};
+    panel->onBriefingReady(briefing);
+    QTRY_COMPARE(pageText(view, u"#answer h3"_s), title);
+    QCOMPARE(pageText(view, u"#answer p"_s), u"fett "_s + img);
+    QCOMPARE(pageText(view, u"#answer p b"_s), u"fett"_s);
+    QCOMPARE(pageText(view, u"#answer .badge"_s), u"KI-Analyse · nutzt geprüfte ERP-Daten"_s);
+
+    panel->setHelpContext(nullptr, json(uR"({"lang":"en","form":"f"})"_s));
+    panel->onHelpAnswer(panel->helpToken(), QJsonObject{{u"antwort"_s, u"1. **a** "_s + img + u"\n   - b [2]"_s}});
+    QTRY_VERIFY(pageText(view, u"#chat ol li"_s).contains(img));
+    QCOMPARE(pageText(view, u"#chat ol li b"_s), u"a"_s);
+    QCOMPARE(pageText(view, u"#chat ol li ul li"_s), u"b[2]"_s);
+    QCOMPARE(pageText(view, u"#chat .card"_s), u"How can I help you?"_s);
+    QCOMPARE(evaluateInPage(view, u"document.querySelectorAll('img').length"_s).toInt(), 0);
+    QTest::qWait(300);
+    for (const QList<QVariant> &change : titles)
+        QVERIFY2(!change.at(0).toString().startsWith(u"AI:"_s), qPrintable(change.at(0).toString()));
+
+    // The page's policy forbids everything it does not need, and the view stays on the page.
+    QVERIFY(evaluateInPage(view, u"document.querySelector('meta[http-equiv=Content-Security-Policy]').content"_s)
+                .toString()
+                .startsWith(u"default-src 'none';"_s));
+    evaluateInPage(view, u"location.href = 'https://example.invalid/'; 1"_s);
+    QTest::qWait(300);
+    QCOMPARE(view->url(), QUrl(u"qrc:/web/nyx_ai.html"_s));
+    QCOMPARE(evaluateInPage(view, u"typeof aiShowAnswer"_s).toString(), u"function"_s);
+}
+
+void TestAiAssistant::darkTheme()
+{
+    ThemeManager::instance()->setTheme(ThemeManager::Dark);
+    const QJsonObject colours = assistantPageColours();
+    QCOMPARE(colours.size(), 16);
+    std::unique_ptr<AiAssistantPanel> holder;
+    AiAssistantPanel *panel = loadedPanel(holder);
+    QVERIFY(panel);
+    const QString read = u"getComputedStyle(document.documentElement).getPropertyValue('--%1').trim()"_s;
+    QTRY_COMPARE(evaluateInPage(panel->view(), read.arg(u"bg"_s)).toString(), u"#333333"_s);
+    QCOMPARE(evaluateInPage(panel->view(), read.arg(u"panel"_s)).toString(), u"#424242"_s);
+    QCOMPARE(panel->view()->page()->backgroundColor(), QColor(u"#333333"_s));
+    // A theme switch while loaded sends the light colours.
+    ThemeManager::instance()->setTheme(ThemeManager::Light);
+    QTRY_COMPARE(evaluateInPage(panel->view(), read.arg(u"bg"_s)).toString(), u"#ffffff"_s);
+    QCOMPARE(evaluateInPage(panel->view(), read.arg(u"panel"_s)).toString(), u"#f7f7f7"_s);
+}
+
+void TestAiAssistant::pageCommands()
+{
+    std::unique_ptr<AiAssistantPanel> holder;
+    AiAssistantPanel *panel = loadedPanel(holder);
+    QVERIFY(panel);
+    QWebEngineView *view = panel->view();
+    QSignalSpy scripts(panel, &AiAssistantPanel::scriptSent);
+    // No session: a question and the briefing end in the session error, without any request.
+    evaluateInPage(view, u"document.getElementById('input').value = ' Wer ist AS1? '; "
+                         "document.getElementById('send').click(); 1"_s);
+    QTRY_COMPARE(pageText(view, u"#answer p"_s), u"Keine aktive Sitzung — bitte ein Modul öffnen."_s);
+    QCOMPARE(evaluateInPage(view, u"document.getElementById('input').value"_s).toString(), QString());
+    // Titles that are no command change nothing.
+    const qsizetype before = scripts.size();
+    evaluateInPage(view, u"document.title = 'AI:not json'; document.title = 'AI:[1]'; document.title = 'x'; 1"_s);
+    QTest::qWait(200);
+    QCOMPARE(scripts.size(), before);
+}
+
+QTEST_MAIN(TestAiAssistant)
+#include "tst_aiassistant.moc"
