@@ -8,6 +8,7 @@
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
 #include "widgets/fields/lineedit.h"
+#include "widgets/fields/textedit.h"
 #include "windows/theme/thememanager.h"
 
 #include "screenprogram.h"
@@ -49,10 +50,20 @@ std::unique_ptr<ScreenHandler> customerProgram(int pid)
     handler->setWindowContext(u"verkauf"_s, u"modul"_s, u"07"_s);
     openWindowWithFixtureForm(*handler, u"w_kunde"_s, u"f_kunde"_s, u"kunde_form.xml"_s);
     FglForm *form = handler->currentForm();
+    QList<QWidget *> fields;
+    for (QWidget *widget : form->findChildren<QWidget *>()) {
+        if (widget->inherits("LineEdit") || widget->inherits("TextEdit"))
+            fields << widget;
+    }
+    // The user types into the form: its fields take input.
+    if (!armStatementOnFields(*handler, u"INPUT"_s, fields))
+        qWarning("the customer form did not take input");
     for (LineEdit *edit : form->findChildren<LineEdit *>()) {
         if (edit->colName == u"NR_Kunde"_s)
             edit->setText(u" AS1 "_s);
     }
+    for (TextEdit *note : form->findChildren<TextEdit *>())
+        note->setPlainText(u"TX9"_s);
     return handler;
 }
 
@@ -81,6 +92,7 @@ private Q_SLOTS:
     void answersStayText();
     void darkTheme();
     void pageCommands();
+    void helpChatRatingAndReset();
     void cleanup() { deleteFormWindows(); }
 };
 
@@ -113,8 +125,9 @@ void TestAiAssistant::helpContextRecords()
     auto handler = customerProgram(202);
     handler->setProgramName(u"kunde_pflege"_s);
     const QJsonObject document = buildHelpContext(handler.get(), u"de"_s, QString(), u"https://doku/x.html"_s, true);
-    QCOMPARE(document, json(uR"({"lang":"de","nr_hilfe":"","module":"kunde_pflege","firma":"07",
-                                 "taste":"F10","doku":"https://doku/x.html"})"_s));
+    const QJsonObject expected = json(uR"({"lang":"de","nr_hilfe":"","module":"kunde_pflege","firma":"07",
+                                           "taste":"F10","doku":"https://doku/x.html"})"_s);
+    QCOMPARE(document, expected);
     const QJsonObject form = buildHelpContext(handler.get(), u"de"_s, u"A100"_s, u"/tmp/h.html"_s, false);
     QCOMPARE(form.value(u"form"_s).toString(), u"f_kunde"_s);
     QVERIFY(form.contains(u"field"_s));
@@ -268,6 +281,57 @@ void TestAiAssistant::pageCommands()
     evaluateInPage(view, u"document.title = 'AI:not json'; document.title = 'AI:[1]'; document.title = 'x'; 1"_s);
     QTest::qWait(200);
     QCOMPARE(scripts.size(), before);
+}
+
+void TestAiAssistant::helpChatRatingAndReset()
+{
+    std::unique_ptr<AiAssistantPanel> holder;
+    AiAssistantPanel *panel = loadedPanel(holder);
+    QVERIFY(panel);
+    QWebEngineView *view = panel->view();
+    auto source = std::make_unique<QObject>();
+    panel->setHelpContext(source.get(), json(uR"({"lang":"fr","form":"f_kunde","nr_hilfe":"A100"})"_s));
+    QTRY_COMPARE(pageText(view, u"#chat .card"_s), u"Comment puis-je vous aider ?"_s);
+    const int token = panel->helpToken();
+    panel->onHelpAnswer(token, json(uR"({"antwort":"Erste","antwort_id":"a1","quellen":[
+        {"nr":1,"art":"seite","nr_hilfe":42,"anker":"anlegen","titel":"Kunden","abschnitt":"Anlegen"}]})"_s));
+    QTRY_COMPARE(pageText(view, u"#chat .sources a"_s), u"Kunden – Anlegen"_s);
+    QCOMPARE(panel->helpHistory().size(), 1);
+
+    // Thumbs down, then a question: the rating goes first, with the comment left empty.
+    QSignalSpy titles(view->page(), &QWebEnginePage::titleChanged);
+    QSignalSpy pages(panel, &AiAssistantPanel::helpPageRequested);
+    evaluateInPage(view, u"document.querySelector('.thumb.down').click(); "
+                         "document.getElementById('input').value = 'Und dann?'; "
+                         "document.getElementById('send').click(); "
+                         "document.querySelector('.sources a').click(); 1"_s);
+    QTRY_COMPARE(titles.size(), 3);
+    const QJsonObject rating = json(titles.at(0).at(0).toString().mid(3));
+    QCOMPARE(rating.value(u"kind"_s).toString(), u"help.rate"_s);
+    QCOMPARE(rating.value(u"daumen"_s).toString(), u"runter"_s);
+    QCOMPARE(rating.value(u"kommentar"_s).toString(), QString());
+    QCOMPARE(json(titles.at(1).at(0).toString().mid(3)).value(u"kind"_s).toString(), u"help.ask"_s);
+    QCOMPARE(json(titles.at(2).at(0).toString().mid(3)).value(u"seq"_s).toInt(),
+             rating.value(u"seq"_s).toInt() + 2);
+    QTRY_COMPARE(pages.size(), 1);
+    QCOMPARE(pages.at(0).at(0).toUrl().path(), u"/hilfe/seite/fr/42.html"_s);
+    QCOMPARE(pages.at(0).at(0).toUrl().fragment(), u"anlegen"_s);
+
+    // The same form again goes on; another form starts afresh and drops the answer still on its way.
+    panel->setHelpContext(source.get(), json(uR"({"lang":"fr","form":" F_KUNDE "})"_s));
+    QCOMPARE(panel->helpToken(), token);
+    panel->setHelpContext(source.get(), json(uR"({"lang":"de","form":"f_auftrag"})"_s));
+    QCOMPARE(panel->helpToken(), token + 1);
+    QVERIFY(panel->helpHistory().isEmpty());
+    QTRY_COMPARE(pageText(view, u"#chat .card"_s), u"Wie kann ich Ihnen helfen?"_s);
+    panel->onHelpAnswer(token, json(uR"({"antwort":"Zu spät"})"_s));
+    QTest::qWait(200);
+    QVERIFY(panel->helpHistory().isEmpty());
+    QCOMPARE(evaluateInPage(view, u"document.querySelectorAll('#chat .card').length"_s).toInt(), 1);
+
+    // The source going away resets the chat too.
+    source.reset();
+    QCOMPARE(panel->helpToken(), token + 2);
 }
 
 QTEST_MAIN(TestAiAssistant)
