@@ -28,11 +28,10 @@ CUSTOMER = {"name": "Anna Berg KG", "customer_id": "AS1", "city": "Ulm", "countr
             "representative_id": "V7", "blocked_code": None}
 
 
-def display_to(pairs):
-    fields = [element("FIELD", {"NAME": name}) for name, _ in pairs]
-    values = [element("V", None, text=value) for _, value in pairs]
-    return element("DISPLAYTO", {"ATTRIBUTE": "0"}, element("FIELDLIST", None, *fields),
-                   element("VS", None, *values))
+def field_input():
+    return element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                   element("FIELDLIST", None, *[element("FIELD", {"NAME": name})
+                                                for name in ("kunde.nr_kunde", "kunde.nr_kunde2", "kunde.name")]))
 
 
 def header_pixels(window, width):
@@ -62,10 +61,14 @@ class AssistantTest(unittest.TestCase):
         self.program.fgl.read_reply(timeout=10)
         self.program.send(open_window_with_form("w_kunde", "f_kunde", read_screen_fixture("kunde_form.xml"), 2,
                                                 MODULE_CONTEXT=MODULE, COMPANY_ID=COMPANY),
-                          display_to([("kunde.nr_kunde2", " AS1 ")]), element("WAITFOREVENT"))
+                          field_input(), element("WAITFOREVENT"))
         self.container = self.nyx.wait_for_window(CONTAINER_TITLE, timeout=WINDOW_TIMEOUT)
         xdotool("windowactivate", "--sync", self.container)
         time.sleep(0.5)
+        # The user types the customer number, blanks and all, into the second number field.
+        xdotool("key", "--clearmodifiers", "Tab")
+        xdotool("type", "--delay", "40", " AS1 ")
+        time.sleep(0.3)
 
     def open_assistant(self):
         """Clicks the KI toggle: the white outline of its icon left of the logo at the header's right end."""
@@ -98,9 +101,9 @@ class AssistantTest(unittest.TestCase):
 
     def read_background_request(self):
         while True:
-            root = ElementTree.fromstring(self.program.fgl.read_line(timeout=10))
-            if root.tag == "BACKGROUNDREQUEST":
-                return root
+            line = self.program.fgl.read_line(timeout=10).strip()
+            if line.startswith("<BACKGROUNDREQUEST"):
+                return ElementTree.fromstring(line)
 
     def answer_tool(self, request_id, tool, data):
         # The 4GL side wraps its JSON in words; only the object counts.
