@@ -1,10 +1,16 @@
 // The assistant panel with its real page in Qt WebEngine: the records it sends, the cards it shows, the
 // theme, and that service texts stay text.
 
+#include "../../support/httprecorder.h"
 #include "assist/ai/aianswercard.h"
 #include "assist/ai/aiassistantpanel.h"
 #include "assist/ai/aicontext.h"
 #include "assist/ai/aipagecolours.h"
+#include "assist/helpchat/hilfechatclient.h"
+#include "documents/browser/mywebbrowser.h"
+#include "documents/browser/webbrowser.h"
+#include "screen/auxwindows/auxiliarywindows.h"
+#include "screen/auxwindows/helpchatpanel.h"
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
 #include "widgets/fields/lineedit.h"
@@ -18,6 +24,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSplitter>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -93,6 +101,8 @@ private Q_SLOTS:
     void darkTheme();
     void pageCommands();
     void helpChatRatingAndReset();
+    void helpChatOverTheService();
+    void inactiveHelpChatAttachesNoPanel();
     void cleanup() { deleteFormWindows(); }
 };
 
@@ -332,6 +342,93 @@ void TestAiAssistant::helpChatRatingAndReset()
     // The source going away resets the chat too.
     source.reset();
     QCOMPARE(panel->helpToken(), token + 2);
+}
+
+void TestAiAssistant::helpChatOverTheService()
+{
+    QTemporaryDir dir;
+    const QString stream = dir.filePath(u"frage.sse"_s);
+    QFile file(stream);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("data: {\"type\":\"progress\",\"message\":\"lese Seite 42\"}\n\n"
+               "data: {\"type\":\"done\",\"status\":\"ok\",\"antwort\":\"Siehe Seite.\",\"antwort_id\":\"a7\",\"quellen\":[]}\n\n");
+    file.close();
+    HttpRecorder service;
+    QVERIFY2(service.start({u"--content-type"_s, u"text/event-stream"_s},
+                           {uR"(/hilfe/status 200 {"aktiv": true})"_s, u"/hilfe/frage 200 @file:"_s + stream,
+                            u"/hilfe/bewertung 200 {}"_s}),
+             qPrintable(service.errorString()));
+    HilfeChatClient::setPort(service.port());
+    QTRY_VERIFY_WITH_TIMEOUT(HilfeChatClient::isActive(), 10000);
+
+    // The help opener puts the chat beside the help page; a 1000 px window gives it 340 px.
+    auto handler = customerProgram(204);
+    handler->setProgramName(u"kunde_pflege"_s);
+    QFile page(dir.filePath(u"A100.html"_s));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>Kunden</body></html>");
+    page.close();
+    handler->openHelpUrl(page.fileName(), u"de"_s, u"A100"_s);
+    WebBrowser *browser = handler->auxiliaryWindows().helpBrowser();
+    QVERIFY(browser);
+    AiAssistantPanel *panel = NYX::helpChatPanelOf(browser);
+    QVERIFY(panel && panel->isHelpMode());
+    panel->hide();
+    browser->resize(1000, 700);
+    handler->openHelpUrl(page.fileName(), u"de"_s, u"A100"_s);
+    QCOMPARE(NYX::helpChatPanelOf(browser), panel);
+    auto *splitter = qobject_cast<QSplitter *>(panel->parentWidget());
+    QVERIFY(splitter);
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(splitter->sizes().value(1), 340);
+    QCOMPARE(panel->helpContext().value(u"form"_s).toString(), u"f_kunde"_s);
+
+    // Eleven questions: the eleventh carries the ten before it.
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isPageLoaded(), 30000);
+    const QString ask = u"document.getElementById('input').value = 'Frage %1'; "
+                        "document.getElementById('send').click(); 1"_s;
+    for (int n = 1; n <= 11; ++n) {
+        evaluateInPage(panel->view(), ask.arg(n));
+        QTRY_COMPARE_WITH_TIMEOUT(int(panel->helpHistory().size()), qMin(n, 10), 10000);
+        QTRY_COMPARE(evaluateInPage(panel->view(), u"document.querySelectorAll('#chat .raterow').length"_s).toInt(), n);
+    }
+    QList<HttpRecorder::Request> questions;
+    for (const HttpRecorder::Request &request : service.requests()) {
+        if (request.path == u"/hilfe/frage"_s)
+            questions << request;
+    }
+    QCOMPARE(questions.size(), 11);
+    const QJsonObject last = QJsonDocument::fromJson(questions.last().body).object();
+    QCOMPARE(last.value(u"frage"_s).toString(), u"Frage 11"_s);
+    const QJsonArray verlauf = last.value(u"verlauf"_s).toArray();
+    QCOMPARE(verlauf.size(), 10);
+    QCOMPARE(verlauf.first().toObject().value(u"frage"_s).toString(), u"Frage 1"_s);
+    QCOMPARE(verlauf.last().toObject(), json(uR"({"frage":"Frage 10","antwort":"Siehe Seite."})"_s));
+    const QJsonObject kontext = last.value(u"kontext"_s).toObject();
+    QCOMPARE(kontext.value(u"form"_s).toString(), u"f_kunde"_s);
+    QCOMPARE(kontext.value(u"nr_hilfe"_s).toString(), u"A100"_s);
+    QVERIFY(kontext.contains(u"field"_s));
+    QCOMPARE(panel->helpHistory().first().toObject().value(u"frage"_s).toString(), u"Frage 2"_s);
+    delete browser;
+}
+
+void TestAiAssistant::inactiveHelpChatAttachesNoPanel()
+{
+    HttpRecorder service;
+    QVERIFY(service.start({}, {uR"(/hilfe/status 200 {"aktiv": false})"_s}));
+    HilfeChatClient::setPort(service.port());
+    QVERIFY(service.waitForRequests(1));
+    auto handler = customerProgram(205);
+    QTemporaryDir dir;
+    QFile page(dir.filePath(u"A100.html"_s));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    handler->openHelpUrl(page.fileName(), u"de"_s, u"A100"_s);
+    QTest::qWait(500);
+    QVERIFY(!HilfeChatClient::isActive());
+    QVERIFY(handler->auxiliaryWindows().helpBrowser());
+    QCOMPARE(NYX::helpChatPanelOf(handler->auxiliaryWindows().helpBrowser()), nullptr);
+    delete handler->auxiliaryWindows().helpBrowser();
 }
 
 QTEST_MAIN(TestAiAssistant)

@@ -885,7 +885,7 @@ void ContainersTest::aiPanelOpensBesideTheArea()
     QTRY_COMPARE(container->mdiArea()->activeSubWindow(), subWindow);
     QSplitter *splitter = container->aiSplitter();
     QVERIFY(splitter);
-    QVERIFY(container->aiButton()->isHidden());
+    QVERIFY(!container->aiButton()->isHidden());
     QCOMPARE(splitter->sizes().value(1), 0);
     container->toggleAiPanel(true);
     QVERIFY(container->aiPanel()->isVisible());
@@ -906,6 +906,7 @@ void ContainersTest::aiSplitterBypassKeepsThePaneShut()
     qunsetenv("NYX_NO_AI_SPLITTER");
     QCOMPARE(container->aiSplitter(), nullptr);
     QCOMPARE(container->mdiArea()->parentWidget(), container);
+    QVERIFY(container->aiButton()->isHidden());
     container->toggleAiPanel(true);
     QVERIFY(container->aiPanel()->isHidden());
     QCOMPARE(NYX::readLocalSetting(u"AI"_s, u"panelOpen"_s), u"untouched"_s);
