@@ -13,10 +13,11 @@ INTAKE_TOKEN = "0123456789abcdef0123456789abcdef0123456789abcdef"
 class HttpRecorder:
     """The loopback intake: tests/servers/http_recorder.py, stopped by pid."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, arguments=()):
+        """arguments: more of the server's options (an answer script, say)."""
         self.record = os.path.join(folder, "requests.jsonl")
         self.process = subprocess.Popen([sys.executable, os.path.join(SERVERS_DIR, "http_recorder.py"),
-                                         "--record", self.record], stdout=subprocess.PIPE, text=True)
+                                         "--record", self.record, *arguments], stdout=subprocess.PIPE, text=True)
         self.port = int(self.process.stdout.readline().strip())
 
     def requests(self):

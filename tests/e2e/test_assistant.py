@@ -1,7 +1,7 @@
 """The KI assistant of the real NYX5 in a module container (MDI on): the toggle in the container's header
 opens the panel beside the windows, its page (read over Chromium's DevTools protocol) shows the program's
-customer, runs the 4GL application's tools through the program connection and asks the local AI gateway
-(tests/servers/ai_gateway.py) questions and briefings."""
+customer, runs the 4GL application's tools through the program connection and asks a loopback AI gateway
+(tests/servers/http_recorder.py with scripted answers) questions and briefings."""
 
 import json
 import os
@@ -12,6 +12,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 from fakefgl import element, program_startup
+from intakerecorder import HttpRecorder
 from nyxprocess import NyxProcess, wait_until
 from pagedom import PageDom, debugging_env, free_port
 from programcase import WINDOW_TIMEOUT, Program, open_window_with_form, read_screen_fixture, xdotool
@@ -24,6 +25,14 @@ DATABASE = "prod"
 CONTAINER_TITLE = "^Verkauf$"
 HEADER_HEIGHT = 55
 PAGE = "nyx_ai.html"
+SECRET = "S3cr3t"
+# The gateway's event stream with CRLF line ends, a comment and the answer split over two data lines.
+ASK_STREAM = ('data: {"type":"progress","message":"lese Kundendaten"}\r\n\r\n'
+              ': keep-alive\r\n\r\n'
+              'data: {"type":"done","status":"ok",\r\n'
+              'data: "answer":{"title":"Kunde AS1","summary":"**Anna Berg KG** aus Ulm"}}\r\n\r\n')
+BRIEFING = {"status": "ok", "briefing": {"title": "Analyse AS1", "summary": "Zahlt **pünktlich**",
+                                          "insights": [{"text": "Umsatz stabil", "source": "kunden"}]}}
 CUSTOMER = {"name": "Anna Berg KG", "customer_id": "AS1", "city": "Ulm", "country_id": "DE",
             "representative_id": "V7", "blocked_code": None}
 
@@ -51,6 +60,26 @@ class AssistantTest(unittest.TestCase):
         self.debug_port = free_port()
         self.nyx = NyxProcess(args=["-D"], mdi=True, env=debugging_env(self.debug_port))
         self.addCleanup(self.nyx.cleanup)
+
+    def start_gateway(self):
+        """The loopback gateway, reached through an address that carries a password."""
+        folder = self.nyx.root.tmp
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "ask.sse"), "w", encoding="utf-8", newline="") as out:
+            out.write(ASK_STREAM)
+        with open(os.path.join(folder, "briefing.json"), "w", encoding="utf-8") as out:
+            json.dump(BRIEFING, out)
+        with open(os.path.join(folder, "gateway.script"), "w", encoding="utf-8") as out:
+            out.write("/ai/ask 200 @file:%s\n/ai/briefing 200 @file:%s\n" % (
+                os.path.join(folder, "ask.sse"), os.path.join(folder, "briefing.json")))
+        gateway = HttpRecorder(folder, ["--content-type", "text/event-stream", "--script",
+                                        os.path.join(folder, "gateway.script")])
+        self.addCleanup(gateway.stop)
+        store = self.nyx.root.settings_store
+        os.makedirs(os.path.dirname(store), exist_ok=True)
+        with open(store, "a", encoding="utf-8") as out:
+            out.write("\n[AI]\ngatewayUrl=http://u:%s@127.0.0.1:%d\n" % (SECRET, gateway.port))
+        return gateway
 
     def start_program(self):
         self.nyx.start()
@@ -132,6 +161,46 @@ class AssistantTest(unittest.TestCase):
         self.assertIn("Gesperrtnein", rows)
         self.assertEqual(page.text("#answer .btns button"), "Kunde öffnen")
         self.assertEqual(page.text("#answer .badge"), "Quelle · kunden")
+
+    def test_question_and_briefing_go_to_the_gateway(self):
+        gateway = self.start_gateway()
+        self.start_program()
+        page = self.open_assistant()
+
+        page.evaluate("document.getElementById('input').value = 'Wer ist AS1?';"
+                      "document.getElementById('send').click(); 1")
+        page.wait_for("(document.querySelector('#answer h3') || {}).textContent === 'Kunde AS1'")
+        self.assertEqual(page.text("#answer p"), "Anna Berg KG aus Ulm")
+        self.assertEqual(page.text("#answer p b"), "Anna Berg KG")
+        asks = [r for r in gateway.requests() if r["path"] == "/ai/ask"]
+        self.assertEqual(len(asks), 1)
+        headers = {name.lower(): value for name, value in asks[0]["headers"]}
+        self.assertEqual((asks[0]["method"], headers["accept"]), ("POST", "text/event-stream"))
+        body = json.loads(asks[0]["body"])
+        self.assertEqual(body["question"], "Wer ist AS1?")
+        self.assertRegex(body["context"]["request_id"], r"^nyx5-[0-9a-f]{32}$")
+        self.assertEqual((body["context"]["nyx_version"], body["context"]["object_keys"]),
+                         ("5.1.166", {"nr_kunde": "AS1"}))
+
+        # The briefing fetches the customer through the program, then has the gateway write about it.
+        page.evaluate("[...document.querySelectorAll('#actions button')]"
+                      ".find(b => b.textContent === 'Analysiere diesen Kunden').click(); 1")
+        page.wait_for("document.getElementById('answer').textContent === '… sammle Kundendaten'")
+        params = json.loads(self.read_background_request().get("PARAMS"))
+        self.assertEqual((params["tool"], params["object_key"]), ("customer.get", "AS1"))
+        self.answer_tool(params["request_id"], "customer.get", {"customer": CUSTOMER})
+        page.wait_for("(document.querySelector('#answer h3') || {}).textContent === 'Analyse AS1'")
+        self.assertEqual(page.text("#answer .card > div:last-child .badge"), "KI-Analyse · nutzt geprüfte ERP-Daten")
+        self.assertEqual(page.text("#answer p b"), "pünktlich")
+        briefings = [r for r in gateway.requests() if r["path"] == "/ai/briefing"]
+        self.assertEqual(len(briefings), 1)
+        evidence = json.loads(briefings[0]["body"])["evidence"]
+        self.assertEqual([item["tool"] for item in evidence], ["customer.get"])
+        self.assertEqual(evidence[0]["envelope"]["data"]["customer"]["customer_id"], "AS1")
+
+        # The password of the gateway's address reaches neither the log nor the page.
+        self.assertNotIn(SECRET, self.nyx.read_log())
+        self.assertNotIn(SECRET, page.evaluate("document.body.textContent"))
 
 
 if __name__ == "__main__":
