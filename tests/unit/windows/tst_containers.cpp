@@ -13,6 +13,8 @@
 #include "windows/theme/colorroles.h"
 #include "windows/util/windowgeometrylog.h"
 
+#include "webengineenvironment.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -42,6 +44,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Every module container shows the assistant page in a web view.
+const bool kWebEngineReady = prepareWebEngineForTests();
 
 // The rule that keeps moves right after a show from snapping.
 constexpr int showSettleWaitMs = Container::showSettleMs + 30;
