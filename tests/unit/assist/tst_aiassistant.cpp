@@ -5,6 +5,7 @@
 #include "assist/ai/aianswercard.h"
 #include "assist/ai/aiassistantpanel.h"
 #include "assist/ai/aicontext.h"
+#include "assist/ai/aigatewayclient.h"
 #include "assist/ai/aipagecolours.h"
 #include "assist/helpchat/hilfechatclient.h"
 #include "documents/browser/mywebbrowser.h"
@@ -24,6 +25,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QTcpServer>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -100,6 +103,7 @@ private Q_SLOTS:
     void answersStayText();
     void darkTheme();
     void pageCommands();
+    void gatewayAnswersByRequestNumber();
     void helpChatRatingAndReset();
     void helpChatOverTheService();
     void inactiveHelpChatAttachesNoPanel();
@@ -291,6 +295,48 @@ void TestAiAssistant::pageCommands()
     evaluateInPage(view, u"document.title = 'AI:not json'; document.title = 'AI:[1]'; document.title = 'x'; 1"_s);
     QTest::qWait(200);
     QCOMPARE(scripts.size(), before);
+}
+
+void TestAiAssistant::gatewayAnswersByRequestNumber()
+{
+    HttpRecorder gateway;
+    QVERIFY(gateway.start({u"--hang"_s}));
+    QSettings().setValue(u"AI/gatewayUrl"_s, gateway.url(QString()).toString());
+    auto handler = customerProgram(206);
+    std::unique_ptr<AiAssistantPanel> holder;
+    AiAssistantPanel *panel = loadedPanel(holder);
+    QVERIFY(panel);
+    panel->setContextSource(handler.get());
+    QWebEngineView *view = panel->view();
+    const QString ask = u"document.getElementById('input').value = '%1'; "
+                        "document.getElementById('send').click(); 1"_s;
+    evaluateInPage(view, ask.arg(u"eins"_s));
+    QVERIFY(gateway.waitForRequests(1));
+    evaluateInPage(view, ask.arg(u"zwei"_s));
+    QVERIFY(gateway.waitForRequests(2));
+    QTRY_COMPARE(pageText(view, u"#answer"_s), u"… denke nach und frage die ERP-Daten ab"_s);
+
+    // The first question's answer comes last: the second's card stays.
+    auto *client = panel->findChild<AiGatewayClient *>();
+    QVERIFY(client);
+    emit client->briefingReady(2, json(uR"({"title":"Zwei"})"_s));
+    emit client->progress(1, u"alt"_s);
+    emit client->briefingReady(1, json(uR"({"title":"Eins"})"_s));
+    emit client->briefingError(1, u"alt"_s);
+    QTRY_COMPARE(pageText(view, u"#answer h3"_s), u"Zwei"_s);
+    QTest::qWait(300);
+    QCOMPARE(pageText(view, u"#answer h3"_s), u"Zwei"_s);
+
+    // No gateway at all: the card says so.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QSettings().setValue(u"AI/gatewayUrl"_s, u"http://127.0.0.1:%1"_s.arg(port));
+    evaluateInPage(view, ask.arg(u"drei"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(pageText(view, u"#answer p"_s),
+                              u"KI-Dienst nicht erreichbar (Connection refused). Läuft das Gateway?"_s, 10000);
+    QSettings().remove(u"AI/gatewayUrl"_s);
 }
 
 void TestAiAssistant::helpChatRatingAndReset()
