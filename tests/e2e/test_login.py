@@ -205,7 +205,8 @@ class SshTest(LoginTest):
         self.assertTrue(os.path.exists(known_hosts))
         order = [l.split(" server=")[0].split(" user=")[0].split(" cmd=")[0] for l in startup_log(self.root)
                  if l.startswith("LOGIN ssh")]
-        self.assertEqual([l for l in order if not l.startswith("LOGIN ssh host key")],
+        # The help chat's status probe through the forward may come at any point; nothing serves it here.
+        self.assertEqual([l for l in order if not l.startswith(("LOGIN ssh host key", "LOGIN ssh help chat"))],
                          ["LOGIN ssh start", "LOGIN ssh connected", "LOGIN ssh authenticated",
                           "LOGIN ssh ready to launch", "LOGIN ssh launch continuing after update check",
                           "LOGIN ssh environment set", "LOGIN ssh command executed"])
