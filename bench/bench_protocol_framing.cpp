@@ -2,12 +2,12 @@
 // against one bare QXmlStreamReader pass over the same bytes. Prints both ratios: 5,000 against 2,500
 // envelopes (linear work gives about 2) and the pipeline's speed against the bare reader's. Each figure
 // is the best of 15 runs.
+#include "benchtiming.h"
 #include "protocol/engine/envelopeframer.h"
 #include "protocol/repair/framerepair.h"
 
 #include <QDir>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -106,22 +106,6 @@ qsizetype domOnly(const QList<QString> &frames)
     return elements;
 }
 
-// The best of several runs in milliseconds. The runs of all measurements alternate, so that a busy
-// machine disturbs them alike.
-struct Timing
-{
-    double best = 1e300;
-    qsizetype sink = 0;
-
-    template<typename Work>
-    void measure(Work work)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        sink += work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-};
 
 } // namespace
 
@@ -144,7 +128,7 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
         decodedFrames.append(QString::fromUtf8(frame));
     }
 
-    Timing pipelineLargeTiming, pipelineSmallTiming, bareTiming, framingTiming, repairTiming, domTiming;
+    BenchTiming pipelineLargeTiming, pipelineSmallTiming, bareTiming, framingTiming, repairTiming, domTiming;
     for (int i = 0; i < repetitions; ++i) {
         bareTiming.measure([&] { return bareReaderPass(large); });
         pipelineLargeTiming.measure([&] { return frameRepairParse(large); });

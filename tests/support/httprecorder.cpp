@@ -50,7 +50,7 @@ bool HttpRecorder::start(const QStringList &arguments, const QStringList &script
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
-    QStringList all{QStringLiteral(NYX_TEST_SERVERS_DIR "/http_recorder.py"), QStringLiteral("--record"),
+    QStringList all{QStringLiteral(NYX_TEST_SERVERS_DIR "/") + m_script, QStringLiteral("--record"),
                     recordPath(m_dir)};
     if (!scriptLines.isEmpty()) {
         const QString scriptPath = m_dir.filePath(QStringLiteral("script.txt"));

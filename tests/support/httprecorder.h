@@ -9,9 +9,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-// A loopback HTTP server for tests (tests/servers/http_recorder.py) that records every request. Started
-// with the arguments of the script (e.g. {"--status", "500"} or {"--hang"}), stopped by pid when the
-// object goes away.
+// A loopback HTTP server for tests (tests/servers/http_recorder.py, or another script of that folder that
+// records in the same format, such as ai_gateway.py) that records every request. Started with the
+// arguments of the script (e.g. {"--status", "500"} or {"--hang"}), stopped by pid when the object goes
+// away.
 class HttpRecorder
 {
 public:
@@ -27,7 +28,10 @@ public:
         bool hasHeader(const QByteArray &name) const;
     };
 
-    HttpRecorder() = default;
+    explicit HttpRecorder(const QString &serverScript = QStringLiteral("http_recorder.py"))
+        : m_script(serverScript)
+    {
+    }
     ~HttpRecorder();
     HttpRecorder(const HttpRecorder &) = delete;
     HttpRecorder &operator=(const HttpRecorder &) = delete;
@@ -49,6 +53,7 @@ public:
     bool waitForRequests(int count, int timeoutMs = 10000) const;
 
 private:
+    QString m_script;
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;

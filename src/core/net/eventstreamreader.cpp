@@ -13,7 +13,7 @@ constexpr QByteArrayView kDefaultType("message");
 
 } // namespace
 
-QList<QByteArray> EventStreamReader::feed(QByteArrayView bytes)
+QList<QByteArray> EventStreamReader::feedLines(QByteArrayView bytes)
 {
     QList<QByteArray> events;
     const char *position = bytes.data();
@@ -34,12 +34,12 @@ QList<QByteArray> EventStreamReader::feed(QByteArrayView bytes)
             m_line.append(position, lineEnd - position);
             break;
         }
-        if (m_line.isEmpty()) {
+        if (m_line.empty()) {
             processLine(QByteArrayView(position, lineEnd - position), events);
         } else {
             m_line.append(position, lineEnd - position);
-            processLine(m_line, events);
-            m_line.resize(0);
+            processLine(QByteArrayView(m_line.data(), qsizetype(m_line.size())), events);
+            m_line.clear();
         }
         m_lastWasCr = *lineEnd == '\r';
         position = lineEnd + 1;
@@ -49,7 +49,7 @@ QList<QByteArray> EventStreamReader::feed(QByteArrayView bytes)
 
 void EventStreamReader::finish()
 {
-    m_line.clear();
+    m_line = std::string();
     m_data.clear();
     m_eventType.clear();
     m_lastWasCr = false;
