@@ -1,7 +1,7 @@
 """The KI assistant of the real NYX5 in a module container (MDI on): the toggle in the container's header
 opens the panel beside the windows, its page (read over Chromium's DevTools protocol) shows the program's
-customer, runs the 4GL application's tools through the program connection and asks a loopback AI gateway
-(tests/servers/http_recorder.py with scripted answers) questions and briefings."""
+customer, runs the 4GL application's tools through the program connection and asks the loopback AI gateway
+stand-in (tests/servers/ai_gateway.py) questions and briefings."""
 
 import json
 import os
@@ -26,11 +26,10 @@ CONTAINER_TITLE = "^Verkauf$"
 HEADER_HEIGHT = 55
 PAGE = "nyx_ai.html"
 SECRET = "S3cr3t"
-# The gateway's event stream with CRLF line ends, a comment and the answer split over two data lines.
-ASK_STREAM = ('data: {"type":"progress","message":"lese Kundendaten"}\r\n\r\n'
-              ': keep-alive\r\n\r\n'
-              'data: {"type":"done","status":"ok",\r\n'
-              'data: "answer":{"title":"Kunde AS1","summary":"**Anna Berg KG** aus Ulm"}}\r\n\r\n')
+# The gateway's answer to the question, as an event stream with CRLF line ends.
+ASK_RULE = {"eol": "crlf", "events": [
+    {"type": "progress", "message": "lese Kundendaten"},
+    {"type": "done", "status": "ok", "answer": {"title": "Kunde AS1", "summary": "**Anna Berg KG** aus Ulm"}}]}
 BRIEFING = {"status": "ok", "briefing": {"title": "Analyse AS1", "summary": "Zahlt **pünktlich**",
                                           "insights": [{"text": "Umsatz stabil", "source": "kunden"}]}}
 CUSTOMER = {"name": "Anna Berg KG", "customer_id": "AS1", "city": "Ulm", "country_id": "DE",
@@ -65,15 +64,10 @@ class AssistantTest(unittest.TestCase):
         """The loopback gateway, reached through an address that carries a password."""
         folder = self.nyx.root.tmp
         os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "ask.sse"), "w", encoding="utf-8", newline="") as out:
-            out.write(ASK_STREAM)
-        with open(os.path.join(folder, "briefing.json"), "w", encoding="utf-8") as out:
-            json.dump(BRIEFING, out)
-        with open(os.path.join(folder, "gateway.script"), "w", encoding="utf-8") as out:
-            out.write("/ai/ask 200 @file:%s\n/ai/briefing 200 @file:%s\n" % (
-                os.path.join(folder, "ask.sse"), os.path.join(folder, "briefing.json")))
-        gateway = HttpRecorder(folder, ["--content-type", "text/event-stream", "--script",
-                                        os.path.join(folder, "gateway.script")])
+        scenario = os.path.join(folder, "gateway.json")
+        with open(scenario, "w", encoding="utf-8") as out:
+            json.dump({"ask": [ASK_RULE], "briefing": {"body": BRIEFING}}, out)
+        gateway = HttpRecorder(folder, ["--scenario", scenario], server="ai_gateway.py")
         self.addCleanup(gateway.stop)
         store = self.nyx.root.settings_store
         os.makedirs(os.path.dirname(store), exist_ok=True)

@@ -1,5 +1,5 @@
 """The help chat of the real NYX5 after an SSH login (MDI off): the login forwards a loopback port to the
-server's help service (tests/servers/http_recorder.py on 127.0.0.1:8771 with scripted answers), the
+server's help service (the stand-in tests/servers/ai_gateway.py on 127.0.0.1:8771), the
 program's help opens in a help browser with the chat panel beside it, and the chat's page (read over
 Chromium's DevTools protocol) sends questions with the help context and opens the pages an answer cites."""
 
@@ -23,15 +23,12 @@ class HelpChatTest(LoginTest):
     def start_service(self):
         folder = os.path.join(self.root.path, "service")
         os.makedirs(folder)
-        stream = os.path.join(folder, "frage.sse")
-        with open(stream, "w", encoding="utf-8") as out:
-            out.write('data: {"type":"progress","message":"lese Seite 42"}\n\ndata: %s\n\n' % json.dumps(ANSWER))
-        script = os.path.join(folder, "service.script")
-        with open(script, "w", encoding="utf-8") as out:
-            out.write('/hilfe/status 200 {"aktiv": true}\n/hilfe/frage 200 @file:%s\n/hilfe/bewertung 200 {}\n'
-                      '/hilfe/seite/de/42.html 200 <html><body>Kunden anlegen</body></html>\n' % stream)
-        service = HttpRecorder(folder, ["--port", str(HELP_SERVICE_PORT), "--content-type", "text/event-stream",
-                                        "--script", script])
+        scenario = os.path.join(folder, "service.json")
+        with open(scenario, "w", encoding="utf-8") as out:
+            json.dump({"aktiv": True, "frage": [{"events": [{"type": "progress", "message": "lese Seite 42"},
+                                                            ANSWER]}]}, out)
+        service = HttpRecorder(folder, ["--port", str(HELP_SERVICE_PORT), "--scenario", scenario],
+                               server="ai_gateway.py")
         self.addCleanup(service.stop)
         return service
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Loopback HTTP server for tests: records every request and answers as scripted.
 
-Binds 127.0.0.1 on a free port (or --port) and announces the port as the first line of standard output (or writes it
+Binds 127.0.0.1 on a free port and announces the port as the first line of standard output (or writes it
 to --port-file). Every request is appended to --record as one JSON line:
     {"method": ..., "path": ..., "headers": [[name, value], ...], "body": <text>, "body_base64": <bytes>}
 The line is written before the answer, so a test may wait for it even when the server never answers.
@@ -198,7 +198,6 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--record", help="file to append one JSON line per request to")
     parser.add_argument("--port-file", help="write the port here instead of to standard output")
-    parser.add_argument("--port", type=int, default=0, help="listen on this port (default: a free one)")
     parser.add_argument("--status", type=int, default=200)
     parser.add_argument("--body", default="OK")
     parser.add_argument("--content-type", default="text/plain; charset=utf-8")
@@ -213,7 +212,7 @@ def main():
 
     script = Script(args.status, args.body, args.hang, args.script)
     handler = make_handler(script, Recorder(args.record), args.content_type, FileServing(args))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     server.daemon_threads = True
     port = server.server_address[1]
     if args.port_file:
