@@ -9,7 +9,7 @@ import subprocess
 import unittest
 
 from intakerecorder import HttpRecorder
-from nyxprocess import MAIN_WINDOW_TITLE, NyxProcess, wait_until
+from nyxprocess import wait_until
 from pagedom import PageDom, debugging_env, free_port
 from test_login import SERVERS, SSH_TEST_PASSWORD, TIMEOUT, LoginTest, read_bytes, store_local, store_login
 
@@ -40,18 +40,13 @@ class HelpChatTest(LoginTest):
         help_page = os.path.join(self.root.path, "A100.html")
         with open(help_page, "w", encoding="utf-8") as out:
             out.write("<html><head><title>Kundenhilfe</title></head><body>Kunden</body></html>")
+        out = os.path.join(sshd_dir, "remote", "e2e-out")
         command = ("/usr/bin/python3 %s/remote_fgl_program.py --pid 601 --out %s --hold 1 --window w_remote "
-                   "--open-help de:A100:%s --hold-after 120" % (sshd_dir, os.path.join(sshd_dir, "remote", "e2e-out"), help_page))
+                   "--open-help de:A100:%s --hold-after 120" % (sshd_dir, out, help_page))
         store_login(self.root, server="127.0.0.1", user="nyxtest", checked="ssh", application_nyx5=command)
         store_local(self.root, sshport=sshd.ready[-1])
         debug_port = free_port()
-        self.nyx = NyxProcess(root=self.root, args=["-squish"], env=debugging_env(debug_port))
-        self.nyx.start()
-        window = self.nyx.wait_for_window(MAIN_WINDOW_TITLE)
-        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Tab", "Tab"], check=True)
-        subprocess.run(["xdotool", "type", "--delay", "20", SSH_TEST_PASSWORD], check=True)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+        self.start_and_log_in(args=["-squish"], password=SSH_TEST_PASSWORD, env=debugging_env(debug_port))
         question = self.nyx.wait_for_window("^Unknown server$", timeout=TIMEOUT)
         subprocess.run(["xdotool", "windowactivate", "--sync", question], check=False, capture_output=True)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+y"], check=True)

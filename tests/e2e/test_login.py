@@ -97,8 +97,8 @@ class LoginTest(unittest.TestCase):
         self.assertTrue(server.ready and server.ready[0] in ("LISTENING", "PORT"), "stand-in did not start")
         return server
 
-    def start_and_log_in(self, args=(), password=PASSWORD, binary=None):
-        self.nyx = NyxProcess(root=self.root, args=args, binary=binary)
+    def start_and_log_in(self, args=(), password=PASSWORD, binary=None, env=None):
+        self.nyx = NyxProcess(root=self.root, args=args, binary=binary, env=env)
         self.nyx.start()
         window = self.nyx.wait_for_window(MAIN_WINDOW_TITLE)
         subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)

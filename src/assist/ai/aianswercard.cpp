@@ -47,7 +47,8 @@ void fillSessionContext(QJsonObject &card, const QJsonObject &scope)
 QJsonObject buildAnswerCard(const QJsonObject &envelope)
 {
     if (text(envelope, "status") != QLatin1String("ok")) {
-        const QJsonValue message = envelope.value(QLatin1String("error")).toObject().value(QLatin1String("message"));
+        const QJsonValue message =
+            envelope.value(QLatin1String("error")).toObject().value(QLatin1String("message"));
         return {{QStringLiteral("error"),
                  message.isString() ? message.toString() : QStringLiteral("Die Anfrage war nicht möglich.")}};
     }
@@ -63,7 +64,8 @@ QJsonObject buildAnswerCard(const QJsonObject &envelope)
         fillSessionContext(card, data.value(QLatin1String("effective_scope")).toObject());
     } else {
         card.insert(QStringLiteral("title"), tool);
-        card.insert(QStringLiteral("text"), QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)));
+        card.insert(QStringLiteral("text"),
+                    QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)));
     }
     return card;
 }

@@ -17,8 +17,9 @@ bool AiAssistantPage::acceptNavigationRequest(const QUrl &url, NavigationType, b
     if (url.adjusted(QUrl::RemoveFragment) == documentUrl())
         return true;
     // Only scheme, host and path: user info and query may carry secrets.
-    const QByteArray shown =
-        url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toDisplayString().toUtf8();
+    const QByteArray shown = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                 .toDisplayString()
+                                 .toUtf8();
     std::fprintf(stderr, ">>> AiAssistantPanel: navigation refused: %s\n", shown.constData());
     return false;
 }

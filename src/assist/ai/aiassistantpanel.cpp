@@ -1,7 +1,7 @@
 #include "assist/ai/aiassistantpanel.h"
 
-#include "assist/ai/aiassistantpage.h"
 #include "assist/ai/aianswercard.h"
+#include "assist/ai/aiassistantpage.h"
 #include "assist/ai/aiclient.h"
 #include "assist/ai/aicontext.h"
 #include "assist/ai/aigatewayclient.h"
@@ -71,14 +71,16 @@ AiAssistantPanel::AiAssistantPanel(QWidget *parent)
     connect(m_toolClient, &AiClient::answerReady, this, &AiAssistantPanel::onAnswer);
 
     m_gatewayClient = new AiGatewayClient(this);
-    connect(m_gatewayClient, &AiGatewayClient::briefingReady, this, [this](int number, const QJsonObject &briefing) {
-        if (isCurrentGatewayRequest(number))
-            onBriefingReady(briefing);
-    });
-    connect(m_gatewayClient, &AiGatewayClient::briefingError, this, [this](int number, const QString &message) {
-        if (isCurrentGatewayRequest(number))
-            onBriefingError(message);
-    });
+    connect(m_gatewayClient, &AiGatewayClient::briefingReady, this,
+            [this](int number, const QJsonObject &briefing) {
+                if (isCurrentGatewayRequest(number))
+                    onBriefingReady(briefing);
+            });
+    connect(m_gatewayClient, &AiGatewayClient::briefingError, this,
+            [this](int number, const QString &message) {
+                if (isCurrentGatewayRequest(number))
+                    onBriefingError(message);
+            });
     connect(m_gatewayClient, &AiGatewayClient::progress, this, [this](int number, const QString &message) {
         if (isCurrentGatewayRequest(number))
             setBusy(message);
@@ -122,9 +124,10 @@ void AiAssistantPanel::onLoadFinished(bool ok)
     m_pageLoaded = true;
     const qreal ratio = m_view->devicePixelRatioF();
     if (ratio < 1.0) {
-        runScript(QStringLiteral("document.head.insertAdjacentHTML('beforeend', '<style>html,body{overflow:hidden}"
-                                 "#wrap{width:calc(100vw * %1);height:calc(100vh * %1)}</style>')")
-                      .arg(QString::number(ratio, 'g', QLocale::FloatingPointShortest)));
+        runScript(
+            QStringLiteral("document.head.insertAdjacentHTML('beforeend', '<style>html,body{overflow:hidden}"
+                           "#wrap{width:calc(100vw * %1);height:calc(100vh * %1)}</style>')")
+                .arg(QString::number(ratio, 'g', QLocale::FloatingPointShortest)));
     }
     applyTheme();
     if (m_helpMode) {
@@ -224,7 +227,10 @@ void AiAssistantPanel::handleToolCommand(const QJsonObject &command)
         objectType = QStringLiteral("customer");
         const QJsonObject sourceContext =
             buildAiContext(qobject_cast<ScreenHandler *>(m_contextSource.data()), QStringLiteral("x"));
-        objectKey = sourceContext.value(QLatin1String("object_keys")).toObject().value(QLatin1String("nr_kunde")).toString();
+        objectKey = sourceContext.value(QLatin1String("object_keys"))
+                        .toObject()
+                        .value(QLatin1String("nr_kunde"))
+                        .toString();
         if (objectKey.isEmpty())
             objectKey = arg;
         if (objectKey.isEmpty()) {
@@ -269,8 +275,10 @@ void AiAssistantPanel::requestBriefing(ScreenHandler *controller)
     m_pendingBriefing.clear();
     m_briefingResults = {};
     m_briefingContext = buildAiContext(controller, newAiRequestId());
-    const QString customer =
-        m_briefingContext.value(QLatin1String("object_keys")).toObject().value(QLatin1String("nr_kunde")).toString();
+    const QString customer = m_briefingContext.value(QLatin1String("object_keys"))
+                                 .toObject()
+                                 .value(QLatin1String("nr_kunde"))
+                                 .toString();
     if (customer.isEmpty()) {
         showError(QString::fromUtf8(noCustomerInFormText));
         return;
@@ -289,8 +297,9 @@ void AiAssistantPanel::onAnswer(const QString &requestId, const QJsonObject &env
         showAnswer(buildAnswerCard(envelope));
         return;
     }
-    m_briefingResults.append(QJsonObject{{QStringLiteral("tool"), envelope.value(QLatin1String("tool")).toString()},
-                                         {QStringLiteral("envelope"), envelope}});
+    m_briefingResults.append(
+        QJsonObject{{QStringLiteral("tool"), envelope.value(QLatin1String("tool")).toString()},
+                    {QStringLiteral("envelope"), envelope}});
     if (m_pendingBriefing.isEmpty()) {
         setBusy(QString::fromUtf8(analysingText));
         m_gatewayRequest = m_gatewayClient->requestBriefing(m_briefingContext, m_briefingResults);
@@ -311,8 +320,8 @@ void AiAssistantPanel::onBriefingError(const QString &message)
 
 void AiAssistantPanel::setHelpContext(QObject *source, const QJsonObject &helpContext)
 {
-    const bool sameForm = m_helpMode && source && m_helpSource && m_helpSource == source
-                          && helpFormKey(helpContext) == helpFormKey(m_helpContext);
+    const bool sameForm = m_helpMode && source && m_helpSource && m_helpSource == source &&
+                          helpFormKey(helpContext) == helpFormKey(m_helpContext);
     if (source && m_helpSource != source) {
         if (m_helpSource)
             disconnect(m_helpSource, &QObject::destroyed, this, nullptr);
@@ -363,7 +372,8 @@ void AiAssistantPanel::handleHelpCommand(const QJsonObject &command)
         const int number = command.value(QLatin1String("nr")).toInt(0);
         if (number <= 0)
             return;
-        emit helpPageRequested(HilfeChatClient::pageUrl(m_helpContext.value(QLatin1String("lang")).toString(), number,
+        emit helpPageRequested(HilfeChatClient::pageUrl(m_helpContext.value(QLatin1String("lang")).toString(),
+                                                        number,
                                                         command.value(QLatin1String("anker")).toString()));
     } else if (kind == QLatin1String("help.close")) {
         emit closeRequested();
@@ -380,8 +390,9 @@ void AiAssistantPanel::onHelpAnswer(int token, const QJsonObject &done)
 {
     if (token != m_helpToken || !m_helpMode)
         return;
-    m_history.append(QJsonObject{{QStringLiteral("frage"), m_pendingQuestion},
-                                 {QStringLiteral("antwort"), done.value(QLatin1String("antwort")).toString()}});
+    m_history.append(
+        QJsonObject{{QStringLiteral("frage"), m_pendingQuestion},
+                    {QStringLiteral("antwort"), done.value(QLatin1String("antwort")).toString()}});
     while (m_history.size() > maxHelpHistory)
         m_history.removeFirst();
     m_pendingQuestion.clear();

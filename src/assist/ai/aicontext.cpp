@@ -78,7 +78,8 @@ QJsonObject buildHelpContext(const ScreenHandler *controller, const QString &lan
     if (documentMode) {
         context.insert(QStringLiteral("taste"), QStringLiteral("F10"));
         context.insert(QStringLiteral("doku"), address);
-    } else if (const FglForm *form = controller ? qobject_cast<const FglForm *>(controller->currForm()) : nullptr) {
+    } else if (const FglForm *form =
+                   controller ? qobject_cast<const FglForm *>(controller->currForm()) : nullptr) {
         context.insert(QStringLiteral("form"), form->formName());
         context.insert(QStringLiteral("field"), getWidgetColName(form->currentFieldWidget()));
     }

@@ -28,7 +28,8 @@ QJsonObject assistantPageColours()
 {
     const bool dark = themeIsDark();
     const QString bg = dark ? themedStyleValue("FglForm", "#ffffff") : QStringLiteral("#ffffff");
-    const QString panel = dark ? themedStyleValue("FglForm LineEdit:disabled", "#f7f7f7") : QStringLiteral("#f7f7f7");
+    const QString panel =
+        dark ? themedStyleValue("FglForm LineEdit:disabled", "#f7f7f7") : QStringLiteral("#f7f7f7");
     const QString text = dark ? QStringLiteral("#ffffff") : QStringLiteral("#000000");
     return {
         {QStringLiteral("bg"), bg},
@@ -39,7 +40,8 @@ QJsonObject assistantPageColours()
         {QStringLiteral("line"), QStringLiteral("#afafaf")},
         {QStringLiteral("input-bg"), dark ? hex(inputBackgroundColor()) : QStringLiteral("#ffffff")},
         {QStringLiteral("code-bg"), bg},
-        {QStringLiteral("muted"), dark ? hex(textColor().darker(mutedDarkerFactor)) : QStringLiteral("#808080")},
+        {QStringLiteral("muted"),
+         dark ? hex(textColor().darker(mutedDarkerFactor)) : QStringLiteral("#808080")},
         {QStringLiteral("accent"), dark ? QStringLiteral("#3794ff") : QStringLiteral("#005a9f")},
         {QStringLiteral("focus"), hex(focusColor())},
         {QStringLiteral("send-bg"), QStringLiteral("#647684")},

@@ -21,8 +21,8 @@
 #include "windows/placement/auxcontainerpick.h"
 
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QScreen>
 #include <QWebEngineSettings>
 #include <QWidget>

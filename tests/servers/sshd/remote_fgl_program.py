@@ -5,7 +5,8 @@ Connects to 127.0.0.1:$AFGLPORT (or --port), announces itself with PROGRAMSTARTU
 how the client encodes replies), asks the frontcall "ui.nyx.version" and waits for its reply, then waits
 for --extra-lines more reply lines (sent by the test through the program's screen controller), runs
 --frontcalls timed frontcall round trips, after --hold seconds opens the window --window (a one-field
-form) when one is named, calls "ui.nyx.openhelp" for it when --open-help is given, and waits --hold-after seconds more, sends PROGRAMSTOP and ends. Everything received is written to
+form) when one is named, calls "ui.nyx.openhelp" for it when --open-help is given, and waits --hold-after
+seconds more, sends PROGRAMSTOP and ends. Everything received is written to
 --out as raw bytes; with --frontcalls the line "ROUNDTRIP <count> <seconds>" is appended to --out + ".time".
 
 Only the standard library; the test user's own interpreter runs it.

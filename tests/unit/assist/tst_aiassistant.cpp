@@ -10,9 +10,9 @@
 #include "assist/helpchat/hilfechatclient.h"
 #include "documents/browser/mywebbrowser.h"
 #include "documents/browser/webbrowser.h"
+#include "forms/fglform.h"
 #include "screen/auxwindows/auxiliarywindows.h"
 #include "screen/auxwindows/helpchatpanel.h"
-#include "forms/fglform.h"
 #include "screen/screenhandler.h"
 #include "widgets/fields/lineedit.h"
 #include "widgets/fields/textedit.h"
@@ -26,10 +26,10 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTcpServer>
-#include <QSplitter>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -48,7 +48,8 @@ QJsonObject json(const QString &text)
 
 QString pageText(QWebEngineView *view, const QString &selector)
 {
-    return evaluateInPage(view, u"(document.querySelector('%1') || {}).textContent || ''"_s.arg(selector)).toString();
+    return evaluateInPage(view, u"(document.querySelector('%1') || {}).textContent || ''"_s.arg(selector))
+        .toString();
 }
 
 // A program with the customer form open: a note field of column nr_kunde that is no line edit, an empty
@@ -113,8 +114,9 @@ private Q_SLOTS:
 void TestAiAssistant::contextRecords()
 {
     const QJsonObject bare = buildAiContext(nullptr, u"r1"_s);
-    QCOMPARE(bare.keys(), (QStringList{u"database"_s, u"firma"_s, u"nyx_version"_s, u"object_keys"_s,
-                                      u"object_type"_s, u"request_id"_s, u"schema_version"_s, u"user_id"_s}));
+    QCOMPARE(bare.keys(),
+             (QStringList{u"database"_s, u"firma"_s, u"nyx_version"_s, u"object_keys"_s, u"object_type"_s,
+                          u"request_id"_s, u"schema_version"_s, u"user_id"_s}));
     QCOMPARE(bare.value(u"nyx_version"_s).toString(), u"5.1.166"_s);
     QCOMPARE(bare.value(u"object_keys"_s).toObject(), QJsonObject());
 
@@ -138,7 +140,8 @@ void TestAiAssistant::helpContextRecords()
 {
     auto handler = customerProgram(202);
     handler->setProgramName(u"kunde_pflege"_s);
-    const QJsonObject document = buildHelpContext(handler.get(), u"de"_s, QString(), u"https://doku/x.html"_s, true);
+    const QJsonObject document =
+        buildHelpContext(handler.get(), u"de"_s, QString(), u"https://doku/x.html"_s, true);
     const QJsonObject expected = json(uR"({"lang":"de","nr_hilfe":"","module":"kunde_pflege","firma":"07",
                                            "taste":"F10","doku":"https://doku/x.html"})"_s);
     QCOMPARE(document, expected);
@@ -203,10 +206,14 @@ void TestAiAssistant::contextReachesThePageOnce()
     }
     QCOMPARE(contexts.size(), 1);
     const QJsonObject sent = json(contexts.first().mid(13).chopped(1));
-    QVERIFY(QRegularExpression(u"^nyx5-[0-9a-f]{32}$"_s).match(sent.value(u"request_id"_s).toString()).hasMatch());
+    QVERIFY(QRegularExpression(u"^nyx5-[0-9a-f]{32}$"_s)
+                .match(sent.value(u"request_id"_s).toString())
+                .hasMatch());
     QCOMPARE(sent.value(u"actions"_s).toArray().size(), 3);
     QTRY_COMPARE(pageText(panel->view(), u"#ctxtext"_s), u"verkauf  ·  customer AS1"_s);
-    QCOMPARE(evaluateInPage(panel->view(), u"[...document.querySelectorAll('#actions button')].map(b => b.textContent).join('|')"_s)
+    QCOMPARE(evaluateInPage(
+                 panel->view(),
+                 u"[...document.querySelectorAll('#actions button')].map(b => b.textContent).join('|')"_s)
                  .toString(),
              u"Kontext anzeigen|Analysiere diesen Kunden|Kunde erklären"_s);
 }
@@ -222,9 +229,11 @@ void TestAiAssistant::answersStayText()
     const QString title = u"document.title=\"AI:{\\\"kind\\\":\\\"tool\\\",\\\"tool\\\":\\\"x\\\"}\""_s;
 
     // A tool answer, a briefing and a help answer, each carrying markup and script.
-    const QJsonObject customer{{u"name"_s, img}, {u"customer_id"_s, u"javascript:alert(1)"_s},
+    const QJsonObject customer{{u"name"_s, img},
+                               {u"customer_id"_s, u"javascript:alert(1)"_s},
                                {u"blocked_code"_s, QJsonValue::Null}};
-    panel->onAnswer(u"unknown"_s, QJsonObject{{u"status"_s, u"ok"_s}, {u"tool"_s, u"customer.get"_s},
+    panel->onAnswer(u"unknown"_s, QJsonObject{{u"status"_s, u"ok"_s},
+                                              {u"tool"_s, u"customer.get"_s},
                                               {u"data"_s, QJsonObject{{u"customer"_s, customer}}}});
     QTRY_COMPARE(pageText(view, u"#answer h3"_s), img);
     QCOMPARE(evaluateInPage(view, u"document.querySelectorAll('img').length"_s).toInt(), 0);
@@ -240,7 +249,8 @@ void TestAiAssistant::answersStayText()
     QCOMPARE(pageText(view, u"#answer .badge"_s), u"KI-Analyse · nutzt geprüfte ERP-Daten"_s);
 
     panel->setHelpContext(nullptr, json(uR"({"lang":"en","form":"f"})"_s));
-    panel->onHelpAnswer(panel->helpToken(), QJsonObject{{u"antwort"_s, u"1. **a** "_s + img + u"\n   - b [2]"_s}});
+    panel->onHelpAnswer(panel->helpToken(),
+                        QJsonObject{{u"antwort"_s, u"1. **a** "_s + img + u"\n   - b [2]"_s}});
     QTRY_VERIFY(pageText(view, u"#chat ol li"_s).contains(img));
     QCOMPARE(pageText(view, u"#chat ol li b"_s), u"a"_s);
     QCOMPARE(pageText(view, u"#chat ol li ul li"_s), u"b[2]"_s);
@@ -251,9 +261,10 @@ void TestAiAssistant::answersStayText()
         QVERIFY2(!change.at(0).toString().startsWith(u"AI:"_s), qPrintable(change.at(0).toString()));
 
     // The page's policy forbids everything it does not need, and the view stays on the page.
-    QVERIFY(evaluateInPage(view, u"document.querySelector('meta[http-equiv=Content-Security-Policy]').content"_s)
-                .toString()
-                .startsWith(u"default-src 'none';"_s));
+    QVERIFY(
+        evaluateInPage(view, u"document.querySelector('meta[http-equiv=Content-Security-Policy]').content"_s)
+            .toString()
+            .startsWith(u"default-src 'none';"_s));
     evaluateInPage(view, u"location.href = 'https://example.invalid/'; 1"_s);
     QTest::qWait(300);
     QCOMPARE(view->url(), QUrl(u"qrc:/web/nyx_ai.html"_s));
@@ -292,7 +303,8 @@ void TestAiAssistant::pageCommands()
     QCOMPARE(evaluateInPage(view, u"document.getElementById('input').value"_s).toString(), QString());
     // Titles that are no command change nothing.
     const qsizetype before = scripts.size();
-    evaluateInPage(view, u"document.title = 'AI:not json'; document.title = 'AI:[1]'; document.title = 'x'; 1"_s);
+    evaluateInPage(view,
+                   u"document.title = 'AI:not json'; document.title = 'AI:[1]'; document.title = 'x'; 1"_s);
     QTest::qWait(200);
     QCOMPARE(scripts.size(), before);
 }
@@ -335,7 +347,8 @@ void TestAiAssistant::gatewayAnswersByRequestNumber()
     QSettings().setValue(u"AI/gatewayUrl"_s, u"http://127.0.0.1:%1"_s.arg(port));
     evaluateInPage(view, ask.arg(u"drei"_s));
     QTRY_COMPARE_WITH_TIMEOUT(pageText(view, u"#answer p"_s),
-                              u"KI-Dienst nicht erreichbar (Connection refused). Läuft das Gateway?"_s, 10000);
+                              u"KI-Dienst nicht erreichbar (Connection refused). Läuft das Gateway?"_s,
+                              10000);
     QSettings().remove(u"AI/gatewayUrl"_s);
 }
 
@@ -397,7 +410,8 @@ void TestAiAssistant::helpChatOverTheService()
     QFile file(stream);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("data: {\"type\":\"progress\",\"message\":\"lese Seite 42\"}\n\n"
-               "data: {\"type\":\"done\",\"status\":\"ok\",\"antwort\":\"Siehe Seite.\",\"antwort_id\":\"a7\",\"quellen\":[]}\n\n");
+               "data: {\"type\":\"done\",\"status\":\"ok\",\"antwort\":\"Siehe "
+               "Seite.\",\"antwort_id\":\"a7\",\"quellen\":[]}\n\n");
     file.close();
     HttpRecorder service;
     QVERIFY2(service.start({u"--content-type"_s, u"text/event-stream"_s},
@@ -436,7 +450,9 @@ void TestAiAssistant::helpChatOverTheService()
     for (int n = 1; n <= 11; ++n) {
         evaluateInPage(panel->view(), ask.arg(n));
         QTRY_COMPARE_WITH_TIMEOUT(int(panel->helpHistory().size()), qMin(n, 10), 10000);
-        QTRY_COMPARE(evaluateInPage(panel->view(), u"document.querySelectorAll('#chat .raterow').length"_s).toInt(), n);
+        QTRY_COMPARE(
+            evaluateInPage(panel->view(), u"document.querySelectorAll('#chat .raterow').length"_s).toInt(),
+            n);
     }
     QList<HttpRecorder::Request> questions;
     for (const HttpRecorder::Request &request : service.requests()) {
