@@ -6,6 +6,7 @@ Chromium's DevTools protocol) sends questions with the help context and opens th
 import json
 import os
 import subprocess
+import time
 import unittest
 
 from intakerecorder import HttpRecorder
@@ -14,6 +15,7 @@ from pagedom import PageDom, debugging_env, free_port
 from test_login import SERVERS, SSH_TEST_PASSWORD, TIMEOUT, LoginTest, read_bytes, store_local, store_login
 
 HELP_SERVICE_PORT = 8771
+PORT_WAIT_SECONDS = 60
 ANSWER = {"type": "done", "status": "ok", "antwort": "Über **Neu** [1].", "antwort_id": "a1",
           "quellen": [{"nr": 1, "art": "seite", "nr_hilfe": 42, "anker": "anlegen", "titel": "Kunden",
                        "abschnitt": "Anlegen"}]}
@@ -27,8 +29,17 @@ class HelpChatTest(LoginTest):
         with open(scenario, "w", encoding="utf-8") as out:
             json.dump({"aktiv": True, "frage": [{"events": [{"type": "progress", "message": "lese Seite 42"},
                                                             ANSWER]}]}, out)
-        service = HttpRecorder(folder, ["--port", str(HELP_SERVICE_PORT), "--scenario", scenario],
-                               server="ai_gateway.py")
+        # The port is the machine's: another test may hold it for a moment.
+        deadline = time.monotonic() + PORT_WAIT_SECONDS
+        while True:
+            try:
+                service = HttpRecorder(folder, ["--port", str(HELP_SERVICE_PORT), "--scenario", scenario],
+                                       server="ai_gateway.py")
+                break
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.5)
         self.addCleanup(service.stop)
         return service
 
