@@ -255,6 +255,13 @@ void TestAiAssistant::answersStayText()
     QCOMPARE(pageText(view, u"#chat ol li b"_s), u"a"_s);
     QCOMPARE(pageText(view, u"#chat ol li ul li"_s), u"b[2]"_s);
     QCOMPARE(pageText(view, u"#chat .card"_s), u"How can I help you?"_s);
+    // A list from 3 on, a blank line, and a paragraph after it: the list ends there.
+    panel->onHelpAnswer(panel->helpToken(), QJsonObject{{u"antwort"_s, u"3. drei\n4. vier\n\nAbsatz `x`"_s}});
+    const QString last = u"document.querySelector('#chat .card:last-child %1')"_s;
+    QTRY_COMPARE(evaluateInPage(view, last.arg(u"ol"_s) + u".start"_s).toInt(), 3);
+    QCOMPARE(evaluateInPage(view, last.arg(u"ol"_s) + u".children.length"_s).toInt(), 2);
+    QCOMPARE(evaluateInPage(view, last.arg(u"ol + p"_s) + u".textContent"_s).toString(), u"Absatz x"_s);
+    QCOMPARE(evaluateInPage(view, last.arg(u"p code"_s) + u".textContent"_s).toString(), u"x"_s);
     QCOMPARE(evaluateInPage(view, u"document.querySelectorAll('img').length"_s).toInt(), 0);
     QTest::qWait(300);
     for (const QList<QVariant> &change : titles)
