@@ -13,11 +13,17 @@ INTAKE_TOKEN = "0123456789abcdef0123456789abcdef0123456789abcdef"
 class HttpRecorder:
     """The loopback intake: tests/servers/http_recorder.py, stopped by pid."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, arguments=(), server="http_recorder.py"):
+        """arguments: more of the server's options; server: another recording stand-in of tests/servers with
+        the same announcement and record (ai_gateway.py, say)."""
         self.record = os.path.join(folder, "requests.jsonl")
-        self.process = subprocess.Popen([sys.executable, os.path.join(SERVERS_DIR, "http_recorder.py"),
-                                         "--record", self.record], stdout=subprocess.PIPE, text=True)
-        self.port = int(self.process.stdout.readline().strip())
+        self.process = subprocess.Popen([sys.executable, os.path.join(SERVERS_DIR, server),
+                                         "--record", self.record, *arguments], stdout=subprocess.PIPE, text=True)
+        announced = self.process.stdout.readline().strip()
+        if not announced.isdigit():
+            self.stop()
+            raise AssertionError("%s did not start (its port taken?)" % server)
+        self.port = int(announced)
 
     def requests(self):
         try:

@@ -97,8 +97,8 @@ class LoginTest(unittest.TestCase):
         self.assertTrue(server.ready and server.ready[0] in ("LISTENING", "PORT"), "stand-in did not start")
         return server
 
-    def start_and_log_in(self, args=(), password=PASSWORD, binary=None, private_network=False):
-        self.nyx = NyxProcess(root=self.root, args=args, binary=binary, private_network=private_network)
+    def start_and_log_in(self, args=(), password=PASSWORD, binary=None, private_network=False, env=None):
+        self.nyx = NyxProcess(root=self.root, args=args, binary=binary, private_network=private_network, env=env)
         self.nyx.start()
         window = self.nyx.wait_for_window(MAIN_WINDOW_TITLE)
         subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)

@@ -1,5 +1,8 @@
 #include "screen/auxwindows/auxiliarywindows.h"
 
+#include "assist/ai/aiassistantpanel.h"
+#include "assist/ai/aicontext.h"
+#include "assist/helpchat/hilfechatclient.h"
 #include "dashboard/chart/chartwidget.h"
 #include "documents/browser/browserwindowhelpers.h"
 #include "documents/browser/mywebbrowser.h"
@@ -11,6 +14,7 @@
 #include "forms/fglform.h"
 #include "protocol/dispatch/frontcallreply.h"
 #include "protocol/seams/screenhandlerlist.h"
+#include "screen/auxwindows/helpchatpanel.h"
 #include "screen/screenhandler.h"
 #include "screen/util/windowcentring.h"
 #include "windows/containers/modulecontainer.h"
@@ -19,6 +23,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWebEngineSettings>
@@ -191,7 +196,7 @@ void AuxiliaryWindows::openHelpEditor(const QString &lang, const QString &helpId
         showStandalone(editor, false);
 }
 
-void AuxiliaryWindows::openHelpUrl(const QString &path, const QString &, const QString &)
+void AuxiliaryWindows::openHelpUrl(const QString &path, const QString &lang, const QString &helpId)
 {
     const bool web = path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
     const QUrl url = web ? QUrl(path) : QUrl::fromLocalFile(path);
@@ -201,22 +206,43 @@ void AuxiliaryWindows::openHelpUrl(const QString &path, const QString &, const Q
         m_helpBrowser->setWindowState(m_helpBrowser->windowState() & ~Qt::WindowMinimized);
         m_helpBrowser->raise();
         m_helpBrowser->activateWindow();
+    } else {
+        auto *browser = new WebBrowser;
+        browser->createBrowser();
+        addEscapeCloseShortcut(browser);
+        browser->loadUrl(url);
+        if (web)
+            browser->setHelpOrigin(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment));
+        m_helpBrowser = browser;
+        if (ModuleContainer *container = NYX::Placement::pickAuxContainer(m_owner)) {
+            browser->setProperty("nyxHelpCompanion", true);
+            container->addWindow(browser, QFileInfo(path).baseName(), m_owner);
+        } else {
+            browser->setAttribute(Qt::WA_DeleteOnClose);
+            showStandalone(browser, restoreBrowserGeometry(browser));
+        }
+    }
+    WebBrowser *browser = m_helpBrowser;
+
+    const bool documentMode = helpId.isEmpty() && web;
+    const QJsonObject context = NYX::Ai::buildHelpContext(m_owner, lang, helpId, url.toString(), documentMode);
+    if (documentMode && browser->view() && !browser->property("nyxDokuWatch").toBool()) {
+        browser->setProperty("nyxDokuWatch", true);
+        QObject::connect(browser->view(), &QWebEngineView::urlChanged, browser, [browser](const QUrl &address) {
+            if (AiAssistantPanel *panel = NYX::helpChatPanelOf(browser))
+                panel->setHelpDocument(address.toString());
+        });
+    }
+    if (HilfeChatClient::isActive()) {
+        NYX::attachHelpChatPanel(browser, m_owner, context);
         return;
     }
-    auto *browser = new WebBrowser;
-    browser->createBrowser();
-    addEscapeCloseShortcut(browser);
-    browser->loadUrl(url);
-    if (web)
-        browser->setHelpOrigin(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment));
-    m_helpBrowser = browser;
-    if (ModuleContainer *container = NYX::Placement::pickAuxContainer(m_owner)) {
-        browser->setProperty("nyxHelpCompanion", true);
-        container->addWindow(browser, QFileInfo(path).baseName(), m_owner);
-        return;
-    }
-    browser->setAttribute(Qt::WA_DeleteOnClose);
-    showStandalone(browser, restoreBrowserGeometry(browser));
+    QPointer<WebBrowser> weakBrowser(browser);
+    QPointer<ScreenHandler> weakOwner(m_owner);
+    HilfeChatClient::checkStatus([weakBrowser, weakOwner, context] {
+        if (weakBrowser && weakBrowser->view() && weakOwner)
+            NYX::attachHelpChatPanel(weakBrowser, weakOwner, context);
+    });
 }
 
 void AuxiliaryWindows::openChartWindow(const QString &kind, const QString &dataFile)

@@ -178,6 +178,8 @@ void ModuleContainer::setupUi()
         m_aiSplitter->setStretchFactor(1, 0);
         m_aiSplitter->setCollapsible(0, false);
         layout->addWidget(m_aiSplitter, 1);
+        // The assistant can only be opened where it has room beside the windows.
+        m_aiButton->show();
     }
 
     m_footer = new QWidget(this);

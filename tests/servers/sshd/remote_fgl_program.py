@@ -5,7 +5,8 @@ Connects to 127.0.0.1:$AFGLPORT (or --port), announces itself with PROGRAMSTARTU
 how the client encodes replies), asks the frontcall "ui.nyx.version" and waits for its reply, then waits
 for --extra-lines more reply lines (sent by the test through the program's screen controller), runs
 --frontcalls timed frontcall round trips, after --hold seconds opens the window --window (a one-field
-form) when one is named and waits --hold-after seconds more, sends PROGRAMSTOP and ends. Everything received is written to
+form) when one is named, calls "ui.nyx.openhelp" for it when --open-help is given, and waits --hold-after
+seconds more, sends PROGRAMSTOP and ends. Everything received is written to
 --out as raw bytes; with --frontcalls the line "ROUNDTRIP <count> <seconds>" is appended to --out + ".time".
 
 Only the standard library; the test user's own interpreter runs it.
@@ -67,6 +68,7 @@ def main():
     parser.add_argument("--hold", type=float, default=0.0)
     parser.add_argument("--window", default="")
     parser.add_argument("--hold-after", type=float, default=0.0)
+    parser.add_argument("--open-help", default="", help="LANG:HELP_ID:PATH, the parameters of ui.nyx.openhelp")
     args = parser.parse_args()
     if args.port <= 0:
         print("remote_fgl_program: no AFGLPORT", file=sys.stderr)
@@ -92,6 +94,14 @@ def main():
         time.sleep(args.hold)
         if args.window:
             sock.sendall(envelope(args.pid, open_window(args.window)))
+            if not args.open_help:
+                time.sleep(args.hold_after)
+        if args.open_help:
+            # Help for the window's field, once the window stands.
+            time.sleep(1.0 if args.window else 0.0)
+            params = b"".join(b"<P>" + part.encode() + b"</P>" for part in args.open_help.split(":", 2))
+            sock.sendall(envelope(args.pid, b'<FRONTCALL MODULE="INTERNAL" NAME="ui.nyx.openhelp" EXPECT="1">'
+                                            b'<PARAMS>' + params + b'</PARAMS></FRONTCALL>'))
             time.sleep(args.hold_after)
         sock.sendall(envelope(args.pid, b'<PROGRAMSTOP EXITCODE="0"/>'))
         # Give the client the stop before the connection goes.

@@ -13,6 +13,8 @@
 #include "windows/theme/colorroles.h"
 #include "windows/util/windowgeometrylog.h"
 
+#include "webengineenvironment.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -42,6 +44,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Every module container shows the assistant page in a web view.
+const bool kWebEngineReady = prepareWebEngineForTests();
 
 // The rule that keeps moves right after a show from snapping.
 constexpr int showSettleWaitMs = Container::showSettleMs + 30;
@@ -885,7 +890,7 @@ void ContainersTest::aiPanelOpensBesideTheArea()
     QTRY_COMPARE(container->mdiArea()->activeSubWindow(), subWindow);
     QSplitter *splitter = container->aiSplitter();
     QVERIFY(splitter);
-    QVERIFY(container->aiButton()->isHidden());
+    QVERIFY(!container->aiButton()->isHidden());
     QCOMPARE(splitter->sizes().value(1), 0);
     container->toggleAiPanel(true);
     QVERIFY(container->aiPanel()->isVisible());
@@ -906,6 +911,7 @@ void ContainersTest::aiSplitterBypassKeepsThePaneShut()
     qunsetenv("NYX_NO_AI_SPLITTER");
     QCOMPARE(container->aiSplitter(), nullptr);
     QCOMPARE(container->mdiArea()->parentWidget(), container);
+    QVERIFY(container->aiButton()->isHidden());
     container->toggleAiPanel(true);
     QVERIFY(container->aiPanel()->isHidden());
     QCOMPARE(NYX::readLocalSetting(u"AI"_s, u"panelOpen"_s), u"untouched"_s);

@@ -10,6 +10,7 @@
 #include "windows/placement/windowcontext.h"
 
 #include "support/diagnosticlogtail.h"
+#include "webengineenvironment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,9 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(NYX::WindowContext)
 
 namespace {
+
+// Module containers carry the assistant page in a web view.
+const bool kWebEngineReady = prepareWebEngineForTests();
 
 std::unique_ptr<ScreenHandler> makeController(int pid, const QString &program = QString())
 {
