@@ -1,6 +1,7 @@
 // nyx-bench: gui
 // The help editor's Markdown conversion beside Qt's own Markdown reader of the same text, and one key's
 // reflow in a long wrapped text beside the bare keystroke.
+#include "benchtiming.h"
 #include "documents/text/markdownconversion.h"
 #include "documents/text/textwrapping.h"
 
@@ -29,30 +30,16 @@ QString markdownOf(int bytes)
     return text;
 }
 
-template<typename Work>
-double medianMs(Work work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void markdown(int bytes, bool withQt)
 {
     const QString text = markdownOf(bytes);
     volatile qsizetype sink = 0;
-    const double ours = medianMs([&] { sink = NYX::markdownToHtml(text).size(); });
+    const double ours = Bench::medianMs(kRuns, [&] { sink = NYX::markdownToHtml(text).size(); });
     if (!withQt) {
         std::printf("markdownToHtml %7d bytes: %8.2f ms\n", bytes, ours);
         return;
     }
-    const double qt = medianMs([&] {
+    const double qt = Bench::medianMs(kRuns, [&] {
         QTextDocument document;
         document.setMarkdown(text);
         sink = document.characterCount();
@@ -77,8 +64,8 @@ void reflowKey()
         cursor.insertText(QStringLiteral("x"));
         cursor.endEditBlock();
     };
-    const double bare = medianMs([&] { type(typed); });
-    const double withReflow = medianMs([&] {
+    const double bare = Bench::medianMs(kRuns, [&] { type(typed); });
+    const double withReflow = Bench::medianMs(kRuns, [&] {
         type(wrapped);
         NYX::reflowParagraphs(&wrapped, 80, wrapped.isUndoAvailable(), reflowing);
     });

@@ -8,6 +8,7 @@
 //     rows, placed under the field), against QJsonDocument::fromJson of the same body.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_overlays 2>/dev/null
 
+#include "benchtiming.h"
 #include "assist/autocomplete/autocompletemanager.h"
 #include "assist/autocomplete/autocompletepopup.h"
 #include "assist/search/universalsearch.h"
@@ -32,20 +33,6 @@ namespace {
 constexpr int kEntries = 10000;
 constexpr int kRecords = 5000;
 constexpr int kRuns = 41;
-
-template<typename Work>
-double medianMs(Work work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 struct Entry
 {
@@ -83,8 +70,8 @@ void benchUniversalSearch()
     }
     for (const QString &query : {QStringLiteral("zzzq"), QStringLiteral("inventur")}) {
         int sink = 0;
-        const double bare = medianMs([&] { sink += bareMatches(entries, query); });
-        const double popup = medianMs([&] { search.updateResults(query); });
+        const double bare = Bench::medianMs(kRuns, [&] { sink += bareMatches(entries, query); });
+        const double popup = Bench::medianMs(kRuns, [&] { search.updateResults(query); });
         std::printf("updateResults  query %-10s  %7.3f ms   bare contains loop %7.3f ms   ratio %.2f  (rows "
                     "%d, %d)\n",
                     qPrintable(query), popup, bare, popup / bare, search.resultModel()->rowCount(), sink > 0);
@@ -115,9 +102,9 @@ void benchAutocomplete()
         QJsonDocument(QJsonObject{{QStringLiteral("results"), records}}).toJson(QJsonDocument::Compact));
 
     int sink = 0;
-    const double bare = medianMs([&] { sink += QJsonDocument::fromJson(body.toUtf8()).object().size(); });
+    const double bare = Bench::medianMs(kRuns, [&] { sink += QJsonDocument::fromJson(body.toUtf8()).object().size(); });
     field->setText(QStringLiteral("Kunde"));
-    const double shown = medianMs([&] {
+    const double shown = Bench::medianMs(kRuns, [&] {
         popup->onDebounceTimeout(); // the request of this key (answered by the matching type)
         BackgroundClient::instance()->handleResponse(QStringLiteral("autocomplete"), QStringLiteral("OK"),
                                                      body);

@@ -1,34 +1,16 @@
 #pragma once
 
-// What the benchmarks share: the median of timed runs, and a started program whose window shows a form of
+// What the GUI benchmarks share beside the timing helpers: a started program whose window shows a form of
 // the test fixtures.
 
+#include "benchtiming.h"
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
-#include <algorithm>
-#include <vector>
-
 namespace Bench {
-
-// The median time of the runs of the work, in milliseconds.
-template<typename Work>
-double medianMs(int runs, Work work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The text of a screen fixture (tests/fixtures/screen).
 inline QString screenFixture(const char *name)

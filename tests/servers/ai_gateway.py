@@ -35,7 +35,6 @@ import json
 import os
 import sys
 import time
-import base64
 
 from http_recorder import Recorder
 
@@ -86,13 +85,7 @@ def make_handler(scenario, recorder):
 
         def handle_any(self):
             body = self.read_body()
-            recorder.record({
-                "method": self.command,
-                "path": self.path,
-                "headers": [[name, value] for name, value in self.headers.items()],
-                "body": body.decode("utf-8", errors="replace"),
-                "body_base64": base64.b64encode(body).decode("ascii"),
-            })
+            recorder.record_request(self, body)
             try:
                 request = json.loads(body) if body else {}
             except ValueError:

@@ -70,6 +70,16 @@ class Recorder:
                 handle.write(line)
                 handle.flush()
 
+    def record_request(self, handler, body):
+        """One line for a request a handler of http.server received, with its body as text and as base64."""
+        self.record({
+            "method": handler.command,
+            "path": handler.path,
+            "headers": [[name, value] for name, value in handler.headers.items()],
+            "body": body.decode("utf-8", errors="replace"),
+            "body_base64": base64.b64encode(body).decode("ascii"),
+        })
+
 
 class FileServing:
     def __init__(self, args):
@@ -123,13 +133,7 @@ def make_handler(script, recorder, content_type, files):
 
         def handle_any(self):
             body = self.read_body()
-            recorder.record({
-                "method": self.command,
-                "path": self.path,
-                "headers": [[name, value] for name, value in self.headers.items()],
-                "body": body.decode("utf-8", errors="replace"),
-                "body_base64": base64.b64encode(body).decode("ascii"),
-            })
+            recorder.record_request(self, body)
             served = files.file_for(self.path) if self.command in ("GET", "HEAD") else None
             if served:
                 self.send_file(served)

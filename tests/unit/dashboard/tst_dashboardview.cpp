@@ -12,6 +12,7 @@
 #include "support/stderrcapture.h"
 
 #include "screenprogram.h"
+#include "spiedtexts.h"
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>
@@ -44,14 +45,6 @@ void addTile(ScreenHandler &handler, const QString &name, bool subscribed = true
 {
     handler.addDashboardItem(name, u"verkaufs_modul"_s, name, u"fglgo p_"_s + name.toLower(), subscribed, history,
                              type);
-}
-
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList replies;
-    for (const QList<QVariant> &call : spy)
-        replies.append(call.at(0).toString());
-    return replies;
 }
 
 QStringList tileNames(const DashboardView *view)
@@ -165,7 +158,7 @@ void TestDashboardView::dashboardAttributeSendsInitOnceForMaster()
     QTRY_COMPARE(m_replies->size(), 1);
     static const QRegularExpression init(
         uR"(^<BACKGROUNDREQUEST TYPE="dashboard_init" ID="init_\d{13}" PARAMS="{&quot;db&quot;:&quot;demo&quot;,&quot;firma&quot;:&quot;01&quot;}"/>$)"_s);
-    QVERIFY2(init.match(texts(*m_replies).first()).hasMatch(), qPrintable(texts(*m_replies).first()));
+    QVERIFY2(init.match(spiedTexts(*m_replies).first()).hasMatch(), qPrintable(spiedTexts(*m_replies).first()));
     QVERIFY(view->isRefreshRunning());
     // A view smaller than its first size still shows the scene from its top left corner.
     QTRY_COMPARE(view->mapFromScene(QPointF(0, 0)), QPoint(0, 0));
@@ -209,8 +202,8 @@ void TestDashboardView::refreshParamsFollowTheContext()
     view->sendRefreshRequest();
     QTRY_COMPARE(m_replies->size(), 1);
     static const QRegularExpression refresh(uR"re(^<BACKGROUNDREQUEST TYPE="dashboard_refresh" ID="refresh_\d{13}" PARAMS="(.*)"/>$)re"_s);
-    const QRegularExpressionMatch match = refresh.match(texts(*m_replies).first());
-    QVERIFY2(match.hasMatch(), qPrintable(texts(*m_replies).first()));
+    const QRegularExpressionMatch match = refresh.match(spiedTexts(*m_replies).first());
+    QVERIFY2(match.hasMatch(), qPrintable(spiedTexts(*m_replies).first()));
     QCOMPARE(match.captured(1), params);
 
     // Minimised: the timer keeps running, nothing is sent.
@@ -289,7 +282,7 @@ void TestDashboardView::clickLaunchesTheTileProgram()
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, press);
     QTest::mouseMove(view->viewport(), press + QPoint(5, 4));
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, press + QPoint(5, 4));
-    QCOMPARE(texts(*m_replies), QStringList{u"<TRIGGERED ID=\"EXEC\" PROGRAMNAME=\"fglgo p_umsatz 01 demo\"/>"_s});
+    QCOMPARE(spiedTexts(*m_replies), QStringList{u"<TRIGGERED ID=\"EXEC\" PROGRAMNAME=\"fglgo p_umsatz 01 demo\"/>"_s});
 
     m_handler->currentForm()->b_getch_swin = true;
     QGraphicsProxyWidget *oneWord = view->dashboardScene()->proxyOf(u"EINWORT"_s);
@@ -315,7 +308,7 @@ void TestDashboardView::dragReordersStoresAndSends()
     QCOMPARE(tileNames(view), (QStringList{u"C"_s, u"A"_s, u"B"_s, u"D"_s}));
     QCOMPARE(NYX::readSettingsFromIni(u"TileOrder_MASTER_01_demo"_s, u"order"_s), u"C A B D"_s);
     QTRY_COMPARE(m_replies->size(), 1);
-    const QString order = texts(*m_replies).first();
+    const QString order = spiedTexts(*m_replies).first();
     QVERIFY2(order.startsWith(u"<BACKGROUNDREQUEST TYPE=\"dashboard_order\" ID=\"reorder_"_s), qPrintable(order));
     QVERIFY2(order.contains(u"&quot;action&quot;:&quot;REORDER&quot;"_s), qPrintable(order));
     QVERIFY2(order.contains(u"{&quot;order&quot;:1,&quot;widget&quot;:&quot;C&quot;},{&quot;order&quot;:2,&quot;widget&quot;:&quot;A&quot;},"
@@ -361,7 +354,7 @@ void TestDashboardView::removeButtonUnsubscribesAndOffersAgain()
     QVERIFY(!scene->isRegistered(u"UMSATZ"_s));
     QCOMPARE(scene->chooser()->listWidget()->count(), 1);
     QTRY_COMPARE(m_replies->size(), 1);
-    QCOMPARE(texts(*m_replies).first(),
+    QCOMPARE(spiedTexts(*m_replies).first(),
              u"<BACKGROUNDREQUEST TYPE=\"dashboard_subscribe\" ID=\"unsub_UMSATZ\" PARAMS=\"{&quot;action&quot;:"
              "&quot;UNSUBSCRIBE&quot;,&quot;db&quot;:&quot;demo&quot;,&quot;firma&quot;:&quot;01&quot;,&quot;widget&quot;:"
              "&quot;UMSATZ&quot;}\"/>"_s);
@@ -409,8 +402,8 @@ void TestDashboardView::chooserSubscribesTickedTilesAndCancelSendsNothing()
     QVERIFY(QTest::qWaitForWindowActive(chooser));
     QTest::keyClick(chooser, Qt::Key_F12);
     QTRY_COMPARE(m_replies->size(), 2);
-    QVERIFY(texts(*m_replies).at(0).contains(u"ID=\"sub_KUNDEN\""_s));
-    QVERIFY(texts(*m_replies).at(1).contains(u"ID=\"sub_OFFEN\""_s));
+    QVERIFY(spiedTexts(*m_replies).at(0).contains(u"ID=\"sub_KUNDEN\""_s));
+    QVERIFY(spiedTexts(*m_replies).at(1).contains(u"ID=\"sub_OFFEN\""_s));
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), u"LAGER"_s);
     QTRY_COMPARE(tileNames(view), (QStringList{u"KUNDEN"_s, u"OFFEN"_s}));
@@ -437,7 +430,7 @@ void TestDashboardView::worldClockDefaultsAndRemoval()
                       viewPoint(view, view->dashboardScene()->proxyOf(u"WORLDCLOCK"_s), QPointF(40, 40)));
     QVERIFY(tileNames(view).isEmpty());
     QTRY_COMPARE(m_replies->size(), 1);
-    QVERIFY(texts(*m_replies).first().contains(u"ID=\"unsub_WORLDCLOCK\""_s));
+    QVERIFY(spiedTexts(*m_replies).first().contains(u"ID=\"unsub_WORLDCLOCK\""_s));
     QVERIFY(DashboardSettings::hasWorldClockCities(u"demo"_s, u"01"_s));
     QVERIFY(DashboardSettings::worldClockCities(u"demo"_s, u"01"_s).isEmpty());
     QSettings stored(DashboardSettings::filePath(), QSettings::IniFormat);
@@ -451,7 +444,7 @@ void TestDashboardView::abonnementsListTheGroupKeys()
     m_handler->getAbonnements(u"99"_s, u"01"_s);
     NYX::writeSettingsGroup(u"Dashboard0201"_s, {{u"R&D<1>"_s, u"1"_s}});
     m_handler->getAbonnements(u"02"_s, u"01"_s);
-    QCOMPARE(texts(*m_replies), (QStringList{u"<TRIGGERED ID=\"-123\"><SVS><SV>A|B|</SV></SVS></TRIGGERED>"_s,
+    QCOMPARE(spiedTexts(*m_replies), (QStringList{u"<TRIGGERED ID=\"-123\"><SVS><SV>A|B|</SV></SVS></TRIGGERED>"_s,
                                             u"<TRIGGERED ID=\"-123\"><SVS><SV></SV></SVS></TRIGGERED>"_s,
                                             u"<TRIGGERED ID=\"-123\"><SVS><SV>R&amp;D&lt;1&gt;|</SV></SVS></TRIGGERED>"_s}));
 }

@@ -4,6 +4,7 @@
 #include "protocol/dispatch/exchangefolder.h"
 #include "screen/screenhandler.h"
 #include "screenprogram.h"
+#include "spiedtexts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,14 +61,6 @@ private:
         }
     }
 
-    static QStringList replies(const QSignalSpy &spy)
-    {
-        QStringList texts;
-        for (const QList<QVariant> &call : spy)
-            texts << call.at(0).toString();
-        return texts;
-    }
-
 private Q_SLOTS:
     void init() { NYX::removeLocalSetting(QString(), u"convertText"_s); }
 
@@ -82,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(!editor->isModified());
 
         QTest::keyClick(editor->editor(), Qt::Key_Escape);
-        QTRY_COMPARE(replies(sent), QStringList{TextEditorWidget::closeReply()});
+        QTRY_COMPARE(spiedTexts(sent), QStringList{TextEditorWidget::closeReply()});
         QCOMPARE(serverFile(u"notiz.txt"_s), bytes);
         QVERIFY(!editor->isVisible());
     }
@@ -103,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(editor->windowTitle(), u"KORVEL - Text Editor - modified"_s);
 
         QTest::keyClick(editor->editor(), Qt::Key_F12);
-        QTRY_COMPARE(replies(sent), QStringList{TextEditorWidget::closeReply()});
+        QTRY_COMPARE(spiedTexts(sent), QStringList{TextEditorWidget::closeReply()});
         const QByteArray saved = serverFile(u"notiz.txt"_s);
         QCOMPARE(saved, QByteArray("Gr\xfc\xdf\x65 aus\ndem Haus\nm\xe1s\tx"));
         for (const QByteArray &line : saved.split('\n'))
@@ -133,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowTitle(), u"File has been modified"_s);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QTRY_COMPARE(replies(sent), QStringList{TextEditorWidget::closeReply()});
+        QTRY_COMPARE(spiedTexts(sent), QStringList{TextEditorWidget::closeReply()});
         QCOMPARE(serverFile(u"notiz.txt"_s), QByteArray("alt"));
     }
 

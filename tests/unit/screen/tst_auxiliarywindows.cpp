@@ -10,6 +10,7 @@
 #include "screen/screenhandler.h"
 #include "screenprogram.h"
 #include "webengineenvironment.h"
+#include "spiedtexts.h"
 
 #include <QFile>
 #include <QProgressBar>
@@ -21,14 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool kWebEngineReady = prepareWebEngineForTests();
-
-QStringList replies(const QSignalSpy &spy)
-{
-    QStringList texts;
-    for (const QList<QVariant> &call : spy)
-        texts << call.at(0).toString();
-    return texts;
-}
 
 QString value(const QString &text)
 {
@@ -54,7 +47,7 @@ private Q_SLOTS:
         handler->closeBrowser(1);
         handler->createBrowser();
         handler->setUrl(7, QUrl(u"http://127.0.0.1:9/"_s), false);
-        QCOMPARE(replies(sent), (QStringList{value(u"0"_s), value(u"1"_s), value(u"2"_s), value(u"3"_s), value(u"408"_s)}));
+        QCOMPARE(spiedTexts(sent), (QStringList{value(u"0"_s), value(u"1"_s), value(u"2"_s), value(u"3"_s), value(u"408"_s)}));
         QCOMPARE(handler->auxiliaryWindows().browsers().size(), 4);
         QVERIFY(!handler->auxiliaryWindows().browsers().at(0)->isVisible());
     }
@@ -69,7 +62,7 @@ private Q_SLOTS:
         QSignalSpy sent(handler.get(), &ScreenHandler::fglFormResponse);
         handler->createBrowser();
         handler->setUrl(0, QUrl(u"liste.html"_s), false);
-        QCOMPARE(replies(sent).last(), value(u"0"_s));
+        QCOMPARE(spiedTexts(sent).last(), value(u"0"_s));
         WebBrowser *browser = handler->auxiliaryWindows().browsers().at(0);
         QVERIFY(browser->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(browser->windowTitle(), u"Liste"_s, 20000);
@@ -82,7 +75,7 @@ private Q_SLOTS:
         handler->createProgressWindow(0);
         QVERIFY(sent.isEmpty());
         handler->createProgressWindow(1);
-        QCOMPARE(replies(sent), QStringList{value(u"0"_s)});
+        QCOMPARE(spiedTexts(sent), QStringList{value(u"0"_s)});
         QCOMPARE(handler->isProgressWindowOpen(), 1);
         handler->setProgressTitle(0, u"Export"_s);
         handler->setProgressText(0, u"Lese"_s, 0);
@@ -112,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(editor->editor()->toPlainText(), u"abcd efgh\nijkl mnop"_s);
         QVERIFY(sent.isEmpty());
         editor->close();
-        QCOMPARE(replies(sent), QStringList{TextEditorWidget::closeReply()});
+        QCOMPARE(spiedTexts(sent), QStringList{TextEditorWidget::closeReply()});
     }
 
     void htmlEditorIsKeptAfterClosing()

@@ -7,6 +7,7 @@
 #include "screen/desktop/officechoicewindow.h"
 #include "screen/screenhandler.h"
 #include "screenprogram.h"
+#include "spiedtexts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,14 +40,6 @@ bool writeAll(const QString &path, const QByteArray &text, bool executable = fal
         return false;
     file.close();
     return !executable || file.setPermissions(file.permissions() | QFile::ExeOwner);
-}
-
-QStringList replies(const QSignalSpy &spy)
-{
-    QStringList texts;
-    for (const QList<QVariant> &call : spy)
-        texts << call.at(0).toString();
-    return texts;
 }
 
 // Answers the next file dialog with the path (accept), or cancels it when the path is empty.
@@ -215,7 +208,7 @@ private Q_SLOTS:
         const auto handler = startedScreenProgram(5, 500);
         QSignalSpy sent(handler.get(), &ScreenHandler::fglFormResponse);
         handler->getOpenWithProgram(u"ods"_s);
-        QCOMPARE(replies(sent), QStringList{FrontcallReply::build({u"libreoffice"_s})});
+        QCOMPARE(spiedTexts(sent), QStringList{FrontcallReply::build({u"libreoffice"_s})});
     }
 
     void savingAnExchangeFile()
@@ -265,7 +258,7 @@ private Q_SLOTS:
         handler->fileBrowser(u"openfile"_s, path(u"picks"_s), u"Text"_s, u"*.txt"_s, QString());
         answerNextFileDialog(QString());
         handler->fileBrowser(u"savefile"_s, path(u"picks"_s), u"Text"_s, u"*.txt"_s, u"Wohin?"_s);
-        QCOMPARE(replies(sent),
+        QCOMPARE(spiedTexts(sent),
                  (QStringList{u"<TRIGGERED ID=\"RETURN\" ENVELOPEID=\"17\"><SVS><SV>"_s + path(u"picks/a&amp;b &lt;1&gt;.txt"_s) +
                                   u"</SV></SVS></TRIGGERED>"_s,
                               u"<TRIGGERED ID=\"RETURN\" ENVELOPEID=\"17\"><SVS><SV></SV></SVS></TRIGGERED>"_s}));
@@ -285,7 +278,7 @@ private Q_SLOTS:
         answerNextFileDialog(QString());
         handler->getFileBrowser(u"openfile"_s, QString());
         handler->getFileBrowser(u"rename"_s, u"bericht.pdf"_s);
-        QCOMPARE(replies(sent), (QStringList{FrontcallReply::build({u"0"_s, QString()}),
+        QCOMPARE(spiedTexts(sent), (QStringList{FrontcallReply::build({u"0"_s, QString()}),
                                              FrontcallReply::build({u"404"_s, u"File not found on the Client."_s}),
                                              FrontcallReply::build({u"0"_s, QString()})}));
         QCOMPARE(readAll(target), QByteArray("%PDF"));
@@ -344,7 +337,7 @@ private Q_SLOTS:
         handler->playSound(QFileInfo(sound).fileName());
         QFile::remove(sound);
         handler->playSound(u"missing.wav"_s);
-        QCOMPARE(replies(sent), (QStringList{FrontcallReply::build({u"1"_s}), FrontcallReply::build({u"0"_s})}));
+        QCOMPARE(spiedTexts(sent), (QStringList{FrontcallReply::build({u"1"_s}), FrontcallReply::build({u"0"_s})}));
 
         handler->setClipboard(u"Auftrag 4711 ä"_s);
         QProcess xclip;
