@@ -11,29 +11,53 @@ double GanttBoard::hoursFromStart(const QDate &date, double hour) const
     return startDate.daysTo(date) * 24.0 + hour - dayStartHour;
 }
 
+void GanttBoard::setItems(const QList<GanttItem> &items, const QStringList &lines)
+{
+    m_items = items;
+    m_lines = lines;
+    m_lineIndex.clear();
+    m_itemByRow.clear();
+    m_working.clear();
+    m_workingByLine.clear();
+    m_barsByLine.clear();
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (!m_lineIndex.contains(m_lines.at(i)))
+            m_lineIndex.insert(m_lines.at(i), i);
+    }
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const GanttItem &item = m_items.at(i);
+        if (!m_itemByRow.contains(item.row))
+            m_itemByRow.insert(item.row, i);
+        if (item.kind == QLatin1Char('A')) {
+            m_working.append(i);
+            m_workingByLine[item.line].append(i);
+        } else if (item.kind == QLatin1Char('B')) {
+            m_barsByLine[item.line].append(i);
+        }
+    }
+}
+
 QList<GanttBoard::Segment> GanttBoard::nonWorkingSegments(const QString &line) const
 {
     const double total = totalHours();
+    if (line.isEmpty()) {
+        // Every line needs working time of its own, or no time of the board counts as non-working.
+        for (const QString &name : m_lines) {
+            if (!m_workingByLine.contains(name))
+                return {};
+        }
+    }
     QList<Segment> spans;
-    QStringList linesWithSpans;
-    for (const GanttItem &item : items) {
-        if (item.kind != QLatin1Char('A') || (!line.isEmpty() && item.line != line))
-            continue;
+    const Positions working = line.isEmpty() ? m_working : m_workingByLine.value(line);
+    for (const qsizetype position : working) {
+        const GanttItem &item = m_items.at(position);
         const double start = std::clamp(hoursFromStart(item.day, item.from), 0.0, std::max(total, 0.0));
         const double end = std::clamp(hoursFromStart(item.day, item.to), 0.0, std::max(total, 0.0));
-        if (!linesWithSpans.contains(item.line))
-            linesWithSpans.append(item.line);
         if (start < end)
             spans.append({start, end});
     }
     if (spans.isEmpty())
         return {};
-    if (line.isEmpty()) {
-        for (const QString &name : lines) {
-            if (!linesWithSpans.contains(name))
-                return {};
-        }
-    }
     std::sort(spans.begin(), spans.end());
     QList<Segment> gaps;
     if (spans.first().first > 0)
@@ -73,43 +97,39 @@ double GanttBoard::boardHoursFromDisplay(double display) const
 
 double GanttBoard::lineY(const QString &line) const
 {
-    const int index = lines.indexOf(line);
+    const int index = lineIndex(line);
     return index < 0 ? -1 : index * lineHeight;
 }
 
 const GanttItem *GanttBoard::itemForRow(int row) const
 {
-    for (const GanttItem &item : items) {
-        if (item.row == row)
-            return &item;
-    }
-    return nullptr;
+    const auto found = m_itemByRow.constFind(row);
+    return found == m_itemByRow.cend() ? nullptr : &m_items.at(*found);
 }
 
 GanttDropTarget GanttBoard::locate(double display, int index) const
 {
     GanttDropTarget target;
     const double h = boardHoursFromDisplay(display);
-    if (index < 0 || index >= lines.size() || h >= totalHours())
+    if (index < 0 || index >= m_lines.size() || h >= totalHours())
         return target;
-    target.line = lines.at(index);
+    target.line = m_lines.at(index);
     target.hours = h;
     const double m = h + dayStartHour;
     const double dayOffset = std::floor(m / 24);
     target.day = startDate.addDays(qint64(dayOffset));
     target.hourOfDay = m - dayOffset * 24;
 
-    bool lineHasWorkingTime = false;
-    bool insideWorkingTime = false;
-    for (const GanttItem &item : items) {
-        if (item.kind != QLatin1Char('A') || item.line != target.line)
-            continue;
-        lineHasWorkingTime = true;
-        if (hoursFromStart(item.day, item.from) <= h && h < hoursFromStart(item.day, item.to))
-            insideWorkingTime = true;
+    const auto working = m_workingByLine.constFind(target.line);
+    if (working != m_workingByLine.cend()) {
+        const bool insideWorkingTime =
+            std::any_of(working->cbegin(), working->cend(), [&](qsizetype position) {
+                const GanttItem &item = m_items.at(position);
+                return hoursFromStart(item.day, item.from) <= h && h < hoursFromStart(item.day, item.to);
+            });
+        if (!insideWorkingTime)
+            return target;
     }
-    if (lineHasWorkingTime && !insideWorkingTime)
-        return target;
     target.valid = true;
 
     const double d = std::floor(h / 24);
@@ -126,9 +146,9 @@ GanttDropTarget GanttBoard::locate(double display, int index) const
         int row;
     };
     QList<SlotBar> bars;
-    for (const GanttItem &item : items) {
-        if (item.kind != QLatin1Char('B') || item.line != target.line)
-            continue;
+    const Positions onLine = m_barsByLine.value(target.line);
+    for (const qsizetype position : onLine) {
+        const GanttItem &item = m_items.at(position);
         const double start = hoursFromStart(item.day, item.from);
         if (start >= slotStart && start < slotEnd)
             bars.append({start, hoursFromStart(item.day, item.to), item.row});

@@ -4,6 +4,7 @@
 #include "core/values/dbdate.h"
 #include "core/values/fieldvalueformatter.h"
 #include "dashboard/chart/arraymodel.h"
+#include "dashboard/gantt/ganttbaritem.h"
 #include "forms/formwindowinfo.h"
 #include "widgets/columns/columnsettings.h"
 #include "widgets/table/tableview.h"
@@ -203,8 +204,8 @@ double GanttWidget::parseNumber(const QString &text)
 void GanttWidget::rebuildFromModel()
 {
     resolveColumns();
-    m_board.items.clear();
-    m_board.lines.clear();
+    QList<GanttItem> items;
+    QStringList lines;
     m_board.bands.clear();
     m_board.startDate = QDate();
     m_board.days = 0;
@@ -239,10 +240,11 @@ void GanttWidget::rebuildFromModel()
         item.fixed =
             cellText(row, m_columnIndex[Fixed]).compare(QLatin1String("J"), Qt::CaseInsensitive) == 0;
         item.row = row;
-        if (item.kind == QLatin1Char('L') && !m_board.lines.contains(item.line))
-            m_board.lines.append(item.line);
-        m_board.items.append(item);
+        if (item.kind == QLatin1Char('L') && !lines.contains(item.line))
+            lines.append(item.line);
+        items.append(item);
     }
+    m_board.setItems(items, lines);
     relayout();
 }
 
@@ -254,7 +256,7 @@ void GanttWidget::relayout()
 
     const QFontMetricsF metrics(font());
     double header = kMinHeaderWidth;
-    for (const GanttItem &item : std::as_const(m_board.items)) {
+    for (const GanttItem &item : m_board.items()) {
         if (item.kind == QLatin1Char('L'))
             header = std::max(header, metrics.horizontalAdvance(item.text) + 16);
     }
@@ -262,7 +264,7 @@ void GanttWidget::relayout()
     header = std::max(header, double(m_hideToggle->sizeHint().width() + 4));
     m_headerWidth = header;
 
-    const bool hasLegend = std::any_of(m_board.items.cbegin(), m_board.items.cend(),
+    const bool hasLegend = std::any_of(m_board.items().cbegin(), m_board.items().cend(),
                                        [](const GanttItem &item) { return item.kind == QLatin1Char('F'); });
     const bool hasBands = !m_board.bands.isEmpty() && m_board.bandHours > 0;
     m_topMargin = kScaleHeight + (hasLegend ? kLegendRowHeight : 0) + (hasBands ? kBandRowHeight : 0);
@@ -271,7 +273,7 @@ void GanttWidget::relayout()
     m_pixelsPerHour =
         (total > 0 && available > 0) ? std::max(available / total, kMinPixelsPerHour) : kMinPixelsPerHour;
 
-    const int lineCount = std::max<int>(m_board.lines.size(), 1);
+    const int lineCount = std::max<int>(m_board.lines().size(), 1);
     setSceneRect(-m_headerWidth, -m_topMargin, m_pixelsPerHour * total + m_headerWidth,
                  lineCount * kLineHeight + m_topMargin);
     if (!m_scrolledToStart && m_board.days > 0) {
@@ -288,8 +290,7 @@ void GanttWidget::relayout()
 }
 
 QGraphicsRectItem *GanttWidget::addCell(const QRectF &rect, const QString &text, const QColor &textColour,
-                                        const QBrush &brush, const QPen &pen, bool centred,
-                                        const QString &name, int row)
+                                        const QBrush &brush, const QPen &pen, const QString &name, int row)
 {
     auto *cell = m_scene->addRect(rect, pen, brush);
     cell->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
@@ -299,8 +300,7 @@ QGraphicsRectItem *GanttWidget::addCell(const QRectF &rect, const QString &text,
         label->setFont(font());
         label->setBrush(textColour);
         const QRectF bounds = label->boundingRect();
-        double x = centred ? rect.center().x() - bounds.width() / 2 : rect.left() + 4;
-        x = std::max(x, rect.left() + 2);
+        const double x = std::max(rect.center().x() - bounds.width() / 2, rect.left() + 2);
         label->setPos(x, rect.center().y() - bounds.height() / 2);
     }
     return cell;
@@ -320,14 +320,14 @@ void GanttWidget::buildScene()
 
     const double total = m_board.displayHours(m_board.totalHours());
     const double width = total * m_pixelsPerHour;
-    const int lineCount = m_board.lines.size();
+    const int lineCount = m_board.lines().size();
     for (int i = 0; i <= lineCount; ++i)
         nameItem(m_scene->addLine(0, i * kLineHeight, width, i * kLineHeight, cosmeticPen(borderColor())),
                  QStringLiteral("rowline"));
 
     QColor shade = mutedTextColor();
     shade.setAlpha(isDarkTheme() ? 90 : 60);
-    for (const QString &line : std::as_const(m_board.lines)) {
+    for (const QString &line : m_board.lines()) {
         const double y = m_board.lineY(line);
         const QList<GanttBoard::Segment> gaps = m_board.nonWorkingSegments(line);
         for (const GanttBoard::Segment &gap : gaps) {
@@ -342,9 +342,12 @@ void GanttWidget::buildScene()
         }
     }
 
-    for (const GanttItem &item : std::as_const(m_board.items)) {
+    const QFont barFont = font();
+    const QColor barTextColour = textColor();
+    const QString barName = QStringLiteral("bar");
+    for (const GanttItem &item : m_board.items()) {
         const bool isBar = item.kind == QLatin1Char('B');
-        if ((!isBar && item.kind != QLatin1Char('M')) || !m_board.lines.contains(item.line))
+        if ((!isBar && item.kind != QLatin1Char('M')) || m_board.lineIndex(item.line) < 0)
             continue;
         const double x0 = m_board.displayHours(m_board.hoursFromStart(item.day, item.from)) * m_pixelsPerHour;
         const double x1 = m_board.displayHours(m_board.hoursFromStart(item.day, item.to)) * m_pixelsPerHour;
@@ -356,11 +359,12 @@ void GanttWidget::buildScene()
             if (w > 2)
                 w -= 1;
             const QColor frame = attributeForegroundColor(item.frameColour);
-            const QPen pen = frame.isValid() ? QPen(frame, 2) : QPen(Qt::NoPen);
-            auto *bar =
-                addCell(QRectF(x0, y + 4, w, 20), item.text, textColor(),
-                        attributeBackgroundColor(item.colour), pen, false, QStringLiteral("bar"), item.row);
+            auto *bar = new GanttBarItem(QRectF(x0, y + 4, w, 20), item.text, barFont, barTextColour);
+            bar->setPen(frame.isValid() ? QPen(frame, 2) : QPen(Qt::NoPen));
+            bar->setBrush(attributeBackgroundColor(item.colour));
             bar->setZValue(3);
+            nameItem(bar, barName, item.row);
+            m_scene->addItem(bar);
             if (!item.tip.isEmpty())
                 bar->setToolTip(QString(item.tip).replace(QLatin1Char('|'), QLatin1Char('\n')));
             m_barsByRow.insert(item.row, bar);
@@ -391,7 +395,7 @@ void GanttWidget::buildTimeScale(double bandRowHeight)
 {
     const QPen pen = cosmeticPen(borderColor());
     const double dayTop = -kScaleHeight - bandRowHeight;
-    const double boardBottom = std::max<int>(m_board.lines.size(), 1) * kLineHeight;
+    const double boardBottom = std::max<int>(m_board.lines().size(), 1) * kLineHeight;
     for (int i = 0; i < m_board.days; ++i) {
         const double x0 = m_board.displayHours(i * 24.0) * m_pixelsPerHour;
         const double x1 = m_board.displayHours((i + 1) * 24.0) * m_pixelsPerHour;
@@ -400,7 +404,7 @@ void GanttWidget::buildTimeScale(double bandRowHeight)
         const QDate date = m_board.startDate.addDays(i);
         addCell(QRectF(x0, dayTop, x1 - x0, 20),
                 shortGermanDayName(date) + QLatin1Char(' ') + date.toString(QStringLiteral("dd.MM.")),
-                textColor(), headerBackgroundColor(), pen, true, QStringLiteral("day"), -1);
+                textColor(), headerBackgroundColor(), pen, QStringLiteral("day"), -1);
         nameItem(m_scene->addLine(x0, 0, x0, boardBottom, pen), QStringLiteral("dayline"));
         if (bandRowHeight <= 0)
             continue;
@@ -412,7 +416,7 @@ void GanttWidget::buildTimeScale(double bandRowHeight)
             if (bx1 - bx0 < 1)
                 continue;
             addCell(QRectF(bx0, dayTop + 20, bx1 - bx0, kBandRowHeight), m_board.bands.at(j), textColor(),
-                    windowBackgroundColor(), pen, true, QStringLiteral("band"), -1);
+                    windowBackgroundColor(), pen, QStringLiteral("band"), -1);
         }
     }
 
@@ -447,7 +451,7 @@ void GanttWidget::buildTimeScale(double bandRowHeight)
 
 void GanttWidget::buildJumps(double bandRowHeight)
 {
-    const double bottom = std::max<int>(m_board.lines.size(), 1) * kLineHeight;
+    const double bottom = std::max<int>(m_board.lines().size(), 1) * kLineHeight;
     int index = 0;
     for (const GanttBoard::Segment &segment : std::as_const(m_board.hiddenSegments)) {
         if (segment.first <= 0 || segment.second >= m_board.totalHours())
@@ -461,7 +465,7 @@ void GanttWidget::buildJumps(double bandRowHeight)
 
 void GanttWidget::buildLegend()
 {
-    const bool hasLegend = std::any_of(m_board.items.cbegin(), m_board.items.cend(),
+    const bool hasLegend = std::any_of(m_board.items().cbegin(), m_board.items().cend(),
                                        [](const GanttItem &item) { return item.kind == QLatin1Char('F'); });
     if (!hasLegend)
         return;
@@ -470,7 +474,7 @@ void GanttWidget::buildLegend()
     nameItem(strip, QStringLiteral("legendstrip"));
     m_pinnedItems.append(strip);
     double x = 4;
-    for (const GanttItem &item : std::as_const(m_board.items)) {
+    for (const GanttItem &item : m_board.items()) {
         if (item.kind != QLatin1Char('F'))
             continue;
         const QColor frame = attributeForegroundColor(item.frameColour);
@@ -490,14 +494,14 @@ void GanttWidget::buildLegend()
 
 void GanttWidget::buildHeaderColumn()
 {
-    const double height = std::max<int>(m_board.lines.size(), 1) * kLineHeight + m_topMargin;
+    const double height = std::max<int>(m_board.lines().size(), 1) * kLineHeight + m_topMargin;
     auto *column = m_scene->addRect(-m_headerWidth, -m_topMargin, m_headerWidth, height,
                                     cosmeticPen(borderColor()), ganttBackgroundColor());
     column->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
     column->setZValue(10);
     nameItem(column, QStringLiteral("headercolumn"));
     m_pinnedItems.append(column);
-    for (const GanttItem &item : std::as_const(m_board.items)) {
+    for (const GanttItem &item : m_board.items()) {
         if (item.kind != QLatin1Char('L'))
             continue;
         const QColor colour = attributeForegroundColor(item.colour);

@@ -93,9 +93,9 @@ private:
     QString cellText(int row, int column) const;
     static double parseNumber(const QString &text);
     void relayout();
+    // A cell of the time scale with its caption centred.
     QGraphicsRectItem *addCell(const QRectF &rect, const QString &text, const QColor &textColour,
-                               const QBrush &brush, const QPen &pen, bool centred, const QString &name,
-                               int row);
+                               const QBrush &brush, const QPen &pen, const QString &name, int row);
     void buildTimeScale(double bandRowHeight);
     void buildJumps(double bandRowHeight);
     void buildLegend();

@@ -185,7 +185,7 @@ bool GanttWidget::isOverPinnedItem(const QPoint &point) const
 
 GanttDropTarget GanttWidget::locateDropTarget(const QPoint &point) const
 {
-    if (!m_board.isDrawable() || m_board.lines.isEmpty() || m_pixelsPerHour <= 0 || isOverPinnedItem(point))
+    if (!m_board.isDrawable() || m_board.lines().isEmpty() || m_pixelsPerHour <= 0 || isOverPinnedItem(point))
         return GanttDropTarget();
     const QPointF p = mapToScene(point);
     if (p.x() < 0 || p.y() < 0)

@@ -5,6 +5,7 @@
 #include "../../support/stderrcapture.h"
 #include "core/settings/settingsini.h"
 #include "core/values/programenvironment.h"
+#include "dashboard/gantt/ganttbaritem.h"
 #include "dashboard/gantt/ganttboard.h"
 #include "dashboard/gantt/ganttwidget.h"
 #include "forms/fglform.h"
@@ -19,7 +20,9 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -176,6 +179,8 @@ private Q_SLOTS:
     void dropPlaces_data();
     void dropPlaces();
     void sceneOfTheBoard();
+    void barCaptions_data();
+    void barCaptions();
     void barWidthsAndFixedCells();
     void hidingNonWorkingTimeIsStored();
     void currentFrameAndClicks();
@@ -192,8 +197,7 @@ GanttBoard twoDayBoard(const QList<GanttItem> &items)
     board.startDate = QDate(2025, 3, 1);
     board.days = 2;
     board.dayStartHour = 6;
-    board.lines = {u"M1"_s, u"M2"_s};
-    board.items = items;
+    board.setItems(items, {u"M1"_s, u"M2"_s});
     return board;
 }
 
@@ -325,9 +329,9 @@ void TestGantt::sceneOfTheBoard()
 
     // Column roles by the endings of the field names, upper case and "tag_von" included.
     QVERIFY(log.waitForLines(">>> Gantt: art=0 linie=1 tag=3 von=4 bis=5 start=10 tage=11 tagesbeginn=12"));
-    QCOMPARE(gantt->board().lines, (QStringList{u"M1"_s, u"M2"_s}));
+    QCOMPARE(gantt->board().lines(), (QStringList{u"M1"_s, u"M2"_s}));
     QCOMPARE(gantt->board().bands, (QStringList{u"Früh"_s, u"Spät"_s, u"Nacht"_s}));
-    QCOMPARE(gantt->board().items.size(), 4); // the row without kind is skipped
+    QCOMPARE(gantt->board().items().size(), 4); // the row without kind is skipped
     QCOMPARE(gantt->topMargin(), 54.0);
 
     QCOMPARE(cellTexts(named(gantt, u"day"_s)), (QStringList{u"Sa 01.03."_s, u"So 02.03."_s}));
@@ -354,6 +358,67 @@ void TestGantt::sceneOfTheBoard()
     // Without a start date the board stays empty.
     plan.load({row({{Art, u"L"_s}, {Linie, u"M1"_s}, {Tage, u"2"_s}})});
     QVERIFY(gantt->scene()->items().isEmpty());
+}
+
+void TestGantt::barCaptions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPen>("pen");
+
+    QTest::newRow("short caption") << u"Auftrag 7"_s << QPen(Qt::NoPen);
+    QTest::newRow("caption cut at the edge") << u"Auftrag 4711 Kunde Müller"_s << QPen(Qt::NoPen);
+    QTest::newRow("cut at the frame") << u"Auftrag 4711 Kunde Müller"_s << QPen(QColor(200, 0, 0), 2);
+    QTest::newRow("two lines") << u"Auftrag\nTermin"_s << QPen(Qt::NoPen);
+}
+
+void TestGantt::barCaptions()
+{
+    QFETCH(QString, text);
+    QFETCH(QPen, pen);
+
+    // A bar draws its caption as a bar rectangle with a clipped text item 4 pixels in, centred in height.
+    const QRectF rect(10.25, 4, 60, 20);
+    QFont font;
+    font.setPointSize(9);
+    const QColor ink(20, 20, 160);
+    const auto render = [](QGraphicsScene &scene) {
+        QImage image(100, 40, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 100, 40), QRectF(0, 0, 100, 40));
+        return image;
+    };
+
+    QGraphicsScene expected;
+    auto *cell = expected.addRect(rect, pen, QColor(120, 220, 120));
+    cell->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+    auto *label = new QGraphicsSimpleTextItem(text, cell);
+    label->setFont(font);
+    label->setBrush(ink);
+    label->setPos(rect.left() + 4, rect.center().y() - label->boundingRect().height() / 2);
+
+    QGraphicsScene drawn;
+    auto *bar = new GanttBarItem(rect, text, font, ink);
+    bar->setPen(pen);
+    bar->setBrush(QColor(120, 220, 120));
+    drawn.addItem(bar);
+
+    QCOMPARE(bar->text(), text);
+    QVERIFY(bar->childItems().isEmpty());
+    const QImage image = render(drawn);
+    QCOMPARE(image, render(expected));
+    // Something of the caption is drawn inside the bar, nothing right of it.
+    bool inked = false;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.blue() > pixel.green() + 40) {
+                QVERIFY2(x < rect.right() + 1, qPrintable(u"ink at x %1"_s.arg(x)));
+                inked = true;
+            }
+        }
+    }
+    QVERIFY(inked);
 }
 
 void TestGantt::barWidthsAndFixedCells()
