@@ -14,7 +14,7 @@ import unittest
 
 from fakefgl import FakeFgl, ProtocolError, element, envelope, program_startup
 from intakerecorder import HttpRecorder
-from nyxprocess import MAIN_WINDOW_TITLE, NyxProcess, NyxRoot, wait_until
+from nyxprocess import MAIN_WINDOW_TITLE, NyxProcess, NyxRoot, read_text, wait_until
 from programcase import open_window_with_form, read_screen_fixture
 from screenshots import screenshot
 
@@ -41,14 +41,6 @@ def press(*keys):
 def activate(window):
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
     time.sleep(KEY_PAUSE)
-
-
-def read_text(path):
-    try:
-        with open(path, encoding="utf-8") as handle:
-            return handle.read()
-    except OSError:
-        return ""
 
 
 def write_script(path, body):
