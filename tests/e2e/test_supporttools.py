@@ -50,14 +50,18 @@ def write_script(path, body):
     os.chmod(path, stat.S_IRWXU)
 
 
-def staying_stand_in(log):
-    """Logs "argc=N", its arguments one a line and its pid, then stays until it is ended."""
-    return ("{ echo \"argc=$#\"; for a in \"$@\"; do echo \"$a\"; done; echo \"pid=$$\"; } >> '%s'\n"
-            "trap 'kill $child 2>/dev/null; exit 0' TERM\nsleep 60 & child=$!\nwait $child\n" % log)
+def staying_stand_in(log, name):
+    """Logs "<name> argc=N", its arguments one a line and "<name> pid=P", then stays until it is ended, which
+    it logs as "<name> ended"."""
+    return ("{ echo \"%(name)s argc=$#\"; for a in \"$@\"; do echo \"$a\"; done; echo \"%(name)s pid=$$\"; }"
+            " >> '%(log)s'\n"
+            "trap 'kill $child 2>/dev/null; echo \"%(name)s ended\" >> \"%(log)s\"; exit 0' TERM\n"
+            "sleep 60 & child=$!\nwait $child\n" % {"log": log, "name": name})
 
 
-def logged_pids(log):
-    return [int(line[4:]) for line in read_text(log).splitlines() if line.startswith("pid=")]
+def logged_pids(log, name):
+    prefix = name + " pid="
+    return [int(line[len(prefix):]) for line in read_text(log).splitlines() if line.startswith(prefix)]
 
 
 def share_of(colour, window, path):
@@ -181,10 +185,10 @@ class SupportToolsTest(unittest.TestCase):
     def test_remote_support_tool_beside_the_installation_wins(self):
         install = os.path.join(self.root.path, "apps", "NYX5")
         os.makedirs(install)
-        beside_log = os.path.join(self.root.path, "beside.log")
-        path_log = os.path.join(self.root.path, "path.log")
-        write_script(os.path.join(self.root.path, "apps", "Fernwartung", "rustdesk"), staying_stand_in(beside_log))
-        write_script(os.path.join(self.bin, "rustdesk"), staying_stand_in(path_log))
+        log = os.path.join(self.root.path, "rustdesk.log")
+        write_script(os.path.join(self.root.path, "apps", "Fernwartung", "rustdesk"),
+                     staying_stand_in(log, "beside"))
+        write_script(os.path.join(self.bin, "rustdesk"), staying_stand_in(log, "path"))
         self.write_store(os.path.join(self.root.settings_dir, "settings-local.ini"),
                          "[General]\nnyxInstallDir=%s\n" % install)
         self.write_store(self.root.settings_store,
@@ -192,16 +196,18 @@ class SupportToolsTest(unittest.TestCase):
         # One that runs already, started from the search path.
         running = subprocess.Popen([os.path.join(self.bin, "rustdesk"), "--service"])
         self.addCleanup(lambda: running.poll() is None and (running.terminate(), running.wait()))
-        self.assertTrue(wait_until(lambda: logged_pids(path_log), TIMEOUT))
+        self.assertTrue(wait_until(lambda: logged_pids(log, "path"), TIMEOUT))
         self.start()
 
         self.help("q")
         self.assertEqual(running.wait(timeout=TIMEOUT), 0)
-        self.assertTrue(wait_until(lambda: logged_pids(beside_log), TIMEOUT), "the tool did not start")
-        for pid in logged_pids(beside_log):
+        self.assertTrue(wait_until(lambda: logged_pids(log, "beside"), TIMEOUT), "the tool did not start")
+        started = logged_pids(log, "beside")
+        for pid in started:
             self.addCleanup(lambda pid=pid: os.kill(pid, signal.SIGTERM))
-        self.assertEqual(read_text(beside_log).splitlines()[0], "argc=0")
-        self.assertEqual(read_text(path_log).count("argc="), 1)
+        self.assertEqual(read_text(log).splitlines(),
+                         ["path argc=1", "--service", "path pid=%d" % running.pid, "path ended", "beside argc=0",
+                          "beside pid=%d" % started[0]])
         self.assertEqual(read_text(os.path.join(self.root.config_home, "rustdesk", "RustDesk2.toml")),
                          "[options]\ncustom-rendezvous-server = 'rs.example'\nrelay-server = ''\n"
                          "api-server = ''\nkey = 'K44='\n")
