@@ -77,7 +77,7 @@ void TestFramePosition::frameLandsAtThePositionAlsoForAWindowCreatedEarly()
     QTRY_VERIFY_WITH_TIMEOUT(framed(window), kWindowManagerWaitMs);
     QTRY_COMPARE(window.frameGeometry().topLeft(), QPoint(300, 200));
     QCOMPARE(window.pos(), QPoint(300, 200));
-    QVERIFY(window.geometry().top() > 200); // the title bar lies above the client area
+    QTRY_VERIFY(window.geometry().top() > 200); // the title bar lies above the client area
 }
 
 void TestFramePosition::hostingWindowComesBackWithItsFrameWhereItWasLeft()

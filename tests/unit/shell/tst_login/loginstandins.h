@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMainWindow>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QStringList>
 #include <QTcpServer>
@@ -28,6 +29,12 @@ public:
     const int id;
     const int pid;
     void reply(const QString &text) { Q_EMIT fglFormResponse(text); }
+    // Whether the program's session has taken up the replies (it connects itself once the controller
+    // exists).
+    bool isAnswered() const
+    {
+        return isSignalConnected(QMetaMethod::fromSignal(&ControllerStandIn::fglFormResponse));
+    }
 Q_SIGNALS:
     void fglFormResponse(const QString &reply);
 public Q_SLOTS:

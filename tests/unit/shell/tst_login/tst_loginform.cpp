@@ -397,6 +397,8 @@ void TestLoginForm::webSocketLoginAndTraffic()
     QTRY_COMPARE_WITH_TIMEOUT(window.webSocketMessages.size(), 2, waitMs);
     QVERIFY(window.webSocketMessages.at(1).contains(QStringLiteral("two")));
     QTRY_VERIFY_WITH_TIMEOUT(window.controllerForPid(77), waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window.controllerForPid(77)->isAnswered() && window.controllerForPid(99)->isAnswered(),
+                             waitMs);
 
     // Each reply goes back on the transport of its own session.
     window.controllerForPid(77)->reply(QStringLiteral("<TRIGGERED ID=\"ws\"/>"));
