@@ -74,6 +74,7 @@ public:
     void setColumnName(int col, const QString &name);
     QString columnName(int col) const;
     int columnNameCount() const { return int(m_columnNames.size()); }
+    const QStringList &columnNames() const { return m_columnNames; }
 
     // The header label of a column (owned by the form; null allowed). The label's headerColorChanged
     // signal announces a header change of that section.

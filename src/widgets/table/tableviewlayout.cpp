@@ -102,10 +102,15 @@ QString TableView::schemaSignature(const QStringList &labels) const
     text.reserve(kSignatureReserve);
     NYX::appendUtf8(text, m_tableName);
     text.append('|').append(QByteArray::number(columns));
+    // Read in place: no reference count of a name is touched.
+    const QStringList &names = tm->columnNames();
+    const qsizetype named = names.size();
     for (int col = 0; col < columns; ++col) {
-        const QString name = tm->columnName(col);
         text.append('|');
-        NYX::appendUtf8(text, name.isEmpty() ? labels.value(col) : name);
+        if (col < named && !names.at(col).isEmpty())
+            NYX::appendUtf8(text, names.at(col));
+        else if (col < labels.size())
+            NYX::appendUtf8(text, labels.at(col));
     }
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
 }
