@@ -2,8 +2,12 @@
 // One dashboard update naming 200 tiles, applied by five dashboards of 200 tiles each (the update reaches
 // every view, each applies it to its own tiles and lays them out again), against parsing the same
 // update and setting 1,000 plain QLabel texts. Targets: under 16 ms, at most ten times the labels.
+// The tiles' debug lines go to the log as in the client (stderr redirected and buffered, the client's
+// message handler).
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_dashboard_update [--runs N]
 
+#include "core/startup/qtmessagehandler.h"
+#include "core/startup/stderrlog.h"
 #include "dashboard/tiles/dashboarditem.h"
 #include "dashboard/view/dashboardview.h"
 
@@ -55,12 +59,14 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
     const int kRuns = runsAt > 0 && runsAt + 1 < args.size() ? qMax(1, args.at(runsAt + 1).toInt()) : kDefaultRuns;
+    // The log as the client writes it: stderr redirected to a file with the client's buffer, messages
+    // through the client's handler.
     QTemporaryFile log;
     log.open();
     std::fflush(stderr);
     FILE *console = fdopen(dup(fileno(stderr)), "w");
-    std::freopen(QFile::encodeName(log.fileName()).constData(), "w", stderr);
-    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    NYX::redirectStderr(QFile::encodeName(log.fileName()));
+    qInstallMessageHandler(NYX::qtMessageHandler);
 
     std::vector<std::unique_ptr<DashboardView>> views;
     for (int v = 0; v < kViews; ++v) {

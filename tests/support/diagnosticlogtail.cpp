@@ -1,18 +1,31 @@
 #include "diagnosticlogtail.h"
 
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 
 #include <QDir>
 #include <QFile>
 
+namespace {
+
+// Lines still queued belong before the tail's start, or into the lines read.
+qint64 flushedSize(const QString &path)
+{
+    NYX::flushDiagnosticLogs();
+    return QFile(path).size();
+}
+
+} // namespace
+
 DiagnosticLogTail::DiagnosticLogTail(const QString &logName)
     : m_path(QDir(NYX::writableTmpDir()).filePath(logName))
-    , m_start(QFile(m_path).size())
+    , m_start(flushedSize(m_path))
 {
 }
 
 QStringList DiagnosticLogTail::lines() const
 {
+    NYX::flushDiagnosticLogs();
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -19,7 +19,8 @@ QString writableTmpDir();
 QString diagnosticLogLine(const QDateTime &when, const QString &text);
 
 // Appends "[yyyy-MM-ddTHH:mm:ss.zzz] text" to the named log in the data folder, rotating it first when it
-// is over the threshold; obvious password values of the text are masked. Callable from any thread.
+// is over the threshold; obvious password values of the text are masked. Callable from any thread. The
+// line reaches the file a few milliseconds later (DiagnosticLogWriter); flushDiagnosticLogs() writes it now.
 void writeDiagnosticLog(const QString &logName, const QString &text);
 
 // writeDiagnosticLog("mdi.log", text).

@@ -1,8 +1,11 @@
 #include "core/platform/crashhandler.h"
 
+#include "core/log/diagnosticlogwriter.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
@@ -11,8 +14,9 @@
 #include <unistd.h>
 
 // Everything below runs inside a signal handler: only async-signal-safe calls (write, open, read, close,
-// sigaction, raise), no allocation, no stdio, no locks. backtrace() is called once at installation so that
-// its unwinder library is already loaded when a crash comes.
+// sigaction, raise), no allocation, no stdio calls, no waiting on a lock (the diagnostic logs' queue is
+// only tried). backtrace() is called once at installation so that its unwinder library is already loaded
+// when a crash comes.
 
 namespace NYX::Platform {
 
@@ -212,8 +216,30 @@ uintptr_t faultingPc(void *uc)
 #endif
 }
 
+// Lines still in stderr's buffer go out first, so that the block follows the last lines written before
+// the crash. glibc keeps the buffered bytes between the FILE's write base and write pointer.
+void writeBufferedStderr()
+{
+#ifdef __GLIBC__
+    const char *begin = stderr->_IO_write_base;
+    const char *end = stderr->_IO_write_ptr;
+    if (!begin || end <= begin)
+        return;
+    while (begin < end) {
+        const ssize_t written = ::write(STDERR_FILENO, begin, static_cast<size_t>(end - begin));
+        if (written <= 0)
+            break;
+        begin += written;
+    }
+    stderr->_IO_write_ptr = stderr->_IO_write_base;
+#endif
+}
+
 void writeCrashBlock(int sig, siginfo_t *info, void *uc)
 {
+    writeBufferedStderr();
+    writePendingDiagnosticLogsAfterCrash();
+
     const uintptr_t pc = faultingPc(uc);
     LineWriter out;
     out.text("\n=== NYX5 CRASH: Signal ");

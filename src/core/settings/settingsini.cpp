@@ -115,21 +115,36 @@ QByteArray readSettingsBytes(const QString &group, const QString &key)
 
 namespace {
 
-QHash<QString, QString> groupValues(QSettings &store, const GroupNames &names)
+// The texts of every key of the group. With a kept key, its stored value as readWithFallback gives it
+// goes to *kept, taken from the same reads.
+QHash<QString, QString> groupValues(QSettings &store, const GroupNames &names, const QString *keptKey = nullptr,
+                                    QVariant *kept = nullptr)
 {
     QHash<QString, QString> values;
+    QVariant rawKept;
     store.beginGroup(names.encoded);
-    for (const QString &key : store.allKeys())
-        values.insert(key, settingsValueText(store.value(key)));
+    for (const QString &key : store.allKeys()) {
+        const QVariant value = store.value(key);
+        if (keptKey && key == *keptKey)
+            *kept = value;
+        values.insert(key, settingsValueText(value));
+    }
     store.endGroup();
     if (names.hasRawFallback()) {
         store.beginGroup(names.raw);
         for (const QString &key : store.allKeys()) {
-            if (!values.value(key).isEmpty())
+            const bool keep = keptKey && key == *keptKey;
+            if (!values.value(key).isEmpty() && !keep)
                 continue;
-            values.insert(key, settingsValueText(store.value(key)));
+            const QVariant value = store.value(key);
+            if (keep)
+                rawKept = value;
+            if (values.value(key).isEmpty())
+                values.insert(key, settingsValueText(value));
         }
         store.endGroup();
+        if (kept && isEmptySettingsValue(*kept))
+            *kept = rawKept;
     }
     return values;
 }
@@ -147,10 +162,9 @@ QHash<QString, QString> readSettingsGroup(const QString &group, const QString &b
 {
     QMutexLocker locker(&settingsIniMutex());
     QSettings store(settingsIniPath(), QSettings::IniFormat);
-    const GroupNames names(group);
-    QHash<QString, QString> values = groupValues(store, names);
-    *bytes =
-        values.contains(bytesKey) ? readWithFallback(store, names, bytesKey).toByteArray() : QByteArray();
+    QVariant stored;
+    QHash<QString, QString> values = groupValues(store, GroupNames(group), &bytesKey, &stored);
+    *bytes = values.contains(bytesKey) ? stored.toByteArray() : QByteArray();
     return values;
 }
 

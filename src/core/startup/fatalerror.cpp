@@ -1,5 +1,7 @@
 #include "core/startup/fatalerror.h"
 
+#include "core/log/diagnosticlogwriter.h"
+
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
@@ -68,7 +70,8 @@ void fatalError(const QString &title, const QString &message, QObject *parent)
 {
     const QByteArray title8 = title.toLocal8Bit();
     std::fprintf(stderr, ">>> FATAL: %s\n%s\n", title8.constData(), message.toLocal8Bit().constData());
-    std::fflush(stderr);
+    // The process ends below: lines still queued for the logs go out with this one.
+    flushDiagnosticLogs();
 
     if (!claimFatalError()) {
         std::fprintf(stderr, ">>> FATAL (suppressed second dialog; first one still showing): %s\n",

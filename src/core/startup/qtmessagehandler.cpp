@@ -1,6 +1,7 @@
 #include "core/startup/qtmessagehandler.h"
 
 #include "core/incident/incidentreporter.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/startup/fatalerror.h"
 #include "core/startup/repeatedmessagetracker.h"
 
@@ -85,7 +86,7 @@ void qtMessageHandler(QtMsgType type, const QMessageLogContext &context, const Q
         endWithFatalBox(kFatalText, message);
     }
     if (mainWindowExists.load() && flushAfterMessages.load())
-        std::fflush(stderr);
+        flushStderrSoon();
 
     if ((type == QtWarningMsg || type == QtCriticalMsg) && !insideTracker) {
         insideTracker = true;

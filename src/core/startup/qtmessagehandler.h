@@ -15,7 +15,7 @@ void qtMessageHandler(QtMsgType type, const QMessageLogContext &context, const Q
 void trackRepeatedQtMessage(QtMsgType type, const QString &message);
 
 // The main window tells the handler that it exists and whether its debug switch is on; while it is, the
-// log is flushed after every message.
+// log is flushed within a few milliseconds of every message.
 void setMessageHandlerMainWindow(bool exists, bool debugMode);
 
 // Where the repeated-message incident takes the recent protocol exchanges from (the protocol trace ring).

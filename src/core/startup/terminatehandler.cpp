@@ -1,5 +1,6 @@
 #include "core/startup/terminatehandler.h"
 
+#include "core/log/diagnosticlogwriter.h"
 #include "core/startup/fatalerror.h"
 
 #include <QString>
@@ -35,7 +36,8 @@ void terminateHandler()
 {
     const QString detail = exceptionDetail();
     std::fprintf(stderr, "\n=== NYX5 std::terminate: %s ===\n", detail.toLocal8Bit().constData());
-    std::fflush(stderr);
+    // The process ends below: lines still queued for the logs go out with this one.
+    flushDiagnosticLogs();
     if (claimFatalError())
         showFatalDialog(QString(kFatalTitle), QString(kUncaughtText).arg(detail));
     std::fflush(stderr);

@@ -271,11 +271,13 @@ void DashboardView::onDashboardDataReceived(const QJsonObject &data)
     QObject *controller = BackgroundClient::instance()->screenHandler();
     if (acceptsUpdateFrom(controller)) {
         const QJsonArray widgets = data.value(QStringLiteral("widgets")).toArray();
-        // The first tile of each name in the scene's list, looked up once for the whole update.
+        // The first tile of each name in the scene's list, looked up once for the whole update: walked from
+        // the back, an earlier tile of a name replaces a later one.
+        const QList<QGraphicsProxyWidget *> &proxies = m_scene->tiles();
         QHash<QString, DashboardItem *> tiles;
-        for (QGraphicsProxyWidget *proxy : m_scene->tiles()) {
-            DashboardItem *tile = DashboardScene::tileOf(proxy);
-            if (tile && !tiles.contains(tile->objectName()))
+        tiles.reserve(proxies.size());
+        for (auto proxy = proxies.crbegin(); proxy != proxies.crend(); ++proxy) {
+            if (DashboardItem *tile = DashboardScene::tileOf(*proxy))
                 tiles.insert(tile->objectName(), tile);
         }
         for (const QJsonValue &element : widgets) {

@@ -3,6 +3,7 @@
 #include "core/geometry/virtualdesktop.h"
 #include "core/geometry/windowgeometry.h"
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/log/functiontrace.h"
 #include "core/settings/displaysettings.h"
 #include "core/settings/localsettings.h"
@@ -72,7 +73,8 @@ bool squishMode()
 
 void endProcessNow(int exitCode)
 {
-    std::fflush(stderr);
+    // Lines still queued for the logs, and stderr's buffer, go out before the process ends.
+    NYX::flushDiagnosticLogs();
     ::_exit(exitCode);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/startup/startupsequence.h"
 
 #include "core/incident/incidentreporter.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/platform/appdatapaths.h"
 #include "core/platform/crashhandler.h"
 #include "core/settings/displaysettings.h"
@@ -207,7 +208,8 @@ int runClient(int argc, char **argv)
     armTimers(app);
 
     const int exitCode = app.exec();
-    std::fflush(stderr);
+    // Lines still queued for the logs, and stderr's buffer, go out before the process ends.
+    NYX::flushDiagnosticLogs();
     ::_exit(exitCode);
 }
 

@@ -446,13 +446,30 @@ QString TableModel::columnName(int col) const
 
 void TableModel::setHeaderLabel(int col, Label *label)
 {
-    disconnect(m_headerColorConnections.take(col));
+    for (const QMetaObject::Connection &connection : m_headerLabelConnections.take(col))
+        disconnect(connection);
     m_headerLabels.insert(col, label);
-    if (label) {
-        m_headerColorConnections.insert(col, connect(label, &Label::headerColorChanged, this, [this, col] {
-                                            Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
-                                        }));
-    }
+    setHeaderLabelName(col, label ? label->objectName() : QString());
+    if (!label)
+        return;
+    m_headerLabelConnections.insert(
+        col, {connect(label, &Label::headerColorChanged, this,
+                      [this, col] { Q_EMIT headerDataChanged(Qt::Horizontal, col, col); }),
+              connect(label, &QObject::objectNameChanged, this,
+                      [this, col](const QString &name) { setHeaderLabelName(col, name); }),
+              connect(label, &QObject::destroyed, this, [this, col] {
+                  m_headerLabelConnections.remove(col);
+                  setHeaderLabelName(col, QString());
+              })});
+}
+
+void TableModel::setHeaderLabelName(int col, const QString &name)
+{
+    if (col < 0)
+        return;
+    if (col >= m_headerLabelNames.size())
+        m_headerLabelNames.resize(qMax(qsizetype(col) + 1, qsizetype(m_columnCount)));
+    m_headerLabelNames[col] = name;
 }
 
 Label *TableModel::headerLabel(int col) const

@@ -74,11 +74,15 @@ public:
     void setColumnName(int col, const QString &name);
     QString columnName(int col) const;
     int columnNameCount() const { return int(m_columnNames.size()); }
+    const QStringList &columnNames() const { return m_columnNames; }
 
     // The header label of a column (owned by the form; null allowed). The label's headerColorChanged
     // signal announces a header change of that section.
     void setHeaderLabel(int col, Label *label);
     Label *headerLabel(int col) const;
+    // The object names of the header labels by column (empty where there is none), kept current as labels
+    // are set, renamed or destroyed: a layout restore reads them all without visiting every label.
+    const QStringList &headerLabelNames() const { return m_headerLabelNames; }
     // The stored text of a cell (what RawTextRole gives); empty outside the table.
     QString cellText(int row, int col) const;
 
@@ -90,10 +94,13 @@ private:
     QString textColorName(int row, int col) const;
     QVariant alignment(int col) const;
     void growDirtyRect(int row, int col);
+    void setHeaderLabelName(int col, const QString &name);
 
     QStringList m_columnNames;
     QMap<int, QPointer<Label>> m_headerLabels;
-    QMap<int, QMetaObject::Connection> m_headerColorConnections;
+    QStringList m_headerLabelNames;
+    // Header colour, rename and destruction of each column's label.
+    QMap<int, QList<QMetaObject::Connection>> m_headerLabelConnections;
     // One list per row; a row never written to holds no strings at all and reads as empty cells, so that
     // large arrays of padding rows cost little.
     QList<QStringList> m_cells;

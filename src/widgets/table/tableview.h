@@ -300,7 +300,8 @@ private:
     void writeSortSettings(int logicalIndex, const QString &order);
     QString savedSortIndicator() const;
     int savedSortColumn() const;
-    void applySortRestore(int index, const QString &indicator);
+    // group and withForm as the caller found them (settingsGroup(), a form behind the table).
+    void applySortRestore(int index, const QString &indicator, const QString &group, bool withForm);
     // schemaSignature over the Label names of the columns (columnLabelNames).
     QString schemaSignature(const QStringList &labels) const;
     static QStringList columnLabelNames(const TableModel *tm);

@@ -8,6 +8,7 @@
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
 #include "core/settings/settingsini.h"
+#include "core/text/utf8append.h"
 #include "forms/formwindowinfo.h"
 #include "widgets/columns/columnsettings.h"
 #include "widgets/context/dialogform.h"
@@ -44,10 +45,13 @@ const QLatin1String kDescending("DESC");
 // The key code of F29, the program's sort request.
 const QLatin1String kSortKeyCode("3028");
 constexpr int kWidthSaveDelayMs = 400;
+// Room for the signature text of a wide table.
+constexpr qsizetype kSignatureReserve = 1024;
 
 void settingsLog(const QString &line)
 {
-    NYX::writeDiagnosticLog(kSettingsLog, line);
+    static const QString logName(kSettingsLog);
+    NYX::writeDiagnosticLog(logName, line);
 }
 
 // The form name inside a group "<context>--<form>", else empty.
@@ -91,24 +95,32 @@ QString TableView::schemaSignature() const
 
 QString TableView::schemaSignature(const QStringList &labels) const
 {
+    // MD5 of "<table>|<columns>|<name or label>|...", built in one buffer.
     const TableModel *tm = tableModel();
     const int columns = tm ? tm->columnCount() : 0;
-    QStringList parts{m_tableName, QString::number(columns)};
+    QByteArray text;
+    text.reserve(kSignatureReserve);
+    NYX::appendUtf8(text, m_tableName);
+    text.append('|').append(QByteArray::number(columns));
+    // Read in place: no reference count of a name is touched.
+    const QStringList &names = tm->columnNames();
+    const qsizetype named = names.size();
     for (int col = 0; col < columns; ++col) {
-        const QString name = tm->columnName(col);
-        parts.append(name.isEmpty() ? labels.value(col) : name);
+        text.append('|');
+        if (col < named && !names.at(col).isEmpty())
+            NYX::appendUtf8(text, names.at(col));
+        else if (col < labels.size())
+            NYX::appendUtf8(text, labels.at(col));
     }
-    return QString::fromLatin1(
-        QCryptographicHash::hash(parts.join(QLatin1Char('|')).toUtf8(), QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
 }
 
 QStringList TableView::columnLabelNames(const TableModel *tm)
 {
-    QStringList names;
+    QStringList names = tm->headerLabelNames();
     const int columns = tm->columnCount();
-    names.reserve(columns);
-    for (int col = 0; col < columns; ++col)
-        names.append(labelName(tm->headerLabel(col)));
+    if (names.size() != columns)
+        names.resize(columns);
     return names;
 }
 
@@ -123,7 +135,7 @@ void TableView::restorePersistentSettings()
     QHeaderView *header = horizontalHeader();
     const bool wasBlocked = header->blockSignals(true);
 
-    const QString group = settingsGroup();
+    const QString group = tableSettingsGroup(form);
     const int actualCount = tm->columnCount();
     QByteArray state;
     const QHash<QString, QString> stored = NYX::readSettingsGroup(group, m_tableName + kStateKey, &state);
@@ -184,7 +196,7 @@ void TableView::restorePersistentSettings()
             indicator = NYX::readSettingsFromIni(legacy, kSortIndicatorKey);
         if (index.isEmpty() && !legacy.isEmpty())
             index = NYX::readSettingsFromIni(legacy, kSortIndexKey);
-        applySortRestore(index.toInt(), indicator);
+        applySortRestore(index.toInt(), indicator, group, true);
     }
 
     header->blockSignals(wasBlocked);
@@ -217,10 +229,12 @@ void TableView::restoreSortOrder()
 {
     NYX::traceFunction(kTraceClass, "restoreSortOrder", "");
     const bool withForm = formWindowInfo(getForm()) != nullptr;
-    applySortRestore(withForm ? savedSortColumn() : 0, withForm ? savedSortIndicator() : QString());
+    applySortRestore(withForm ? savedSortColumn() : 0, withForm ? savedSortIndicator() : QString(),
+                     settingsGroup(), withForm);
 }
 
-void TableView::applySortRestore(int index, const QString &storedIndicator)
+void TableView::applySortRestore(int index, const QString &storedIndicator, const QString &group,
+                                 bool withForm)
 {
     QHeaderView *header = horizontalHeader();
     // The restore itself is neither stored nor sent. During the layout restore the header's signals are
@@ -228,8 +242,6 @@ void TableView::applySortRestore(int index, const QString &storedIndicator)
     const bool detach = !header->signalsBlocked();
     if (detach)
         disconnect(header, &QHeaderView::sortIndicatorChanged, this, &TableView::saveSortOrder);
-    const bool withForm = formWindowInfo(getForm()) != nullptr;
-    const QString group = settingsGroup();
     QString indicator = storedIndicator;
     const int sections = header->count();
     if ((withForm && index < 0) || index >= sections) {

@@ -1,9 +1,12 @@
+#include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/platform/crashhandler.h"
 #include "core/startup/fatalerror.h"
 #include "core/startup/qtmessagehandler.h"
 #include "core/startup/terminatehandler.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -75,6 +78,16 @@ int runScenario(const QByteArray &scenario, int argc, char **argv)
     } else if (scenario == "overflow") {
         NYX::Platform::installCrashHandler();
         return recurse(0);
+    } else if (scenario == "segv-after-lines" || scenario == "exit-after-lines") {
+        // A stderr line still in its buffer and a diagnostic line still queued when the process ends.
+        std::setvbuf(stderr, nullptr, _IOFBF, 65536);
+        std::fprintf(stderr, "buffered line before the end\n");
+        NYX::writeDiagnosticLog(u"ending.log"_s, u"queued line before the end"_s);
+        if (scenario.startsWith("exit"))
+            return 0;
+        NYX::Platform::installCrashHandler();
+        volatile int *nowhere = nullptr;
+        *nowhere = 1;
     } else if (scenario == "abort") {
         NYX::Platform::installCrashHandler();
         std::abort();
@@ -147,6 +160,8 @@ class TestCrashCapture : public QObject
 private Q_SLOTS:
     void crashSignalWritesBlockAndKeepsDefaultAction_data();
     void crashSignalWritesBlockAndKeepsDefaultAction();
+    void linesPendingAtTheEndAreWritten_data();
+    void linesPendingAtTheEndAreWritten();
     void uncaughtExceptionShowsOneBox_data();
     void uncaughtExceptionShowsOneBox();
     void fatalErrorFromWorkerShowsBoxOnGuiThread();
@@ -191,6 +206,33 @@ void TestCrashCapture::crashSignalWritesBlockAndKeepsDefaultAction()
         QVERIFY2(frames.first().startsWith(u"#0  "_s + self + u"+0x"_s), qPrintable(frames.first()));
     else
         QVERIFY2(block.contains(u"\n#0  libc.so"_s), qPrintable(block));
+}
+
+void TestCrashCapture::linesPendingAtTheEndAreWritten_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("crash");
+    QTest::newRow("crash") << u"segv-after-lines"_s << true;
+    QTest::newRow("normal exit") << u"exit-after-lines"_s << false;
+}
+
+void TestCrashCapture::linesPendingAtTheEndAreWritten()
+{
+    QFETCH(QString, scenario);
+    QFETCH(bool, crash);
+    const QString log = NYX::writableTmpDir() + u"/ending.log"_s;
+    QFile::remove(log);
+    const ChildResult result = runChild(scenario);
+    QCOMPARE(result.status, crash ? QProcess::CrashExit : QProcess::NormalExit);
+    const qsizetype line = result.err.indexOf("buffered line before the end\n");
+    QVERIFY2(line >= 0, result.err.constData());
+    if (crash)
+        QVERIFY2(result.err.indexOf("=== NYX5 CRASH:") > line, result.err.constData());
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QCOMPARE(text.count('\n'), 1);
+    QVERIFY2(text.endsWith("] queued line before the end\n"), text.constData());
 }
 
 void TestCrashCapture::uncaughtExceptionShowsOneBox_data()

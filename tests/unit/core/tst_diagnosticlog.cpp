@@ -1,4 +1,5 @@
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/log/secretmask.h"
 
 #include <QCoreApplication>
@@ -18,8 +19,10 @@ void collectMessage(QtMsgType, const QMessageLogContext &, const QString &messag
     s_messages.append(message);
 }
 
+// The file with every line queued so far.
 QByteArray readAll(const QString &path)
 {
+    NYX::flushDiagnosticLogs();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void initTestCase();
     void dataFolderIsTmpInAppData();
     void lineIsStampedAndUtf8();
+    void linesReachTheFileWithoutAFlush();
     void rotationAtThreshold_data();
     void rotationAtThreshold();
     void unopenableLogLosesTheLineWithADebugMessage();
@@ -107,6 +111,24 @@ void TestDiagnosticLog::lineIsStampedAndUtf8()
     QVERIFY(readAll(path).endsWith("] third\n"));
 }
 
+void TestDiagnosticLog::linesReachTheFileWithoutAFlush()
+{
+    // Lines go out in batches behind the caller's back, in order, each line whole.
+    const QString path = m_folder + QStringLiteral("/batch.log");
+    QFile::remove(path);
+    constexpr int lines = 500;
+    for (int i = 0; i < lines; ++i)
+        NYX::writeDiagnosticLog(QStringLiteral("batch.log"), QStringLiteral("line %1").arg(i));
+    const auto written = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTRY_COMPARE(written().count('\n'), lines);
+    const QList<QByteArray> text = written().split('\n');
+    for (int i = 0; i < lines; ++i)
+        QVERIFY2(text.at(i).endsWith("] line " + QByteArray::number(i)), text.at(i).constData());
+}
+
 void TestDiagnosticLog::rotationAtThreshold_data()
 {
     QTest::addColumn<qint64>("size");
@@ -158,6 +180,7 @@ void TestDiagnosticLog::unopenableLogLosesTheLineWithADebugMessage()
     s_messages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
     NYX::writeDiagnosticLog(QStringLiteral("blocked.log"), QStringLiteral("lost"));
+    NYX::flushDiagnosticLogs();
     qInstallMessageHandler(previous);
     QCOMPARE(s_messages.size(), 1);
     QVERIFY(s_messages.at(0).startsWith(QStringLiteral("cannot open diagnostic log file:")));

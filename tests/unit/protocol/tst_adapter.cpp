@@ -1,5 +1,6 @@
 #include "core/incident/incidentreporter.h"
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "protocol/background/backgroundclient.h"
 #include "protocol/commands/controllercall.h"
 #include "protocol/commands/desktopprotocoladapter.h"
@@ -429,6 +430,7 @@ void TestAdapter::runInfoWritesMdiLogLine()
     QVERIFY(fixture.dispatch("<RUNINFO MODE=\"2\" CMD=\"fglrun child\" RUNCNT=\"1\" STARTSTOP=\"1\"/>"));
     QCOMPARE(fixture.controller.calls(), QStringList{"setRuninfo(2, \"fglrun child\", 1, true)"});
 
+    NYX::flushDiagnosticLogs();
     QFile log(QDir(NYX::writableTmpDir()).filePath("mdi.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString expected =

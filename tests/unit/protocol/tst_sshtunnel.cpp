@@ -7,6 +7,7 @@
 #include "fakescreencontroller.h"
 
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "protocol/ssh/helpchatport.h"
 #include "protocol/ssh/hilfechatforward.h"
@@ -227,6 +228,7 @@ void TestSshTunnel::shellEndClosesProgramWindows()
 void TestSshTunnel::helpChatForward()
 {
     const QString startupLog = NYX::writableTmpDir() + QStringLiteral("/startup.log");
+    NYX::flushDiagnosticLogs();
     QFile::remove(startupLog);
     const QString out = m_sshd.remoteDir() + QStringLiteral("/out801");
     QFile::remove(out);

@@ -1,4 +1,5 @@
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/settings/localsettings.h"
 #include "core/values/programenvironment.h"
 #include "protocol/seams/guithreadcall.h"
@@ -64,6 +65,7 @@ std::unique_ptr<ScreenHandler> makeController(int id, int pid)
 
 QString readMdiLog()
 {
+    NYX::flushDiagnosticLogs();
     QFile file(NYX::writableTmpDir() + u"/mdi.log"_s);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
@@ -227,6 +229,7 @@ void TestScreenHandler::pendingModeTwoRunPassesToAnHeir()
     QFETCH(bool, parentListed);
     QFETCH(bool, pidMatch);
     QFETCH(QString, heir);
+    NYX::flushDiagnosticLogs();
     QFile::remove(NYX::writableTmpDir() + u"/mdi.log"_s);
 
     const auto parent = makeController(1, 100);

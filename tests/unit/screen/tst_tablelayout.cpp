@@ -5,6 +5,7 @@
 
 #include "../../support/stderrcapture.h"
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/settings/lastsortanswer.h"
 #include "core/settings/settingsini.h"
 #include "forms/fglform.h"
@@ -35,6 +36,7 @@ const QString kSortKeyId = u"31"_s;
 
 QString settingsLogText()
 {
+    NYX::flushDiagnosticLogs();
     QFile file(NYX::writableTmpDir() + u"/settings.log"_s);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

@@ -1,4 +1,5 @@
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsdir.h"
 #include "core/settings/settingsini.h"
@@ -41,6 +42,7 @@ QByteArray readFile(const QString &path)
 
 QString mdiLog()
 {
+    NYX::flushDiagnosticLogs();
     return QString::fromUtf8(readFile(NYX::writableTmpDir() + u"/mdi.log"_s));
 }
 
@@ -118,6 +120,7 @@ private:
 void TestMainFrame::init()
 {
     m_endedWith.reset();
+    NYX::flushDiagnosticLogs();
     QFile::remove(NYX::writableTmpDir() + u"/mdi.log"_s);
     NYX::writeLocalSetting(QString(), u"firstStartWithNewDesign"_s, u"1"_s);
     ScreenHandler::setPendingRunParent(nullptr, 0);

@@ -1,4 +1,5 @@
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "forms/fglform.h"
 #include "screen/dialog/launchanimation.h"
 #include "screen/screenhandler.h"
@@ -53,6 +54,7 @@ FglForm *makeForm(ScreenHandler *handler, const QString &window)
 
 QString mdiLog()
 {
+    NYX::flushDiagnosticLogs();
     QFile file(QDir(NYX::writableTmpDir()).filePath(u"mdi.log"_s));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

@@ -1,5 +1,6 @@
 #include "core/incident/incidentreporter.h"
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsdir.h"
 #include "core/settings/settingsini.h"
@@ -65,6 +66,7 @@ void writeSettings(const QString &text)
 
 QString startupLog()
 {
+    NYX::flushDiagnosticLogs();
     return QString::fromUtf8(readFile(NYX::writableTmpDir() + QStringLiteral("/startup.log")));
 }
 
@@ -151,6 +153,7 @@ void TestActionFrontcalls::init()
     QDir(NYX::settingsIniPath()).removeRecursively();
     NYX::clearScreenFormsReset();
     QDir(NYX::pendingIncidentDir()).removeRecursively();
+    NYX::flushDiagnosticLogs();
     QFile::remove(NYX::writableTmpDir() + QStringLiteral("/startup.log"));
 }
 

@@ -1,4 +1,5 @@
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/settings/settingsini.h"
 #include "protocol/dispatch/exchangefolder.h"
 #include "protocol/dispatch/receiveddocument.h"
@@ -133,6 +134,7 @@ void TestDispatchCommands::programStartupEnvironmentAndOrder()
     QCOMPARE(NYX::readSettingsFromIni(QString(), QStringLiteral("xml_version")), QStringLiteral("3"));
     QCOMPARE(host.runChildLinks(), 1);
     QVERIFY(host.replies().isEmpty());
+    NYX::flushDiagnosticLogs();
     const QByteArray startupLog =
         DispatchTest::readFile(NYX::writableTmpDir() + QStringLiteral("/startup.log"));
     QVERIFY2(startupLog.contains("STARTUP PROGRAMSTARTUP program=fakeprog pid=4711"), startupLog.constData());

@@ -1,5 +1,6 @@
 #include "core/files/pickedfiles.h"
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/serverinfo/clientfilenames.h"
 #include "core/serverinfo/serverversion.h"
 #include "core/settings/localsettings.h"
@@ -356,6 +357,7 @@ void TestFileTransfer::settingsFileRefusedWhileResetPending()
     QCOMPARE(readFile(NYX::settingsIniPath()), QByteArray("[General]\nlocal=1\n"));
     QCOMPARE(NYX::lookupClientFileName(QStringLiteral("settings.ini")), QStringLiteral("settings.ini"));
     QVERIFY(host.messageBoxes().isEmpty());
+    NYX::flushDiagnosticLogs();
     const QByteArray startupLog = readFile(NYX::writableTmpDir() + QStringLiteral("/startup.log"));
     QVERIFY(startupLog.contains("STARTUP settings.ini file push blocked by screenFormsReset"));
 }

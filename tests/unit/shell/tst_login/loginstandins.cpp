@@ -1,6 +1,7 @@
 #include "loginstandins.h"
 
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "protocol/seams/screenhandlerlist.h"
 
 #include <QFile>
@@ -112,6 +113,7 @@ ManualUpdateChecks::~ManualUpdateChecks()
 
 QStringList startupLogLines()
 {
+    NYX::flushDiagnosticLogs();
     QFile file(NYX::writableTmpDir() + QStringLiteral("/startup.log"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -126,5 +128,6 @@ QStringList startupLogLines()
 
 void removeStartupLog()
 {
+    NYX::flushDiagnosticLogs();
     QFile::remove(NYX::writableTmpDir() + QStringLiteral("/startup.log"));
 }

@@ -3,6 +3,7 @@
 #include "loginstandins.h"
 
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/platform/credentialstore.h"
 #include "core/settings/localsettings.h"
 #include "protocol/engine/clientsocket.h"
@@ -227,6 +228,7 @@ void TestLoginForm::loginIsStoredWithoutPassword()
     QFile file(store.fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains(secret.toUtf8()));
+    NYX::flushDiagnosticLogs();
     QFile log(NYX::writableTmpDir() + QStringLiteral("/startup.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(!log.readAll().contains(secret.toUtf8()));

@@ -4,6 +4,7 @@
 #include "loginstandins.h"
 
 #include "core/log/diagnosticlog.h"
+#include "core/log/diagnosticlogwriter.h"
 #include "core/platform/credentialstore.h"
 #include "core/settings/localsettings.h"
 #include "protocol/seams/screenhandlerlist.h"
@@ -160,6 +161,7 @@ void TestLoginSsh::loginStartsRemoteProgram()
                 .contains(knownHostLine(m_sshd->port(), m_sshd->hostKeyPublic()).split(' ').at(2).trimmed()));
     QCOMPARE(QSettings().value(QStringLiteral("port")).toInt(), m_sshd->port());
     QCOMPARE(NYX::readLocalSetting(QString(), QStringLiteral("sshport")), port);
+    NYX::flushDiagnosticLogs();
     QVERIFY(!readFile(NYX::writableTmpDir() + QStringLiteral("/startup.log"))
                  .contains(SshdFixture::password().toUtf8()));
     // The program stops; its controller goes and, with it the last one, the login logs out.
