@@ -6,6 +6,7 @@
 #include "protocol/engine/envelopeframer.h"
 #include "protocol/engine/envelopeparser.h"
 #include "protocol/repair/framerepair.h"
+#include "protocol/xml/xmltreereader.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -62,6 +63,23 @@ qsizetype frameRepairParse(const QByteArray &batch)
         QDomDocument document;
         if (parser.parse(repaired.text, document, rows)) {
             elements += document.documentElement().childNodes().size();
+        }
+    }
+    return elements;
+}
+
+// The same read into the compact element tree in place of the DOM, one reader for the connection. The
+// tree holds the rows too: nothing is taken out first.
+qsizetype frameRepairTree(const QByteArray &batch)
+{
+    qsizetype elements = 0;
+    XmlTreeReader reader;
+    const EnvelopeFramer::Frames cut = EnvelopeFramer::cut(batch);
+    for (const QByteArrayView frame : cut.frames) {
+        const RepairedFrame repaired = RepairedFrame::repair(QString::fromUtf8(frame));
+        XmlTree tree;
+        if (reader.read(repaired.text, tree)) {
+            elements += tree.documentElement().childNodes().size();
         }
     }
     return elements;
@@ -151,7 +169,7 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
     }
 
     BenchTiming pipelineLargeTiming, pipelineSmallTiming, bareTiming, framingTiming, repairTiming, domTiming,
-        setContentTiming;
+        setContentTiming, treeTiming;
     for (int i = 0; i < repetitions; ++i) {
         bareTiming.measure([&] { return bareReaderPass(large); });
         pipelineLargeTiming.measure([&] { return frameRepairParse(large); });
@@ -160,6 +178,7 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
         repairTiming.measure([&] { return frameAndRepair(large); });
         domTiming.measure([&] { return domOnly(decodedFrames); });
         setContentTiming.measure([&] { return frameRepairSetContent(large); });
+        treeTiming.measure([&] { return frameRepairTree(large); });
     }
     QVERIFY(pipelineLargeTiming.sink > 0 && bareTiming.sink > 0);
     const double pipelineLarge = pipelineLargeTiming.best;
@@ -176,6 +195,8 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
     qInfo("speed against the bare reader: %.2f (target >= 0.5)", bareLarge / pipelineLarge);
     qInfo("  a new reader and setContent per envelope instead: %.2f ms, %.2f of the bare reader",
           setContentTiming.best, bareLarge / setContentTiming.best);
+    qInfo("  the compact element tree in place of the DOM: %.2f ms, %.2f of the bare reader", treeTiming.best,
+          bareLarge / treeTiming.best);
 }
 
 QTEST_GUILESS_MAIN(BenchProtocolFraming)
