@@ -50,8 +50,8 @@ QByteArray batchOf(int count)
     return batch;
 }
 
-// What one protocol run does with a batch before dispatching: cut, decode, repair, parse (the rows of
-// array statements taken out, one reader for the connection).
+// What one protocol run does with a batch before dispatching: cut, decode, repair, parse into element
+// trees (the rows of array statements taken out, one reader for the connection).
 qsizetype frameRepairParse(const QByteArray &batch)
 {
     qsizetype elements = 0;
@@ -60,7 +60,7 @@ qsizetype frameRepairParse(const QByteArray &batch)
     const EnvelopeFramer::Frames cut = EnvelopeFramer::cut(batch);
     for (const QByteArrayView frame : cut.frames) {
         const RepairedFrame repaired = RepairedFrame::repair(QString::fromUtf8(frame));
-        QDomDocument document;
+        XmlTree document;
         if (parser.parse(repaired.text, document, rows)) {
             elements += document.documentElement().childNodes().size();
         }
@@ -68,24 +68,7 @@ qsizetype frameRepairParse(const QByteArray &batch)
     return elements;
 }
 
-// The same read into the compact element tree in place of the DOM, one reader for the connection. The
-// tree holds the rows too: nothing is taken out first.
-qsizetype frameRepairTree(const QByteArray &batch)
-{
-    qsizetype elements = 0;
-    XmlTreeReader reader;
-    const EnvelopeFramer::Frames cut = EnvelopeFramer::cut(batch);
-    for (const QByteArrayView frame : cut.frames) {
-        const RepairedFrame repaired = RepairedFrame::repair(QString::fromUtf8(frame));
-        XmlTree tree;
-        if (reader.read(repaired.text, tree)) {
-            elements += tree.documentElement().childNodes().size();
-        }
-    }
-    return elements;
-}
-
-// The same with a document read straight from each repaired text, a new reader per envelope: how the
+// The same with a DOM document read straight from each repaired text, a new reader per envelope: how the
 // pipeline parsed before, for a before/after figure in one run.
 qsizetype frameRepairSetContent(const QByteArray &batch)
 {
@@ -138,14 +121,13 @@ qsizetype domOnly(const QList<QString> &frames)
     EnvelopeParser parser;
     QList<ArrayRowsExtractor::ElementRows> rows;
     for (const QString &frame : frames) {
-        QDomDocument document;
+        XmlTree document;
         if (parser.parse(frame, document, rows)) {
             elements += document.documentElement().childNodes().size();
         }
     }
     return elements;
 }
-
 
 } // namespace
 
@@ -169,7 +151,7 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
     }
 
     BenchTiming pipelineLargeTiming, pipelineSmallTiming, bareTiming, framingTiming, repairTiming, domTiming,
-        setContentTiming, treeTiming;
+        setContentTiming;
     for (int i = 0; i < repetitions; ++i) {
         bareTiming.measure([&] { return bareReaderPass(large); });
         pipelineLargeTiming.measure([&] { return frameRepairParse(large); });
@@ -178,7 +160,6 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
         repairTiming.measure([&] { return frameAndRepair(large); });
         domTiming.measure([&] { return domOnly(decodedFrames); });
         setContentTiming.measure([&] { return frameRepairSetContent(large); });
-        treeTiming.measure([&] { return frameRepairTree(large); });
     }
     QVERIFY(pipelineLargeTiming.sink > 0 && bareTiming.sink > 0);
     const double pipelineLarge = pipelineLargeTiming.best;
@@ -187,7 +168,7 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
     qInfo("batch of %d envelopes: %lld bytes", largeBatch, qlonglong(large.size()));
     qInfo("frame+repair+parse, %d envelopes: %8.2f ms", largeBatch, pipelineLarge);
     qInfo("frame+repair+parse, %d envelopes: %8.2f ms", smallBatch, pipelineSmall);
-    qInfo("  of which framing %.2f ms, framing+decoding+repair %.2f ms; the DOM parse alone %.2f ms",
+    qInfo("  of which framing %.2f ms, framing+decoding+repair %.2f ms; the parse alone %.2f ms",
           framingTiming.best, repairTiming.best, domTiming.best);
     qInfo("bare QXmlStreamReader, %d envelopes: %8.2f ms", largeBatch, bareLarge);
     qInfo("ratio %d/%d envelopes: %.2f (linear: 2.0, target <= 2.2)", largeBatch, smallBatch,
@@ -195,8 +176,6 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
     qInfo("speed against the bare reader: %.2f (target >= 0.5)", bareLarge / pipelineLarge);
     qInfo("  a new reader and setContent per envelope instead: %.2f ms, %.2f of the bare reader",
           setContentTiming.best, bareLarge / setContentTiming.best);
-    qInfo("  the compact element tree in place of the DOM: %.2f ms, %.2f of the bare reader", treeTiming.best,
-          bareLarge / treeTiming.best);
 }
 
 QTEST_GUILESS_MAIN(BenchProtocolFraming)

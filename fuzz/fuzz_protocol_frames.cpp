@@ -48,7 +48,8 @@ void requireSameElements(const XmlElement &element, const QDomElement &dom)
     require(child.isNull() && domChild.isNull(), "the same child elements");
 }
 
-void checkFrame(QByteArrayView frame, EnvelopeParser &parser, XmlTreeReader &treeReader, PasswordFieldMask &mask)
+void checkFrame(QByteArrayView frame, EnvelopeParser &parser, XmlTreeReader &treeReader,
+                PasswordFieldMask &mask)
 {
     require(frame.endsWith(EnvelopeFramer::closingTag), "a frame ends with the closing tag");
     const QString text = QString::fromUtf8(frame);
@@ -68,7 +69,7 @@ void checkFrame(QByteArrayView frame, EnvelopeParser &parser, XmlTreeReader &tre
 
     // The connection's parser (one reader for every frame) reads what a fresh document reads, and fails
     // with the same error at the same place.
-    QDomDocument document;
+    XmlTree document;
     QList<ArrayRowsExtractor::ElementRows> rows;
     EnvelopeParser::Error error;
     const bool parsed = parser.parse(repaired.text, document, rows, &error);
@@ -102,10 +103,14 @@ void checkFrame(QByteArrayView frame, EnvelopeParser &parser, XmlTreeReader &tre
         return;
     }
     if (rows.isEmpty()) {
-        require(document.toString() == fresh.toString(), "the same document");
+        // The tree leaves a document type out.
+        if (fresh.doctype().isNull()) {
+            require(document.toDomDocument().toString() == fresh.toString(), "the same document");
+        }
+        requireSameElements(document.documentElement(), fresh.documentElement());
     }
-    const QDomElement commands = document.documentElement().firstChildElement(QStringLiteral("COMMANDS"));
-    for (QDomElement command = commands.firstChildElement(); !command.isNull();
+    const XmlElement commands = document.documentElement().firstChildElement(QStringLiteral("COMMANDS"));
+    for (XmlElement command = commands.firstChildElement(); !command.isNull();
          command = command.nextSiblingElement()) {
         mask.learn(command);
     }

@@ -58,7 +58,8 @@ XmlElement XmlNode::elementFrom(int index, const QString &tagName) const
 {
     for (; index != XmlTreeData::none; index = d->nodes[index].nextSibling) {
         const XmlTreeData::Node &candidate = d->nodes[index];
-        if (candidate.kind == XmlTreeData::Kind::Element && (tagName.isEmpty() || candidate.name == tagName)) {
+        if (candidate.kind == XmlTreeData::Kind::Element &&
+            (tagName.isEmpty() || candidate.name == tagName)) {
             return XmlElement(d, index);
         }
     }
@@ -116,24 +117,45 @@ QString XmlElement::attributeValue(int index) const
     return d->pooled(found.valueStart, found.valueLength);
 }
 
+int XmlNode::following(int index) const
+{
+    // Depth first without recursion: a peer's document may nest deeper than a stack allows.
+    if (d->nodes[index].firstChild != XmlTreeData::none) {
+        return d->nodes[index].firstChild;
+    }
+    while (index != m_index && d->nodes[index].nextSibling == XmlTreeData::none) {
+        index = d->nodes[index].parent;
+    }
+    return index == m_index ? XmlTreeData::none : d->nodes[index].nextSibling;
+}
+
 QString XmlElement::text() const
 {
     // Empty rather than null, as the DOM answers.
     QString text(QLatin1StringView(""));
-    if (!isNull()) {
-        appendText(m_index, text);
+    if (isNull()) {
+        return text;
+    }
+    for (int index = following(m_index); index != XmlTreeData::none; index = following(index)) {
+        const XmlTreeData::Node &node = d->nodes[index];
+        if (node.kind == XmlTreeData::Kind::Text || node.kind == XmlTreeData::Kind::CDataSection) {
+            text.append(QStringView(d->pool).sliced(node.valueStart, node.valueLength));
+        }
     }
     return text;
 }
 
-void XmlElement::appendText(int index, QString &text) const
+QList<XmlNode> XmlElement::elementsByTagName(const QString &tagName) const
 {
-    for (int child = d->nodes[index].firstChild; child != XmlTreeData::none; child = d->nodes[child].nextSibling) {
-        const XmlTreeData::Node &node = d->nodes[child];
-        if (node.kind == XmlTreeData::Kind::Text || node.kind == XmlTreeData::Kind::CDataSection) {
-            text.append(QStringView(d->pool).sliced(node.valueStart, node.valueLength));
-        } else if (node.kind == XmlTreeData::Kind::Element) {
-            appendText(child, text);
+    QList<XmlNode> elements;
+    if (isNull()) {
+        return elements;
+    }
+    for (int index = following(m_index); index != XmlTreeData::none; index = following(index)) {
+        const XmlTreeData::Node &node = d->nodes[index];
+        if (node.kind == XmlTreeData::Kind::Element && node.name == tagName) {
+            elements.append(XmlElement(d, index));
         }
     }
+    return elements;
 }

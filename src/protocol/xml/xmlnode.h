@@ -55,6 +55,8 @@ protected:
     XmlNode at(int index) const;
     // The first element from index on along the siblings, of that tag name (any when empty).
     XmlElement elementFrom(int index, const QString &tagName) const;
+    // The node after index in document order below this node, or none.
+    int following(int index) const;
 
     QExplicitlySharedDataPointer<XmlTreeData> d;
     int m_index = XmlTreeData::none;
@@ -73,6 +75,8 @@ public:
     int attributeCount() const { return isNull() ? 0 : node().attributeCount; }
     QString attributeName(int index) const;
     QString attributeValue(int index) const;
+    // The elements of that tag name below this one, in document order.
+    QList<XmlNode> elementsByTagName(const QString &tagName) const;
     // The texts and CDATA sections below the element, in document order.
     QString text() const;
 
@@ -85,5 +89,4 @@ private:
     }
 
     int find(const QString &name) const;
-    void appendText(int index, QString &text) const;
 };

@@ -2,8 +2,9 @@
 
 #include "protocol/xml/xmlnode.h"
 
+#include <QDomNode>
+
 class QDomDocument;
-class QDomNode;
 
 // A parsed XML document held in one compact tree (see XmlTreeData): building and freeing it costs a
 // fraction of a QDomDocument, which matters for the thousands of envelopes of a connection. It holds
@@ -15,6 +16,11 @@ class XmlTree
 public:
     XmlTree() = default;
 
+    // Reads text with a reader of its own (see XmlTreeReader); false, with a null tree, when the text is
+    // not well-formed.
+    bool setContent(const QString &text, QString *errorMessage = nullptr, int *errorLine = nullptr,
+                    int *errorColumn = nullptr);
+
     bool isNull() const { return !d; }
     XmlNode documentNode() const { return isNull() ? XmlNode() : XmlNode(d, 0); }
     XmlElement documentElement() const { return documentNode().firstChildElement(); }
@@ -23,6 +29,8 @@ public:
     static XmlTree fromDom(const QDomDocument &document);
     // The same content as a DOM document, for what needs a DOM (serialising, handing a part on).
     QDomDocument toDomDocument() const;
+    // A deep copy of one node of a tree, made in document (not yet inserted).
+    static QDomNode toDomNode(const XmlNode &node, QDomDocument &document);
 
 private:
     friend class XmlTreeReader;
@@ -32,8 +40,9 @@ private:
     {
     }
 
-    static void copyChildren(const QDomNode &from, XmlTreeData &to, int parent);
-    void copyChildren(int from, QDomDocument &document, QDomNode &to) const;
+    QDomNode domNode(int index, QDomDocument &document) const;
+    // A copy of a node with everything below it, made in document (not yet inserted).
+    QDomNode copyNode(int index, QDomDocument &document) const;
 
     QExplicitlySharedDataPointer<XmlTreeData> d;
 };

@@ -38,7 +38,12 @@ public:
 
     XmlTreeData() { nodes.emplace_back(); }
 
-    QString pooled(qsizetype start, qsizetype length) const { return QStringView(pool).sliced(start, length).toString(); }
+    // Empty values are empty, not null, as the DOM gives them.
+    QString pooled(qsizetype start, qsizetype length) const
+    {
+        return length == 0 ? QString(QLatin1StringView(""))
+                           : QStringView(pool).sliced(start, length).toString();
+    }
     QString value(int node) const { return pooled(nodes[node].valueStart, nodes[node].valueLength); }
 
     // Appends a node below parent (after its last child) and returns its index.

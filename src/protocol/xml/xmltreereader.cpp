@@ -50,6 +50,7 @@ bool XmlTreeReader::read(const QString &text, XmlTree &tree, QString *message, i
     delete data;
 
     QDomDocument document;
+    m_reader.setNamespaceProcessing(false);
     m_reader.addData(text);
     const bool parsed = document.setContent(&m_reader, false, message, line, column);
     // The reader keeps no copy of a text once it is read.

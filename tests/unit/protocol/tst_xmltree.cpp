@@ -14,15 +14,19 @@ private slots:
     void readsWhatTheDomReads();
     void answersLikeTheDom();
     void oneReaderForManyTexts();
+    void deepNestingNeedsNoStack();
 };
 
 void TestXmlTree::readsWhatTheDomReads_data()
 {
     QTest::addColumn<QString>("text");
-    const auto row = [](const char *name, const char *text) { QTest::newRow(name) << QString::fromUtf8(text); };
+    const auto row = [](const char *name, const char *text) {
+        QTest::newRow(name) << QString::fromUtf8(text);
+    };
     row("envelope", "<ENVELOPE ID=\"1\"><COMMANDS><MESSAGE TEXT=\"Kunden &amp; Lieferanten\"/>"
                     "<INPUT CONTEXT=\"3\"><FIELD NAME=\"a\"/></INPUT></COMMANDS></ENVELOPE>\n");
-    row("texts, blanks, CDATA", "<A> <B>x &lt;y&gt; &#252;</B>  <![CDATA[ ]]><C><![CDATA[<raw>]]>tail</C>\n</A>");
+    row("texts, blanks, CDATA",
+        "<A> <B>x &lt;y&gt; &#252;</B>  <![CDATA[ ]]><C><![CDATA[<raw>]]>tail</C>\n</A>");
     row("comments", "<A><!-- one --><B/><!----></A>");
     row("prefixed names", "<a:A xmlns:a=\"urn:x\" a:B=\"1\"><a:C/></a:A>");
     row("attribute normalisation", "<A B=\"x&#10;y\tz\" C=\"\" D='&quot;'/>");
@@ -38,6 +42,7 @@ void TestXmlTree::readsWhatTheDomReads_data()
     row("duplicate attribute", "<A\n B=\"1\" B=\"2\"/>");
     row("text outside the root", "<A/>x");
     row("unclosed comment", "<A><!-- </A>");
+    row("undeclared prefix after a bad name", "<A><b:C><D=E/></b:C></A>");
 }
 
 void TestXmlTree::readsWhatTheDomReads()
@@ -85,6 +90,7 @@ void TestXmlTree::answersLikeTheDom()
     QCOMPARE(root.tagName(), domRoot.tagName());
     QCOMPARE(root.attribute(QStringLiteral("X")), domRoot.attribute(QStringLiteral("X")));
     QCOMPARE(root.attribute(QStringLiteral("Y"), QStringLiteral("d")), QString());
+    QVERIFY(!root.attribute(QStringLiteral("Y")).isNull());
     QCOMPARE(root.attribute(QStringLiteral("Z"), QStringLiteral("d")), QStringLiteral("d"));
     QVERIFY(root.hasAttribute(QStringLiteral("Y")) && !root.hasAttribute(QStringLiteral("Z")));
     QCOMPARE(root.attributeCount(), 2);
@@ -132,6 +138,19 @@ void TestXmlTree::oneReaderForManyTexts()
     QCOMPARE(first.documentElement().text(), QStringLiteral("x"));
     QCOMPARE(second.documentElement().firstChildElement().tagName(), QStringLiteral("C"));
     QVERIFY(broken.isNull());
+}
+
+void TestXmlTree::deepNestingNeedsNoStack()
+{
+    // A peer may nest far deeper than a stack allows: reading, the text and the search below an element
+    // walk without recursion.
+    constexpr int depth = 200000;
+    const QString text = QStringLiteral("<G>").repeated(depth) + QStringLiteral("x<B/>") +
+                         QStringLiteral("</G>").repeated(depth);
+    XmlTree tree;
+    QVERIFY(XmlTreeReader().read(text, tree));
+    QCOMPARE(tree.documentElement().text(), QStringLiteral("x"));
+    QCOMPARE(tree.documentElement().elementsByTagName(QStringLiteral("B")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestXmlTree)
