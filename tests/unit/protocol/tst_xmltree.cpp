@@ -28,6 +28,7 @@ void TestXmlTree::readsWhatTheDomReads_data()
     row("texts, blanks, CDATA",
         "<A> <B>x &lt;y&gt; &#252;</B>  <![CDATA[ ]]><C><![CDATA[<raw>]]>tail</C>\n</A>");
     row("comments", "<A><!-- one --><B/><!----></A>");
+    row("nested, text before the last leaf", "<G><G><G>x<B/></G></G></G>");
     row("prefixed names", "<a:A xmlns:a=\"urn:x\" a:B=\"1\"><a:C/></a:A>");
     row("attribute normalisation", "<A B=\"x&#10;y\tz\" C=\"\" D='&quot;'/>");
     row("declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><A/>");
