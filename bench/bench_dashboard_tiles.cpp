@@ -11,9 +11,9 @@
 #include "protocol/dispatch/frontcalldispatcher.h"
 #include "protocol/dispatch/windowformfrontcalls.h"
 #include "protocol/seams/screenhandlerlist.h"
+#include "protocol/xml/xmltree.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryFile>
@@ -51,8 +51,8 @@ public:
     }
 
 public Q_SLOTS:
-    void addDashboardItem(const QString &, const QString &, const QString &, const QString &, bool, const QString &,
-                          const QString &, const QString &)
+    void addDashboardItem(const QString &, const QString &, const QString &, const QString &, bool,
+                          const QString &, const QString &, const QString &)
     {
         ++s_tiles;
     }
@@ -81,8 +81,8 @@ public:
     QString serverCodeSet() const override { return QStringLiteral("UTF-8"); }
     bool stopRequested() const override { return false; }
     DialogElementHandlers &elementHandlers() override { return m_handlers; }
-    void requestMessageBox(const QString &, const QString &, const QString &, const QString &, const QString &,
-                           int) override
+    void requestMessageBox(const QString &, const QString &, const QString &, const QString &,
+                           const QString &, int) override
     {
     }
     void setServerCodeSet(const QString &) override {}
@@ -96,31 +96,32 @@ private:
     FrontcallDispatcher m_frontcalls;
 };
 
-QList<QDomElement> frontcalls(const QStringList &parameters)
+QList<XmlElement> frontcalls(const QStringList &parameters)
 {
-    QList<QDomElement> elements;
+    QList<XmlElement> elements;
     for (int n = 0; n < kFrontcalls; ++n) {
         QString params;
         for (const QString &parameter : parameters)
             params += QStringLiteral("<P>%1</P>").arg(parameter.arg(n));
-        QDomDocument document;
-        document.setContent(QStringLiteral("<FRONTCALL MODULE=\"INTERNAL\" NAME=\"ui.dashboard.additem\" EXPECT=\"0\">"
-                                           "<PARAMS>%1</PARAMS></FRONTCALL>")
-                                .arg(params));
+        XmlTree document;
+        document.setContent(
+            QStringLiteral("<FRONTCALL MODULE=\"INTERNAL\" NAME=\"ui.dashboard.additem\" EXPECT=\"0\">"
+                           "<PARAMS>%1</PARAMS></FRONTCALL>")
+                .arg(params));
         elements.append(document.documentElement());
     }
     return elements;
 }
 
 // Milliseconds from the first frontcall to the last tile delivered.
-double run(BenchHost &host, const QList<QDomElement> &elements, int tilesPerCall)
+double run(BenchHost &host, const QList<XmlElement> &elements, int tilesPerCall)
 {
     s_tiles = 0;
     const int expected = kFrontcalls * tilesPerCall;
     QElapsedTimer clock;
     clock.start();
     QThread *worker = QThread::create([&host, &elements] {
-        for (const QDomElement &element : elements)
+        for (const XmlElement &element : elements)
             host.frontcalls().dispatch(element);
     });
     worker->start();
@@ -155,19 +156,19 @@ int main(int argc, char **argv)
     std::vector<std::unique_ptr<TileController>> controllers;
     for (int n = 0; n < kControllers; ++n) {
         const bool shows = n == 7 || n == 23;
-        controllers.push_back(std::make_unique<TileController>(shows ? QStringLiteral("01") : QStringLiteral("%1").arg(n + 10),
-                                                               QStringLiteral("demo")));
+        controllers.push_back(std::make_unique<TileController>(
+            shows ? QStringLiteral("01") : QStringLiteral("%1").arg(n + 10), QStringLiteral("demo")));
         ScreenHandlerList::add(controllers.back().get(), 1, 1000 + n);
     }
     BenchHost host;
     host.setController(controllers.back().get());
 
-    const QList<QDomElement> searched =
-        frontcalls({QStringLiteral("kpi%1"), QStringLiteral("chart.svg"), QStringLiteral("Umsatz %1"),
-                    QStringLiteral("run kpi"), QStringLiteral("01"), QStringLiteral("demo"), QStringLiteral("1"),
-                    QStringLiteral("[1,2,3,%1]"), QStringLiteral("sparkline"), QStringLiteral("EUR")});
-    const QList<QDomElement> direct = frontcalls({QStringLiteral("kpi%1"), QStringLiteral("chart.svg"),
-                                                  QStringLiteral("Umsatz %1"), QStringLiteral("run kpi")});
+    const QList<XmlElement> searched = frontcalls(
+        {QStringLiteral("kpi%1"), QStringLiteral("chart.svg"), QStringLiteral("Umsatz %1"),
+         QStringLiteral("run kpi"), QStringLiteral("01"), QStringLiteral("demo"), QStringLiteral("1"),
+         QStringLiteral("[1,2,3,%1]"), QStringLiteral("sparkline"), QStringLiteral("EUR")});
+    const QList<XmlElement> direct = frontcalls({QStringLiteral("kpi%1"), QStringLiteral("chart.svg"),
+                                                 QStringLiteral("Umsatz %1"), QStringLiteral("run kpi")});
     std::vector<double> searchedMs;
     std::vector<double> directMs;
     for (int n = 0; n < kRuns; ++n) {
@@ -181,7 +182,8 @@ int main(int argc, char **argv)
                  "  ten parameters, searched over %d controllers (2 matches): %.2f ms\n"
                  "  four parameters, current controller:                     %.2f ms\n"
                  "  ratio %.2f (target at most 2)\n",
-                 kFrontcalls, kRuns, kControllers, searchedMedian, directMedian, searchedMedian / directMedian);
+                 kFrontcalls, kRuns, kControllers, searchedMedian, directMedian,
+                 searchedMedian / directMedian);
     std::fclose(console);
     return 0;
 }

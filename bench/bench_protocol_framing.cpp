@@ -6,6 +6,7 @@
 #include "protocol/engine/envelopeframer.h"
 #include "protocol/engine/envelopeparser.h"
 #include "protocol/repair/framerepair.h"
+#include "protocol/xml/xmltreereader.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -49,8 +50,8 @@ QByteArray batchOf(int count)
     return batch;
 }
 
-// What one protocol run does with a batch before dispatching: cut, decode, repair, parse (the rows of
-// array statements taken out, one reader for the connection).
+// What one protocol run does with a batch before dispatching: cut, decode, repair, parse into element
+// trees (the rows of array statements taken out, one reader for the connection).
 qsizetype frameRepairParse(const QByteArray &batch)
 {
     qsizetype elements = 0;
@@ -59,7 +60,7 @@ qsizetype frameRepairParse(const QByteArray &batch)
     const EnvelopeFramer::Frames cut = EnvelopeFramer::cut(batch);
     for (const QByteArrayView frame : cut.frames) {
         const RepairedFrame repaired = RepairedFrame::repair(QString::fromUtf8(frame));
-        QDomDocument document;
+        XmlTree document;
         if (parser.parse(repaired.text, document, rows)) {
             elements += document.documentElement().childNodes().size();
         }
@@ -67,7 +68,7 @@ qsizetype frameRepairParse(const QByteArray &batch)
     return elements;
 }
 
-// The same with a document read straight from each repaired text, a new reader per envelope: how the
+// The same with a DOM document read straight from each repaired text, a new reader per envelope: how the
 // pipeline parsed before, for a before/after figure in one run.
 qsizetype frameRepairSetContent(const QByteArray &batch)
 {
@@ -120,14 +121,13 @@ qsizetype domOnly(const QList<QString> &frames)
     EnvelopeParser parser;
     QList<ArrayRowsExtractor::ElementRows> rows;
     for (const QString &frame : frames) {
-        QDomDocument document;
+        XmlTree document;
         if (parser.parse(frame, document, rows)) {
             elements += document.documentElement().childNodes().size();
         }
     }
     return elements;
 }
-
 
 } // namespace
 
@@ -168,7 +168,7 @@ void BenchProtocolFraming::framingIsLinearAndNearTheBareReader()
     qInfo("batch of %d envelopes: %lld bytes", largeBatch, qlonglong(large.size()));
     qInfo("frame+repair+parse, %d envelopes: %8.2f ms", largeBatch, pipelineLarge);
     qInfo("frame+repair+parse, %d envelopes: %8.2f ms", smallBatch, pipelineSmall);
-    qInfo("  of which framing %.2f ms, framing+decoding+repair %.2f ms; the DOM parse alone %.2f ms",
+    qInfo("  of which framing %.2f ms, framing+decoding+repair %.2f ms; the parse alone %.2f ms",
           framingTiming.best, repairTiming.best, domTiming.best);
     qInfo("bare QXmlStreamReader, %d envelopes: %8.2f ms", largeBatch, bareLarge);
     qInfo("ratio %d/%d envelopes: %.2f (linear: 2.0, target <= 2.2)", largeBatch, smallBatch,

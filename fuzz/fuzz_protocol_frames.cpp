@@ -1,7 +1,7 @@
 // Arbitrary received bytes through what a protocol run does before dispatching: handshake recognition,
-// framing, decoding, the two repair passes, the DOM parse (held against a fresh document's), and the
-// incident helpers for frames with replaced characters; replies built from the input go through the
-// one-line rewrite and the password mask. Invariants that fail abort the run.
+// framing, decoding, the two repair passes, the DOM parse and the compact element tree (both held against
+// a fresh document's), and the incident helpers for frames with replaced characters; replies built from
+// the input go through the one-line rewrite and the password mask. Invariants that fail abort the run.
 #include "protocol/engine/envelopeframer.h"
 #include "protocol/engine/envelopeparser.h"
 #include "protocol/engine/handshake.h"
@@ -10,6 +10,7 @@
 #include "protocol/repair/xmlcontrolcharreport.h"
 #include "protocol/repair/xmlrepair.h"
 #include "protocol/trace/passwordfieldmask.h"
+#include "protocol/xml/xmltreereader.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -28,7 +29,27 @@ void require(bool condition, const char *what)
     }
 }
 
-void checkFrame(QByteArrayView frame, EnvelopeParser &parser, PasswordFieldMask &mask)
+// The compact tree's elements answer as the DOM's: names, attributes, texts, children in order.
+void requireSameElements(const XmlElement &element, const QDomElement &dom)
+{
+    require(element.tagName() == dom.tagName(), "the same tag name");
+    require(element.attributeCount() == dom.attributes().count(), "the same number of attributes");
+    for (int i = 0; i < element.attributeCount(); ++i) {
+        require(element.attribute(element.attributeName(i)) == dom.attribute(element.attributeName(i)),
+                "the same attribute value");
+    }
+    require(element.text() == dom.text(), "the same text");
+    XmlElement child = element.firstChildElement();
+    QDomElement domChild = dom.firstChildElement();
+    for (; !child.isNull() && !domChild.isNull();
+         child = child.nextSiblingElement(), domChild = domChild.nextSiblingElement()) {
+        requireSameElements(child, domChild);
+    }
+    require(child.isNull() && domChild.isNull(), "the same child elements");
+}
+
+void checkFrame(QByteArrayView frame, EnvelopeParser &parser, XmlTreeReader &treeReader,
+                PasswordFieldMask &mask)
 {
     require(frame.endsWith(EnvelopeFramer::closingTag), "a frame ends with the closing tag");
     const QString text = QString::fromUtf8(frame);
@@ -48,7 +69,7 @@ void checkFrame(QByteArrayView frame, EnvelopeParser &parser, PasswordFieldMask 
 
     // The connection's parser (one reader for every frame) reads what a fresh document reads, and fails
     // with the same error at the same place.
-    QDomDocument document;
+    XmlTree document;
     QList<ArrayRowsExtractor::ElementRows> rows;
     EnvelopeParser::Error error;
     const bool parsed = parser.parse(repaired.text, document, rows, &error);
@@ -58,6 +79,23 @@ void checkFrame(QByteArrayView frame, EnvelopeParser &parser, PasswordFieldMask 
     int freshColumn = 0;
     const bool freshParsed = fresh.setContent(repaired.text, &freshMessage, &freshLine, &freshColumn);
     require(parsed == freshParsed, "the parser accepts what a fresh document accepts");
+
+    // The compact tree (one reader for every frame) accepts, fails and reads as a fresh document.
+    XmlTree tree;
+    QString treeMessage;
+    int treeLine = 0;
+    int treeColumn = 0;
+    require(treeReader.read(repaired.text, tree, &treeMessage, &treeLine, &treeColumn) == freshParsed,
+            "the tree accepts what a fresh document accepts");
+    if (freshParsed) {
+        if (fresh.doctype().isNull()) {
+            require(tree.toDomDocument().toString() == fresh.toString(), "the tree holds the same document");
+        }
+        requireSameElements(tree.documentElement(), fresh.documentElement());
+    } else {
+        require(treeMessage == freshMessage && treeLine == freshLine && treeColumn == freshColumn,
+                "the tree fails with the same error at the same place");
+    }
     if (!parsed) {
         require(error.message == freshMessage && error.line == freshLine && error.column == freshColumn,
                 "the same error at the same place");
@@ -65,10 +103,14 @@ void checkFrame(QByteArrayView frame, EnvelopeParser &parser, PasswordFieldMask 
         return;
     }
     if (rows.isEmpty()) {
-        require(document.toString() == fresh.toString(), "the same document");
+        // The tree leaves a document type out.
+        if (fresh.doctype().isNull()) {
+            require(document.toDomDocument().toString() == fresh.toString(), "the same document");
+        }
+        requireSameElements(document.documentElement(), fresh.documentElement());
     }
-    const QDomElement commands = document.documentElement().firstChildElement(QStringLiteral("COMMANDS"));
-    for (QDomElement command = commands.firstChildElement(); !command.isNull();
+    const XmlElement commands = document.documentElement().firstChildElement(QStringLiteral("COMMANDS"));
+    for (XmlElement command = commands.firstChildElement(); !command.isNull();
          command = command.nextSiblingElement()) {
         mask.learn(command);
     }
@@ -86,10 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qsizetype covered = 0;
     PasswordFieldMask mask;
     EnvelopeParser parser;
+    XmlTreeReader treeReader;
     for (const QByteArrayView frame : cut.frames) {
         require(frame.data() == bytes.data() + covered, "frames follow each other without gaps");
         covered += frame.size();
-        checkFrame(frame, parser, mask);
+        checkFrame(frame, parser, treeReader, mask);
     }
     require(covered == cut.consumed, "frames cover the consumed bytes");
     require(bytes.sliced(cut.consumed).indexOf(EnvelopeFramer::closingTag) < 0, "no closing tag left over");

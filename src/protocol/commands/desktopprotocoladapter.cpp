@@ -8,10 +8,11 @@
 #include "protocol/commands/controllercall.h"
 #include "protocol/commands/dialogelementhandlers.h"
 #include "protocol/dispatch/frontcallreply.h"
+#include "protocol/xml/xmlnode.h"
+#include "protocol/xml/xmltree.h"
 
 #include <QDebug>
 #include <QDomDocument>
-#include <QDomElement>
 #include <QDomImplementation>
 #include <QObject>
 #include <QVariantMap>
@@ -54,11 +55,11 @@ void reportDroppedCommand(const char *operation, std::atomic<bool> &reported, co
                         QString::fromLatin1(incidentText).arg(state(controller), state(host)));
 }
 
-QString formDocumentText(const QDomElement &form)
+QString formDocumentText(const XmlElement &form)
 {
     QDomImplementation implementation;
     QDomDocument document(implementation.createDocumentType(QStringLiteral("FORM"), QString(), QString()));
-    document.appendChild(document.importNode(form, true));
+    document.appendChild(XmlTree::toDomNode(form, document));
     return document.toString(1);
 }
 
@@ -427,7 +428,7 @@ void DesktopProtocolAdapter::sendFrontCallResponse(const QStringList &values)
     m_host->sendReplyNow(reply);
 }
 
-void DesktopProtocolAdapter::onDisplayArrayCommand(const QDomElement &element, int context)
+void DesktopProtocolAdapter::onDisplayArrayCommand(const XmlElement &element, int context)
 {
     if (!m_controller || !m_host) {
         reportDroppedCommand("onDisplayArrayCommand", displayArrayDropReported, droppedDisplayArrayText,
@@ -441,7 +442,7 @@ void DesktopProtocolAdapter::onDisplayArrayCommand(const QDomElement &element, i
     post(m_controller, "checkFglformState");
 }
 
-void DesktopProtocolAdapter::onInputArrayCommand(const QDomElement &element, int context)
+void DesktopProtocolAdapter::onInputArrayCommand(const XmlElement &element, int context)
 {
     if (!m_controller || !m_host) {
         return;
@@ -453,7 +454,7 @@ void DesktopProtocolAdapter::onInputArrayCommand(const QDomElement &element, int
     post(m_controller, "checkFglformState");
 }
 
-void DesktopProtocolAdapter::onInputCommand(const QDomElement &element, int context)
+void DesktopProtocolAdapter::onInputCommand(const XmlElement &element, int context)
 {
     if (!m_controller || !m_host) {
         return;
@@ -467,7 +468,7 @@ void DesktopProtocolAdapter::onInputCommand(const QDomElement &element, int cont
     post(m_controller, "checkFglformState");
 }
 
-void DesktopProtocolAdapter::onConstructCommand(const QDomElement &element, int context)
+void DesktopProtocolAdapter::onConstructCommand(const XmlElement &element, int context)
 {
     if (!m_controller || !m_host) {
         return;
@@ -482,7 +483,7 @@ void DesktopProtocolAdapter::onConstructCommand(const QDomElement &element, int 
     post(m_controller, "checkFglformState");
 }
 
-void DesktopProtocolAdapter::onMenuCommand(const QDomElement &element)
+void DesktopProtocolAdapter::onMenuCommand(const XmlElement &element)
 {
     if (!m_controller || !m_host) {
         reportDroppedCommand("onMenuCommand", menuDropReported, droppedMenuText, m_controller, m_host);
@@ -494,7 +495,7 @@ void DesktopProtocolAdapter::onMenuCommand(const QDomElement &element)
     post(m_controller, "setWaitCursor");
 }
 
-void DesktopProtocolAdapter::onOpenWindowWithFormCommand(const QDomElement &element)
+void DesktopProtocolAdapter::onOpenWindowWithFormCommand(const XmlElement &element)
 {
     if (!m_controller || !m_host) {
         return;
@@ -508,7 +509,7 @@ void DesktopProtocolAdapter::onOpenWindowWithFormCommand(const QDomElement &elem
     post(m_controller, "createWindow", window, attribute("STYLE"), attribute("X").toInt(),
          attribute("Y").toInt(), 0, 0, attribute("SOURCE"), attribute("ID"));
 
-    const QDomElement first = element.firstChildElement();
+    const XmlElement first = element.firstChildElement();
     if (first.tagName() == QLatin1String("XMLFORM")) {
         post(m_controller, "handleXMLForm", window, m_host->encodeXMLFile(element.text()), true);
         return;
@@ -517,21 +518,21 @@ void DesktopProtocolAdapter::onOpenWindowWithFormCommand(const QDomElement &elem
         post(m_controller, "handleFormElement", window, formDocumentText(first), true);
         return;
     }
-    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+    for (XmlNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (node.nodeName() == QLatin1String("FORM")) {
             post(m_controller, "handleFormElement", window, formDocumentText(node.toElement()), true);
         }
     }
 }
 
-void DesktopProtocolAdapter::onDisplayToCommand(const QDomElement &element)
+void DesktopProtocolAdapter::onDisplayToCommand(const XmlElement &element)
 {
     if (m_host) {
         m_host->elementHandlers().handleDisplayToElement(element, QString());
     }
 }
 
-void DesktopProtocolAdapter::onWaitForEventCommand(const QDomElement &element)
+void DesktopProtocolAdapter::onWaitForEventCommand(const XmlElement &element)
 {
     if (m_host) {
         m_host->elementHandlers().handleWaitForEventElement(element);

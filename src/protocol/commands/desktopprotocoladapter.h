@@ -86,14 +86,14 @@ public:
     void onStartMenuXml(const QString &xml) override;
     void sendResponse(const QString &reply) override;
     void sendFrontCallResponse(const QStringList &values) override;
-    void onDisplayArrayCommand(const QDomElement &element, int context) override;
-    void onInputArrayCommand(const QDomElement &element, int context) override;
-    void onInputCommand(const QDomElement &element, int context) override;
-    void onConstructCommand(const QDomElement &element, int context) override;
-    void onMenuCommand(const QDomElement &element) override;
-    void onOpenWindowWithFormCommand(const QDomElement &element) override;
-    void onDisplayToCommand(const QDomElement &element) override;
-    void onWaitForEventCommand(const QDomElement &element) override;
+    void onDisplayArrayCommand(const XmlElement &element, int context) override;
+    void onInputArrayCommand(const XmlElement &element, int context) override;
+    void onInputCommand(const XmlElement &element, int context) override;
+    void onConstructCommand(const XmlElement &element, int context) override;
+    void onMenuCommand(const XmlElement &element) override;
+    void onOpenWindowWithFormCommand(const XmlElement &element) override;
+    void onDisplayToCommand(const XmlElement &element) override;
+    void onWaitForEventCommand(const XmlElement &element) override;
     void onBackgroundResponse(const QString &type, const QString &status, const QString &data) override;
 
     // The one-line frontcall reply: TRIGGERED with ID "-123" holding SVS with one SV per value.

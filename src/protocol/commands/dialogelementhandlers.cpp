@@ -7,10 +7,9 @@
 #include "protocol/commands/arrayrowbatch.h"
 #include "protocol/commands/controllercall.h"
 #include "protocol/commands/elementhandlerhost.h"
+#include "protocol/xml/xmlnode.h"
 
 #include <QByteArray>
-#include <QDomElement>
-#include <QDomNode>
 #include <QObject>
 
 #include <cstdio>
@@ -34,34 +33,34 @@ constexpr char badTriggeredText[] =
     "carries an error flag. Likely cause: 4GL triggered an event id NYX5 does not recognize, or the protocol "
     "response is malformed.";
 
-int number(const QDomElement &element, const char *name)
+int number(const XmlElement &element, const char *name)
 {
     return element.attribute(QString::fromLatin1(name)).toInt();
 }
 
-QString text(const QDomElement &element, const char *name)
+QString text(const XmlElement &element, const char *name)
 {
     return element.attribute(QString::fromLatin1(name));
 }
 
-bool named(const QDomElement &element, const char *name)
+bool named(const XmlElement &element, const char *name)
 {
     return element.tagName() == QLatin1String(name);
 }
 
 // The walk of the handlers that look at the first child node only when it is an element, and then at
 // each following sibling element.
-QDomElement firstWalkedElement(const QDomElement &element)
+XmlElement firstWalkedElement(const XmlElement &element)
 {
-    const QDomNode first = element.firstChild();
-    return first.isElement() ? first.toElement() : QDomElement();
+    const XmlNode first = element.firstChild();
+    return first.isElement() ? first.toElement() : XmlElement();
 }
 
 // Elements nested deeper than maxNestingDepth below the statement.
-bool tooDeep(const QDomNode &node)
+bool tooDeep(const XmlNode &node)
 {
     int depth = 0;
-    for (QDomNode parent = node.parentNode(); !parent.isNull(); parent = parent.parentNode()) {
+    for (XmlNode parent = node.parentNode(); !parent.isNull(); parent = parent.parentNode()) {
         if (++depth > maxNestingDepth) {
             qWarning("ProtocolHandler: command nested deeper than %d levels; the rest is skipped",
                      maxNestingDepth);
@@ -96,10 +95,10 @@ QObject *DialogElementHandlers::controller() const
     return m_host.currentController();
 }
 
-void DialogElementHandlers::handleConstructElement(const QDomNode &domNode)
+void DialogElementHandlers::handleConstructElement(const XmlNode &domNode)
 {
     NYX::traceFunction(traceClass, "handleConstructElement", nodeArgument);
-    const QDomElement element = domNode.toElement();
+    const XmlElement element = domNode.toElement();
     if (tooDeep(element)) {
         return;
     }
@@ -109,9 +108,9 @@ void DialogElementHandlers::handleConstructElement(const QDomNode &domNode)
         post(controller(), "setFormOpts", element.tagName(), QStringLiteral("WRAP"), number(element, "WRAP"));
         post(controller(), "setFormOpts", element.tagName(), QStringLiteral("ATTRIBUTE"), attribute);
     }
-    const QDomNodeList children = element.childNodes();
+    const QList<XmlNode> children = element.childNodes();
     for (int j = 0; j < children.count(); ++j) {
-        const QDomElement child = children.at(j).toElement();
+        const XmlElement child = children.at(j).toElement();
         if (child.isNull()) {
             continue;
         }
@@ -126,10 +125,10 @@ void DialogElementHandlers::handleConstructElement(const QDomNode &domNode)
     }
 }
 
-void DialogElementHandlers::handleInputElement(const QDomNode &domNode, int attribute)
+void DialogElementHandlers::handleInputElement(const XmlNode &domNode, int attribute)
 {
     NYX::traceFunction(traceClass, "handleInputElement", "const QDomNode& domNode, int attribute");
-    const QDomElement element = domNode.toElement();
+    const XmlElement element = domNode.toElement();
     if (tooDeep(element)) {
         return;
     }
@@ -142,7 +141,7 @@ void DialogElementHandlers::handleInputElement(const QDomNode &domNode, int attr
         post(controller(), "setFormOpts", type, QStringLiteral("ATTRIBUTE"), attribute);
         post(controller(), "createActionMenu");
     }
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
+    for (XmlElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         if (named(child, "FIELDLIST")) {
             m_fieldOrderList.clear();
@@ -155,11 +154,11 @@ void DialogElementHandlers::handleInputElement(const QDomNode &domNode, int attr
     }
 }
 
-void DialogElementHandlers::handleDisplayArrayElement(const QDomNode &domNode, const QString &parentNodeName)
+void DialogElementHandlers::handleDisplayArrayElement(const XmlNode &domNode, const QString &parentNodeName)
 {
     Q_UNUSED(parentNodeName)
     NYX::traceFunction(traceClass, "handleDisplayArrayElement", nodeAndParentArgument);
-    const QDomElement element = domNode.toElement();
+    const XmlElement element = domNode.toElement();
     const int arrCount = number(element, "ARRCOUNT");
     const bool isDisplayArray = named(element, "DISPLAYARRAY");
     const bool isInputArray = named(element, "INPUTARRAY");
@@ -179,10 +178,10 @@ void DialogElementHandlers::handleDisplayArrayElement(const QDomNode &domNode, c
     }
 
     QString recordName;
-    for (QDomElement child = firstWalkedElement(element); !child.isNull();
+    for (XmlElement child = firstWalkedElement(element); !child.isNull();
          child = child.nextSiblingElement()) {
         if (named(child, "FIELDLIST")) {
-            for (QDomElement field = child.firstChildElement(QStringLiteral("FIELD")); !field.isNull();
+            for (XmlElement field = child.firstChildElement(QStringLiteral("FIELD")); !field.isNull();
                  field = field.nextSiblingElement(QStringLiteral("FIELD"))) {
                 recordName = text(field, "NAME");
                 if (isArrayStatement) {
@@ -207,15 +206,15 @@ void DialogElementHandlers::handleDisplayArrayElement(const QDomNode &domNode, c
             if (m_host.extractedRows(child, extracted)) {
                 batch.append(extracted);
             }
-            for (QDomElement row = child.firstChildElement(rowTag); !row.isNull();
+            for (XmlElement row = child.firstChildElement(rowTag); !row.isNull();
                  row = row.nextSiblingElement(rowTag)) {
                 ArrayRowBatch::Row call;
                 call.row = row.attribute(subscriptName).toInt() - 1;
                 call.rowBackground = row.attribute(backgroundName);
                 call.rowForeground = row.attribute(foregroundName);
                 bool coloured = !call.rowBackground.isEmpty() || !call.rowForeground.isEmpty();
-                const QDomElement cells = row.firstChildElement();
-                for (QDomElement v = cells.firstChildElement(valueTag); !v.isNull();
+                const XmlElement cells = row.firstChildElement();
+                for (XmlElement v = cells.firstChildElement(valueTag); !v.isNull();
                      v = v.nextSiblingElement(valueTag)) {
                     call.values.append(v.text());
                     call.cellBackgrounds.append(v.attribute(backgroundName));
@@ -231,24 +230,24 @@ void DialogElementHandlers::handleDisplayArrayElement(const QDomNode &domNode, c
     }
 }
 
-void DialogElementHandlers::handleDisplayToElement(const QDomNode &domNode, const QString &parentNodeName)
+void DialogElementHandlers::handleDisplayToElement(const XmlNode &domNode, const QString &parentNodeName)
 {
     Q_UNUSED(parentNodeName)
     NYX::traceFunction(traceClass, "handleDisplayToElement", nodeAndParentArgument);
-    const QDomElement element = domNode.toElement();
+    const XmlElement element = domNode.toElement();
     const int attribute = named(element, "DISPLAYTO") ? number(element, "ATTRIBUTE") : -1;
 
     QStringList names;
     QStringList values;
-    for (QDomElement child = firstWalkedElement(element); !child.isNull();
+    for (XmlElement child = firstWalkedElement(element); !child.isNull();
          child = child.nextSiblingElement()) {
         if (named(child, "FIELDLIST")) {
-            for (QDomElement field = child.firstChildElement(QStringLiteral("FIELD")); !field.isNull();
+            for (XmlElement field = child.firstChildElement(QStringLiteral("FIELD")); !field.isNull();
                  field = field.nextSiblingElement(QStringLiteral("FIELD"))) {
                 names.append(text(field, "NAME"));
             }
         } else if (named(child, "VS")) {
-            for (QDomElement value = child.firstChildElement(); !value.isNull();
+            for (XmlElement value = child.firstChildElement(); !value.isNull();
                  value = value.nextSiblingElement()) {
                 if (named(value, "TEXT")) {
                     if (text(value, "TYPE") == QLatin1String("BLOB")) {
@@ -272,17 +271,17 @@ void DialogElementHandlers::handleDisplayToElement(const QDomNode &domNode, cons
     }
 }
 
-void DialogElementHandlers::handleEventsElement(const QDomNode &domNode)
+void DialogElementHandlers::handleEventsElement(const XmlNode &domNode)
 {
     NYX::traceFunction(traceClass, "handleEventsElement", nodeArgument);
-    const QDomElement element = domNode.toElement();
+    const XmlElement element = domNode.toElement();
     fprintf(stderr, "DEBUG handleEventsElement: nodeName=%s childCount=%d p_currScreenHandler=%p\n",
             element.tagName().toLocal8Bit().constData(), int(element.childNodes().count()),
             static_cast<void *>(controller()));
     if (tooDeep(element)) {
         return;
     }
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
+    for (XmlElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const QString name = child.tagName();
         const QString id = text(child, "ID");
@@ -300,10 +299,10 @@ void DialogElementHandlers::handleEventsElement(const QDomNode &domNode)
     }
 }
 
-void DialogElementHandlers::handleMenuElement(const QDomNode &domNode)
+void DialogElementHandlers::handleMenuElement(const XmlNode &domNode)
 {
     NYX::traceFunction(traceClass, "handleMenuElement", nodeArgument);
-    const QDomElement element = domNode.toElement();
+    const XmlElement element = domNode.toElement();
     if (tooDeep(element)) {
         return;
     }
@@ -311,7 +310,7 @@ void DialogElementHandlers::handleMenuElement(const QDomNode &domNode)
         post(controller(), "createMenu", text(element, "TITLE").trimmed(), text(element, "COMMENT"),
              text(element, "STYLE"), text(element, "IMAGE"));
     }
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
+    for (XmlElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         if (named(child, "MENUCOMMAND")) {
             const QStringList keys = text(child, "KEYS").split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -331,10 +330,10 @@ void DialogElementHandlers::handleMenuElement(const QDomNode &domNode)
     }
 }
 
-void DialogElementHandlers::handleWaitForEventElement(const QDomNode &domNode)
+void DialogElementHandlers::handleWaitForEventElement(const XmlNode &domNode)
 {
     NYX::traceFunction(traceClass, "handleWaitForEventElement", nodeArgument);
-    const QDomElement element = domNode.toElement();
+    const XmlElement element = domNode.toElement();
 
     const QString err = text(element, "ERR");
     if (!err.isEmpty()) {
@@ -367,11 +366,11 @@ void DialogElementHandlers::handleWaitForEventElement(const QDomNode &domNode)
     }
 }
 
-void DialogElementHandlers::handleStartup(const QDomNode &domNode)
+void DialogElementHandlers::handleStartup(const XmlNode &domNode)
 {
     NYX::traceFunction(traceClass, "handleStartup", nodeArgument);
-    const QDomElement element = domNode.toElement();
-    for (QDomElement child = firstWalkedElement(element); !child.isNull();
+    const XmlElement element = domNode.toElement();
+    for (XmlElement child = firstWalkedElement(element); !child.isNull();
          child = child.nextSiblingElement()) {
         if (!named(child, "ENV")) {
             continue;

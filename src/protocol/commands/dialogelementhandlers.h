@@ -1,9 +1,10 @@
 #pragma once
 
+#include "protocol/xml/xmlnode.h"
+
 #include <QString>
 #include <QStringList>
 
-class QDomNode;
 class QObject;
 class ElementHandlerHost;
 
@@ -17,22 +18,22 @@ public:
     explicit DialogElementHandlers(ElementHandlerHost &host);
 
     // CONSTRUCT: options, then one setFieldEnabled per FIELD (focus on the first child node only).
-    void handleConstructElement(const QDomNode &domNode);
+    void handleConstructElement(const XmlNode &domNode);
     // INPUT (attribute 0 from the adapter): options, action menu, then the fields with the attribute.
-    void handleInputElement(const QDomNode &domNode, int attribute);
+    void handleInputElement(const XmlNode &domNode, int attribute);
     // DISPLAYARRAY, INPUTARRAY and the ROWS of WAITFOREVENT: options, screen record, rows and colours.
-    void handleDisplayArrayElement(const QDomNode &domNode, const QString &parentNodeName);
+    void handleDisplayArrayElement(const XmlNode &domNode, const QString &parentNodeName);
     // DISPLAYTO and the values of WAITFOREVENT: setFieldBuffer by names or by position.
-    void handleDisplayToElement(const QDomNode &domNode, const QString &parentNodeName);
+    void handleDisplayToElement(const XmlNode &domNode, const QString &parentNodeName);
     // The 4GL events of a dialog statement: one setEvent each; nested EVENTS are walked.
-    void handleEventsElement(const QDomNode &domNode);
+    void handleEventsElement(const XmlNode &domNode);
     // MENU and OPENMENU: the menu, its commands and actions, nested groups included.
-    void handleMenuElement(const QDomNode &domNode);
+    void handleMenuElement(const XmlNode &domNode);
     // WAITFOREVENT: rows or values first, then waitForEvent or batchEventConsumed. An ERR attribute ends
     // only the current program (see ElementHandlerHost::abandonCurrentProgram).
-    void handleWaitForEventElement(const QDomNode &domNode);
+    void handleWaitForEventElement(const XmlNode &domNode);
     // PROGRAMSTARTUP: the program's ENV pairs, then the "pics" search paths.
-    void handleStartup(const QDomNode &domNode);
+    void handleStartup(const XmlNode &domNode);
 
     // The field names collected by CONSTRUCT and INPUT; emptied only at a FIELDLIST element.
     const QStringList &fieldOrderList() const { return m_fieldOrderList; }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "protocol/commands/arrayrowbatch.h"
+#include "protocol/xml/xmlnode.h"
 
 #include <QList>
 #include <QString>
 
-class QDomElement;
 class QObject;
 
 // What the dialog element handlers need of the protocol handler that owns them. ProtocolHandler
@@ -37,9 +37,9 @@ public:
     // connection go on.
     virtual void abandonCurrentProgram() = 0;
 
-    // The rows of a ROWS element that were taken out of the envelope before it was read into a DOM (the
-    // element itself is then empty). False when the element's rows are in the DOM.
-    virtual bool extractedRows(const QDomElement &rowsElement, QList<ArrayRowBatch::Row> &rows) const
+    // The rows of a ROWS element that were taken out of the envelope before it was read into a tree (the
+    // element itself is then empty). False when the element's rows are in the tree.
+    virtual bool extractedRows(const XmlElement &rowsElement, QList<ArrayRowBatch::Row> &rows) const
     {
         Q_UNUSED(rowsElement)
         Q_UNUSED(rows)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "protocol/xml/xmlnode.h"
+
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-
-class QDomElement;
 
 // The user-interface side of the 4GL protocol: one operation per kind of command. ProtocolParser turns
 // each command element into one call here; it does not know which front end implements it. All
@@ -113,14 +113,14 @@ public:
     virtual void sendFrontCallResponse(const QStringList &values) = 0; // 57
 
     // Dialog commands, carried out by the element handlers
-    virtual void onDisplayArrayCommand(const QDomElement &element, int context) = 0; // 58
-    virtual void onInputArrayCommand(const QDomElement &element, int context) = 0;   // 59
-    virtual void onInputCommand(const QDomElement &element, int context) = 0;        // 60
-    virtual void onConstructCommand(const QDomElement &element, int context) = 0;    // 61
-    virtual void onMenuCommand(const QDomElement &element) = 0;                      // 62
-    virtual void onOpenWindowWithFormCommand(const QDomElement &element) = 0;        // 63
-    virtual void onDisplayToCommand(const QDomElement &element) = 0;                 // 64
-    virtual void onWaitForEventCommand(const QDomElement &element) = 0;              // 65
+    virtual void onDisplayArrayCommand(const XmlElement &element, int context) = 0; // 58
+    virtual void onInputArrayCommand(const XmlElement &element, int context) = 0;   // 59
+    virtual void onInputCommand(const XmlElement &element, int context) = 0;        // 60
+    virtual void onConstructCommand(const XmlElement &element, int context) = 0;    // 61
+    virtual void onMenuCommand(const XmlElement &element) = 0;                      // 62
+    virtual void onOpenWindowWithFormCommand(const XmlElement &element) = 0;        // 63
+    virtual void onDisplayToCommand(const XmlElement &element) = 0;                 // 64
+    virtual void onWaitForEventCommand(const XmlElement &element) = 0;              // 65
 
     // Background answers
     virtual void onBackgroundResponse(const QString &type, const QString &status,

@@ -2,13 +2,13 @@
 
 #include "core/log/traceswitches.h"
 #include "protocol/commands/iprotocolcallbacks.h"
+#include "protocol/xml/xmlnode.h"
+#include "protocol/xml/xmltree.h"
 
 #include <QByteArray>
 #include <QDebug>
 #include <QDomDocument>
-#include <QDomElement>
 #include <QDomImplementation>
-#include <QDomNodeList>
 #include <QStringList>
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 constexpr int runInfoTraceLength = 50;
 
 // The value of the first attribute of names that the element has (even when empty), else fallback.
-QString textAttribute(const QDomElement &element, std::initializer_list<const char *> names,
+QString textAttribute(const XmlElement &element, std::initializer_list<const char *> names,
                       const QString &fallback = QString())
 {
     for (const char *name : names) {
@@ -29,7 +29,7 @@ QString textAttribute(const QDomElement &element, std::initializer_list<const ch
 }
 
 // As textAttribute, read as a decimal number; a text that is not a number gives 0.
-int numberAttribute(const QDomElement &element, std::initializer_list<const char *> names, int fallback = 0)
+int numberAttribute(const XmlElement &element, std::initializer_list<const char *> names, int fallback = 0)
 {
     for (const char *name : names) {
         const QString attributeName = QString::fromLatin1(name);
@@ -41,22 +41,22 @@ int numberAttribute(const QDomElement &element, std::initializer_list<const char
 }
 
 // A document of type FORM holding a deep copy of the element, one blank of indentation per level.
-QString formDocumentText(const QDomElement &form)
+QString formDocumentText(const XmlElement &form)
 {
     QDomImplementation implementation;
     QDomDocument document(implementation.createDocumentType(QStringLiteral("FORM"), QString(), QString()));
-    document.appendChild(document.importNode(form, true));
+    document.appendChild(XmlTree::toDomNode(form, document));
     return document.toString(1);
 }
 
-QStringList clearFieldList(const QDomElement &element)
+QStringList clearFieldList(const XmlElement &element)
 {
     QStringList fields;
     const QString listed = element.attribute(QStringLiteral("FIELDS"));
     if (!listed.isEmpty()) {
         fields = listed.split(QLatin1Char(','), Qt::SkipEmptyParts);
     }
-    const QDomNodeList descendants = element.elementsByTagName(QStringLiteral("FIELD"));
+    const QList<XmlNode> descendants = element.elementsByTagName(QStringLiteral("FIELD"));
     for (int i = 0; i < descendants.count(); ++i) {
         const QString name = descendants.at(i).toElement().attribute(QStringLiteral("NAME"));
         if (!name.isEmpty() && !fields.contains(name)) {
@@ -66,26 +66,26 @@ QStringList clearFieldList(const QDomElement &element)
     return fields;
 }
 
-QStringList frontCallParameters(const QDomElement &element)
+QStringList frontCallParameters(const XmlElement &element)
 {
     QStringList parameters;
-    const QDomElement list = element.firstChildElement();
+    const XmlElement list = element.firstChildElement();
     if (list.isNull()) {
         return parameters;
     }
-    for (QDomNode node = list.firstChild(); !node.isNull(); node = node.nextSibling()) {
+    for (XmlNode node = list.firstChild(); !node.isNull(); node = node.nextSibling()) {
         parameters.append(node.isElement() ? node.toElement().text() : QString());
     }
     return parameters;
 }
 
-void dispatchOpenForm(IProtocolCallbacks &callbacks, const QDomElement &element)
+void dispatchOpenForm(IProtocolCallbacks &callbacks, const XmlElement &element)
 {
     const QString formName = textAttribute(element, {"FORMNAME", "NAME"});
     if (NYX::protoTraceEnabled()) {
         qDebug() << "ProtocolParser: OPENFORM -" << formName;
     }
-    const QDomElement first = element.firstChildElement();
+    const XmlElement first = element.firstChildElement();
     if (first.tagName() == QLatin1String("XMLFORM")) {
         callbacks.onOpenForm(ProtocolParser::decodeFormText(element.text()), formName, false);
         return;
@@ -94,14 +94,14 @@ void dispatchOpenForm(IProtocolCallbacks &callbacks, const QDomElement &element)
         callbacks.onOpenForm(formDocumentText(first), formName, true);
         return;
     }
-    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+    for (XmlNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (node.nodeName() == QLatin1String("FORM")) {
             callbacks.onOpenForm(formDocumentText(node.toElement()), formName, true);
         }
     }
 }
 
-void dispatchCreateWindow(IProtocolCallbacks &callbacks, const QDomElement &element)
+void dispatchCreateWindow(IProtocolCallbacks &callbacks, const XmlElement &element)
 {
     const QString name = textAttribute(element, {"NAME", "ID"});
     const QString id = textAttribute(element, {"ID", "NAME"});
@@ -115,7 +115,7 @@ void dispatchCreateWindow(IProtocolCallbacks &callbacks, const QDomElement &elem
                              id);
 }
 
-void dispatchClear(IProtocolCallbacks &callbacks, const QDomElement &element)
+void dispatchClear(IProtocolCallbacks &callbacks, const XmlElement &element)
 {
     const QString name = element.attribute(QStringLiteral("NAME"));
     if (!name.isEmpty()) {
@@ -128,7 +128,7 @@ void dispatchClear(IProtocolCallbacks &callbacks, const QDomElement &element)
     }
 }
 
-bool dispatchFrontCall(IProtocolCallbacks &callbacks, const QDomElement &element)
+bool dispatchFrontCall(IProtocolCallbacks &callbacks, const XmlElement &element)
 {
     const QStringList answers =
         callbacks.onFrontCall(textAttribute(element, {"MODULE"}), textAttribute(element, {"NAME"}),
@@ -164,7 +164,7 @@ QString ProtocolParser::decodeFormText(const QString &text)
     return QString::fromUtf8(decoded);
 }
 
-bool ProtocolParser::handleCommandElement(const QDomElement &element)
+bool ProtocolParser::handleCommandElement(const XmlElement &element)
 {
     if (!m_callbacks) {
         qWarning("ProtocolParser::handleCommandElement: No callbacks set");

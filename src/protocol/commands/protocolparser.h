@@ -1,9 +1,10 @@
 #pragma once
 
+#include "protocol/xml/xmlnode.h"
+
 #include <QObject>
 #include <QString>
 
-class QDomElement;
 class IProtocolCallbacks;
 
 // Turns one command element of an envelope's COMMANDS into one call on IProtocolCallbacks. Tags are
@@ -23,7 +24,7 @@ public:
 
     // True when the command was handled. False when the caller must pass it to its own dispatcher: no
     // callbacks set, a keyword outside the parser's table, or a FRONTCALL the callbacks did not answer.
-    bool handleCommandElement(const QDomElement &element);
+    bool handleCommandElement(const XmlElement &element);
 
     // The content of an XMLFORM element: text holding "<" is XML already and comes back unchanged;
     // otherwise it is Base64 of UTF-8, and a text that decodes to nothing comes back unchanged.

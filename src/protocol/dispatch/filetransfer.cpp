@@ -14,10 +14,10 @@
 #include "protocol/dispatch/filerequestreply.h"
 #include "protocol/dispatch/receiveddocument.h"
 #include "protocol/dispatch/settingsuploadstate.h"
+#include "protocol/xml/xmlnode.h"
 
 #include <QDir>
 #include <QDomDocument>
-#include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -81,7 +81,7 @@ FileTransfer::FileTransfer(DispatchHost &host, SettingsUploadState &upload)
 {
 }
 
-void FileTransfer::receiveFile(const QDomElement &element)
+void FileTransfer::receiveFile(const XmlElement &element)
 {
     const QString name = element.attribute(QStringLiteral("NAME"));
     std::fprintf(stderr, ">>> FILE received: '%s'\n", name.toUtf8().constData());
@@ -112,7 +112,7 @@ void FileTransfer::receiveFile(const QDomElement &element)
     }
 }
 
-QString FileTransfer::receivedFilePath(const QDomElement &element) const
+QString FileTransfer::receivedFilePath(const XmlElement &element) const
 {
     const QString name = ExchangeFolder::safeFileName(element.attribute(QStringLiteral("NAME")).trimmed());
     if (name.isEmpty()) {
@@ -135,10 +135,10 @@ bool FileTransfer::settingsPushBlocked() const
     return true;
 }
 
-bool FileTransfer::saveFile(const QDomNode &domNode, const QString &fileName)
+bool FileTransfer::saveFile(const XmlNode &domNode, const QString &fileName)
 {
     NYX::traceFunction(traceClass, "saveFile", "const QDomNode &domNode, QString fileName");
-    const QDomElement element = domNode.toElement();
+    const XmlElement element = domNode.toElement();
     if (element.tagName() != QLatin1String("FILE")) {
         return false;
     }
@@ -182,7 +182,7 @@ bool FileTransfer::saveFile(const QDomNode &domNode, const QString &fileName)
     return true;
 }
 
-void FileTransfer::requestFile(const QDomElement &element)
+void FileTransfer::requestFile(const XmlElement &element)
 {
     const QString fileId = element.attribute(QStringLiteral("FILEID"));
     sendFile(element.hasAttribute(QStringLiteral("FILEID")) ? fileId : QString());

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "protocol/xml/xmlnode.h"
+
 #include <QByteArray>
 #include <QString>
 
 class DispatchHost;
-class QDomElement;
-class QDomNode;
 class SettingsUploadState;
 
 // Files between the program and the client, as Base64 text inside protocol elements. FILE brings a file:
@@ -19,20 +19,20 @@ public:
     FileTransfer(DispatchHost &host, SettingsUploadState &upload);
 
     // The FILE command.
-    void receiveFile(const QDomElement &element);
+    void receiveFile(const XmlElement &element);
     // The REQUESTFILE command.
-    void requestFile(const QDomElement &element);
+    void requestFile(const XmlElement &element);
 
     // Writes the Base64 content of a FILE element. An empty fileName takes the element's NAME (its
     // file-name part, in the exchange folder or the settings folder); a given one is used as it is.
-    bool saveFile(const QDomNode &domNode, const QString &fileName);
+    bool saveFile(const XmlNode &domNode, const QString &fileName);
 
     // Sends the named file in FILEREQUEST pieces; a file that may not be sent, is missing or unreadable
     // goes out as one empty piece. False only for a null name (nothing sent).
     bool sendFile(const QString &name);
 
 private:
-    QString receivedFilePath(const QDomElement &element) const;
+    QString receivedFilePath(const XmlElement &element) const;
     bool settingsPushBlocked() const;
     QByteArray readSendableFile(const QString &name) const;
 

@@ -4,10 +4,9 @@
 #include "protocol/dispatch/frontcallcall.h"
 #include "protocol/dispatch/frontcallfamily.h"
 #include "protocol/dispatch/frontcallreply.h"
+#include "protocol/xml/xmlnode.h"
 
 #include <QDebug>
-#include <QDomElement>
-#include <QDomNodeList>
 #include <QStringList>
 
 #include <cstdio>
@@ -18,10 +17,10 @@ constexpr char internalModule[] = "INTERNAL";
 
 // Every child node of the parameter list (the first child element, whatever its name) is one parameter:
 // the text of that node read as an element.
-QStringList readParameters(const QDomElement &frontcall)
+QStringList readParameters(const XmlElement &frontcall)
 {
     QStringList parameters;
-    const QDomNodeList nodes = frontcall.firstChildElement().childNodes();
+    const QList<XmlNode> nodes = frontcall.firstChildElement().childNodes();
     parameters.reserve(nodes.size());
     for (int i = 0; i < nodes.size(); ++i) {
         parameters.append(nodes.at(i).toElement().text());
@@ -47,7 +46,7 @@ void FrontcallDispatcher::addFamily(std::unique_ptr<FrontcallFamily> family)
     m_families.push_back(std::move(family));
 }
 
-void FrontcallDispatcher::dispatch(const QDomElement &frontcall)
+void FrontcallDispatcher::dispatch(const XmlElement &frontcall)
 {
     FrontcallCall call(m_host, frontcall.attribute(QStringLiteral("MODULE")),
                        frontcall.attribute(QStringLiteral("NAME")), readParameters(frontcall),

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "protocol/dispatch/frontcallregistry.h"
+#include "protocol/xml/xmlnode.h"
 
 #include <memory>
 #include <vector>
 
 class DispatchHost;
 class FrontcallFamily;
-class QDomElement;
 
 // The FRONTCALL command of the dispatcher: reads module, name, EXPECT and parameters, runs the function
 // of the module "INTERNAL" by name and, when the program expects a reply, sends the function's values
@@ -23,7 +23,7 @@ public:
     void addFamily(std::unique_ptr<FrontcallFamily> family);
     FrontcallRegistry &registry() { return m_registry; }
 
-    void dispatch(const QDomElement &frontcall);
+    void dispatch(const XmlElement &frontcall);
 
 private:
     DispatchHost &m_host;

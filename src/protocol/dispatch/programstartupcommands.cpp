@@ -6,9 +6,9 @@
 #include "protocol/dispatch/dispatchhost.h"
 #include "protocol/dispatch/exchangefolder.h"
 #include "protocol/dispatch/receiveddocument.h"
+#include "protocol/xml/xmlnode.h"
 
 #include <QDomDocument>
-#include <QDomElement>
 #include <QFile>
 #include <QString>
 
@@ -93,7 +93,7 @@ ProgramStartupCommands::ProgramStartupCommands(DispatchHost &host)
 {
 }
 
-void ProgramStartupCommands::programStartup(const QDomElement &element)
+void ProgramStartupCommands::programStartup(const XmlElement &element)
 {
     m_host.elementHandlers().handleStartup(element);
 
@@ -139,7 +139,7 @@ void ProgramStartupCommands::deliverProgramDocuments(const QString &programName)
     }
 }
 
-void ProgramStartupCommands::setApplicationLauncherXml(const QDomElement &element)
+void ProgramStartupCommands::setApplicationLauncherXml(const XmlElement &element)
 {
     const QString name = element.attribute(QStringLiteral("NAME")).trimmed();
     const QString text = ReceivedDocument::decode(element.text());
@@ -151,12 +151,12 @@ void ProgramStartupCommands::setApplicationLauncherXml(const QDomElement &elemen
     }
 }
 
-void ProgramStartupCommands::call(const QDomElement &element)
+void ProgramStartupCommands::call(const XmlElement &element)
 {
     // Function, default path, file names, file types and caption: the first child element and the four
     // sibling elements after it, whatever their names.
     QStringList texts;
-    QDomElement child = element.firstChildElement();
+    XmlElement child = element.firstChildElement();
     for (int i = 0; i < callTextCount; ++i) {
         texts.append(child.text());
         if (!child.isNull()) {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "protocol/xml/xmlnode.h"
+
 #include <QString>
 
 class DispatchHost;
-class QDomElement;
 
 // The commands that prepare a started 4GL program: PROGRAMSTARTUP (environment, program name, the
 // program's style, tool-bar, action, colour, icon and shortcut documents, a placeholder window),
@@ -14,9 +15,9 @@ class ProgramStartupCommands
 public:
     explicit ProgramStartupCommands(DispatchHost &host);
 
-    void programStartup(const QDomElement &element);
-    void setApplicationLauncherXml(const QDomElement &element);
-    void call(const QDomElement &element);
+    void programStartup(const XmlElement &element);
+    void setApplicationLauncherXml(const XmlElement &element);
+    void call(const XmlElement &element);
 
 private:
     void deliverProgramDocuments(const QString &programName);

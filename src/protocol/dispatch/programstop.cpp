@@ -7,9 +7,9 @@
 #include "protocol/commands/controllercall.h"
 #include "protocol/dispatch/dispatchhost.h"
 #include "protocol/seams/screencontroller.h"
+#include "protocol/xml/xmlnode.h"
 
 #include <QDir>
-#include <QDomElement>
 #include <QFile>
 #include <QTextStream>
 
@@ -50,7 +50,7 @@ QString ProgramStop::dialogTitle(const QString &serverSummary)
     return title;
 }
 
-void ProgramStop::handle(const QDomElement &element)
+void ProgramStop::handle(const XmlElement &element)
 {
     QObject *controller = m_host.currentController();
     const QString exitText = element.attribute(QStringLiteral("EXITCODE"));
@@ -72,7 +72,7 @@ void ProgramStop::handle(const QDomElement &element)
     }
     QTextStream log(&errorLog);
     QString errorText;
-    for (QDomElement line = element.firstChildElement(QStringLiteral("line")); !line.isNull();
+    for (XmlElement line = element.firstChildElement(QStringLiteral("line")); !line.isNull();
          line = line.nextSiblingElement(QStringLiteral("line"))) {
         errorText += line.text() + QLatin1Char('\n');
         if (logOpen) {

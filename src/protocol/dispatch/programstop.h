@@ -1,9 +1,10 @@
 #pragma once
 
+#include "protocol/xml/xmlnode.h"
+
 #include <QString>
 
 class DispatchHost;
-class QDomElement;
 
 // The PROGRAMSTOP command of the dispatcher: a program that ended with a non-zero exit code leaves its
 // error lines in "error.log" in the working folder, an incident of kind "4glabort" and a warning box
@@ -14,7 +15,7 @@ class ProgramStop
 public:
     explicit ProgramStop(DispatchHost &host);
 
-    void handle(const QDomElement &element);
+    void handle(const XmlElement &element);
 
     // The file that receives the error lines: "error.log" in the working folder.
     static QString errorLogPath();

@@ -12,10 +12,9 @@
 #include "protocol/dispatch/receivedfileopener.h"
 #include "protocol/dispatch/reportfrontcalls.h"
 #include "protocol/dispatch/windowformfrontcalls.h"
+#include "protocol/xml/xmlnode.h"
 
 #include <QDomDocument>
-#include <QDomElement>
-#include <QDomNode>
 #include <QMetaType>
 
 #include <memory>
@@ -53,13 +52,13 @@ ProtocolDispatcher::ProtocolDispatcher(DispatchHost &host)
     m_frontcalls.addFamily(std::make_unique<ReportFrontcalls>());
 }
 
-void ProtocolDispatcher::dispatch(const QDomNode &domNode)
+void ProtocolDispatcher::dispatch(const XmlNode &domNode)
 {
     QObject *controller = m_host.currentController();
     if (!controller) {
         return;
     }
-    const QDomElement element = domNode.toElement();
+    const XmlElement element = domNode.toElement();
     NYX::ControllerCall::post(controller, "stopProtocolTimer");
 
     const QString name = element.tagName();
@@ -71,7 +70,7 @@ void ProtocolDispatcher::dispatch(const QDomNode &domNode)
     }
 }
 
-void ProtocolDispatcher::uiOption(const QDomElement &element)
+void ProtocolDispatcher::uiOption(const XmlElement &element)
 {
     // Accepted and ignored: NAME and VALUE name no option this client has.
     Q_UNUSED(element)

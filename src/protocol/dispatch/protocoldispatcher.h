@@ -5,10 +5,9 @@
 #include "protocol/dispatch/programstartupcommands.h"
 #include "protocol/dispatch/programstop.h"
 #include "protocol/dispatch/settingsuploadstate.h"
+#include "protocol/xml/xmlnode.h"
 
 class DispatchHost;
-class QDomElement;
-class QDomNode;
 
 // The protocol handler's own dispatcher (behind ProtocolHandler::outputTree, which writes the function
 // trace): every command of an envelope that
@@ -21,14 +20,14 @@ class ProtocolDispatcher
 public:
     explicit ProtocolDispatcher(DispatchHost &host);
 
-    void dispatch(const QDomNode &domNode);
+    void dispatch(const XmlNode &domNode);
 
     FrontcallDispatcher &frontcalls() { return m_frontcalls; }
     FileTransfer &fileTransfer() { return m_files; }
     SettingsUploadState &settingsUpload() { return m_upload; }
 
 private:
-    using Command = void (ProtocolDispatcher::*)(const QDomElement &);
+    using Command = void (ProtocolDispatcher::*)(const XmlElement &);
     struct CommandEntry
     {
         const char *name;
@@ -36,17 +35,17 @@ private:
     };
     static const CommandEntry commands[];
 
-    void programStartup(const QDomElement &element) { m_startup.programStartup(element); }
-    void setApplicationLauncherXml(const QDomElement &element)
+    void programStartup(const XmlElement &element) { m_startup.programStartup(element); }
+    void setApplicationLauncherXml(const XmlElement &element)
     {
         m_startup.setApplicationLauncherXml(element);
     }
-    void file(const QDomElement &element) { m_files.receiveFile(element); }
-    void requestFile(const QDomElement &element) { m_files.requestFile(element); }
-    void call(const QDomElement &element) { m_startup.call(element); }
-    void frontcall(const QDomElement &element) { m_frontcalls.dispatch(element); }
-    void uiOption(const QDomElement &element);
-    void programStop(const QDomElement &element) { m_stop.handle(element); }
+    void file(const XmlElement &element) { m_files.receiveFile(element); }
+    void requestFile(const XmlElement &element) { m_files.requestFile(element); }
+    void call(const XmlElement &element) { m_startup.call(element); }
+    void frontcall(const XmlElement &element) { m_frontcalls.dispatch(element); }
+    void uiOption(const XmlElement &element);
+    void programStop(const XmlElement &element) { m_stop.handle(element); }
 
     DispatchHost &m_host;
     SettingsUploadState m_upload;

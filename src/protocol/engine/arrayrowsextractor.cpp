@@ -1,6 +1,7 @@
 #include "protocol/engine/arrayrowsextractor.h"
 
-#include <QDomDocument>
+#include "protocol/xml/xmltree.h"
+
 #include <QXmlStreamReader>
 
 namespace {
@@ -27,7 +28,7 @@ struct Span
     qsizetype contentEnd = 0;
 };
 
-// The DOM drops character data that is blank after trimming, except CDATA sections.
+// The element tree (as the DOM) drops character data that is blank after trimming, except CDATA sections.
 bool keptByDom(const QXmlStreamReader &reader)
 {
     return reader.isCDATA() || !reader.text().trimmed().isEmpty();
@@ -197,7 +198,7 @@ private:
         }
     }
 
-    // The colour lists of a coloured row hold one entry per value, as the DOM walk fills them.
+    // The colour lists of a coloured row hold one entry per value, as the tree walk fills them.
     static void finishRow(ArrayRowBatch::Row &row)
     {
         if (row.coloured) {
@@ -251,21 +252,21 @@ ArrayRowsExtractor::Result ArrayRowsExtractor::extract(const QString &envelope, 
     return result;
 }
 
-bool ArrayRowsExtractor::assign(const QDomDocument &document, Result &result, QList<ElementRows> &pairs)
+bool ArrayRowsExtractor::assign(const XmlTree &document, Result &result, QList<ElementRows> &pairs)
 {
     pairs.clear();
-    const QDomElement root = document.documentElement();
+    const XmlElement root = document.documentElement();
     const QString commandsName(commandsTag);
     const QString rowsName(rowsTag);
     qsizetype block = 0;
-    for (QDomElement commands = root.firstChildElement(commandsName); !commands.isNull();
+    for (XmlElement commands = root.firstChildElement(commandsName); !commands.isNull();
          commands = commands.nextSiblingElement(commandsName)) {
-        for (QDomElement command = commands.firstChildElement(); !command.isNull();
+        for (XmlElement command = commands.firstChildElement(); !command.isNull();
              command = command.nextSiblingElement()) {
             if (!carriesRows(command.tagName().toUpper())) {
                 continue;
             }
-            for (QDomElement rows = command.firstChildElement(rowsName); !rows.isNull();
+            for (XmlElement rows = command.firstChildElement(rowsName); !rows.isNull();
                  rows = rows.nextSiblingElement(rowsName)) {
                 if (block < result.rowsBlocks.size()) {
                     pairs.append({rows, std::move(result.rowsBlocks[block])});

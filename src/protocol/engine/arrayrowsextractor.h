@@ -1,25 +1,25 @@
 #pragma once
 
 #include "protocol/commands/arrayrowbatch.h"
+#include "protocol/xml/xmlnode.h"
 
-#include <QDomElement>
 #include <QList>
 #include <QPair>
 #include <QString>
 
-class QDomDocument;
+class XmlTree;
 class QXmlStreamReader;
 
 // Takes the rows of the array statements (DISPLAYARRAY, INPUTARRAY, WAITFOREVENT) out of an envelope in
-// one streaming pass, before the envelope is read into a DOM: a ROWS element directly below such a
-// command keeps its attributes but loses its content, and its ROW elements come back as rows, as the
-// element handlers would have read them from the DOM (ROW elements by name, the values of the V
-// elements of the first child element of each ROW, texts as the DOM gives them). The remaining
-// document is small, so the DOM of a large array costs next to nothing.
+// one streaming pass, before the envelope is read into an element tree: a ROWS element directly below
+// such a command keeps its attributes but loses its content, and its ROW elements come back as rows, as
+// the element handlers would have read them from the tree (ROW elements by name, the values of the V
+// elements of the first child element of each ROW, texts as the tree gives them). The remaining
+// document is small, so the tree of a large array costs next to nothing.
 //
 // The rows belong to the emptied ROWS elements in document order. When the envelope is not well-formed,
 // holds a document type or an entity reference, or nothing is to be taken out, the text stays whole and
-// the DOM reads everything as before.
+// the tree holds everything.
 class ArrayRowsExtractor
 {
 public:
@@ -30,7 +30,7 @@ public:
         QList<QList<ArrayRowBatch::Row>> rowsBlocks; // one list per emptied ROWS element
     };
 
-    using ElementRows = QPair<QDomElement, QList<ArrayRowBatch::Row>>;
+    using ElementRows = QPair<XmlElement, QList<ArrayRowBatch::Row>>;
 
     static Result extract(const QString &envelope);
     // The same with a reader of the caller's (cleared before and after).
@@ -38,7 +38,7 @@ public:
 
     // Pairs the emptied ROWS elements of the document read from result.text with their rows (moved out
     // of the result). False when the document does not hold exactly the emptied elements.
-    static bool assign(const QDomDocument &document, Result &result, QList<ElementRows> &pairs);
+    static bool assign(const XmlTree &document, Result &result, QList<ElementRows> &pairs);
 
     // Whether a command (by its upper-cased tag) is one whose ROWS are taken out.
     static bool carriesRows(const QString &upperCommandName);

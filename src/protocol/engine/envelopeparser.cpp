@@ -1,13 +1,12 @@
 #include "protocol/engine/envelopeparser.h"
 
-#include <QDomDocument>
 #include <QtDebug>
 
-bool EnvelopeParser::parse(const QString &text, QDomDocument &document,
+bool EnvelopeParser::parse(const QString &text, XmlTree &document,
                            QList<ArrayRowsExtractor::ElementRows> &rows, Error *error)
 {
     rows.clear();
-    ArrayRowsExtractor::Result extract = ArrayRowsExtractor::extract(text, m_reader);
+    ArrayRowsExtractor::Result extract = ArrayRowsExtractor::extract(text, m_rowsReader);
     if (!extract.extracted) {
         return read(text, document, error);
     }
@@ -15,22 +14,16 @@ bool EnvelopeParser::parse(const QString &text, QDomDocument &document,
         if (ArrayRowsExtractor::assign(document, extract, rows)) {
             return true;
         }
-        qWarning("ProtocolHandler: the rows taken out of the envelope do not match its DOM; read whole");
+        qWarning("ProtocolHandler: the rows taken out of the envelope do not match its tree; read whole");
     }
     rows.clear();
-    document = QDomDocument();
+    document = XmlTree();
     return read(text, document, error);
 }
 
-bool EnvelopeParser::read(const QString &text, QDomDocument &document, Error *error)
+bool EnvelopeParser::read(const QString &text, XmlTree &document, Error *error)
 {
-    m_reader.clear();
-    m_reader.setNamespaceProcessing(false);
-    m_reader.addData(text);
     Error unused;
     Error &out = error ? *error : unused;
-    const bool parsed = document.setContent(&m_reader, false, &out.message, &out.line, &out.column);
-    // The reader keeps no copy of an envelope once it is read.
-    m_reader.clear();
-    return parsed;
+    return m_reader.read(text, document, &out.message, &out.line, &out.column);
 }

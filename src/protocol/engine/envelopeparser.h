@@ -1,17 +1,15 @@
 #pragma once
 
 #include "protocol/engine/arrayrowsextractor.h"
+#include "protocol/xml/xmltreereader.h"
 
 #include <QList>
 #include <QString>
-#include <QXmlStreamReader>
 
-class QDomDocument;
-
-// Reads the repaired envelopes of one connection into DOM documents, one after the other. The rows of
+// Reads the repaired envelopes of one connection into element trees, one after the other. The rows of
 // array statements are taken out first (ArrayRowsExtractor) and paired with their emptied ROWS
 // elements. One XML reader serves every envelope: setting up a reader costs more than reading a short
-// envelope, and a connection reads thousands of them. Documents and errors are those of
+// envelope, and a connection reads thousands of them. Trees and errors are those of
 // QDomDocument::setContent on the same text without namespace processing.
 class EnvelopeParser
 {
@@ -24,11 +22,12 @@ public:
     };
 
     // False when the text is not well-formed; error then tells why and where, rows stays empty.
-    bool parse(const QString &text, QDomDocument &document, QList<ArrayRowsExtractor::ElementRows> &rows,
+    bool parse(const QString &text, XmlTree &document, QList<ArrayRowsExtractor::ElementRows> &rows,
                Error *error = nullptr);
 
 private:
-    bool read(const QString &text, QDomDocument &document, Error *error);
+    bool read(const QString &text, XmlTree &document, Error *error);
 
-    QXmlStreamReader m_reader;
+    QXmlStreamReader m_rowsReader;
+    XmlTreeReader m_reader;
 };

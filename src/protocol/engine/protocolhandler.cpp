@@ -16,10 +16,9 @@
 #include "protocol/seams/screencontroller.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "protocol/trace/protocoltrace.h"
+#include "protocol/xml/xmlnode.h"
 
 #include <QDebug>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QFile>
 #include <QMutexLocker>
 
@@ -32,7 +31,7 @@ constexpr QByteArrayView utf8ByteOrderMark{"\xEF\xBB\xBF"};
 constexpr int parseErrorFrameBytes = 800;
 const QLatin1String programStopCommand("PROGRAMSTOP");
 
-QString commandDetail(const QDomElement &command, const QString &name)
+QString commandDetail(const XmlElement &command, const QString &name)
 {
     if (name == QLatin1String("RUNINFO")) {
         return command.attribute(QStringLiteral("CMD")) + QStringLiteral(" mode=") +
@@ -47,7 +46,7 @@ QString commandDetail(const QDomElement &command, const QString &name)
     return QString();
 }
 
-int decimalAttribute(const QDomElement &element, const char *name)
+int decimalAttribute(const XmlElement &element, const char *name)
 {
     return element.attribute(QLatin1String(name)).toInt(nullptr, 10);
 }
@@ -181,7 +180,7 @@ QString ProtocolHandler::encodeXMLFile(const QString &base64Text) const
     return ReceivedDocument::decode(base64Text);
 }
 
-void ProtocolHandler::outputTree(const QDomElement &command)
+void ProtocolHandler::outputTree(const XmlElement &command)
 {
     NYX::traceFunction(traceClass, "outputTree", "QDomNode domNode");
     m_dispatcher.dispatch(command);
@@ -344,7 +343,7 @@ bool ProtocolHandler::handleFrame(QByteArrayView rawFrame)
         fflush(stderr);
     }
 
-    QDomDocument document;
+    XmlTree document;
     EnvelopeParser::Error error;
     if (!m_envelopeParser.parse(repaired.text, document, m_extractedRows, &error)) {
         fprintf(stderr,
@@ -370,7 +369,7 @@ bool ProtocolHandler::handleFrame(QByteArrayView rawFrame)
         MainFrameLink::debugText(QStringLiteral("<< ") + repaired.text);
     }
 
-    const QDomElement root = document.documentElement();
+    const XmlElement root = document.documentElement();
     const int id = decimalAttribute(root, "ID");
     const int pid = decimalAttribute(root, "PID");
     m_envelopeId = id;
@@ -393,7 +392,7 @@ bool ProtocolHandler::handleFrame(QByteArrayView rawFrame)
     m_adapter.setCurrentController(controller);
     BackgroundClient::instance()->setScreenHandler(controller);
 
-    const QDomElement commands = root.firstChildElement(QStringLiteral("COMMANDS"));
+    const XmlElement commands = root.firstChildElement(QStringLiteral("COMMANDS"));
     ScreenController::postStopProtocolTimer(controller);
     handleCommands(commands, id, pid);
 
@@ -405,7 +404,7 @@ bool ProtocolHandler::handleFrame(QByteArrayView rawFrame)
     return true;
 }
 
-bool ProtocolHandler::extractedRows(const QDomElement &rowsElement, QList<ArrayRowBatch::Row> &rows) const
+bool ProtocolHandler::extractedRows(const XmlElement &rowsElement, QList<ArrayRowBatch::Row> &rows) const
 {
     for (const auto &entry : m_extractedRows) {
         if (entry.first == rowsElement) {
@@ -444,11 +443,11 @@ QObject *ProtocolHandler::selectController(int id, int pid)
     return controller;
 }
 
-void ProtocolHandler::handleCommands(const QDomElement &commands, int id, int pid)
+void ProtocolHandler::handleCommands(const XmlElement &commands, int id, int pid)
 {
     const bool protoTrace = NYX::protoTraceEnabled();
     m_abandonEnvelope = false;
-    for (QDomElement command = commands.firstChildElement(); !command.isNull();
+    for (XmlElement command = commands.firstChildElement(); !command.isNull();
          command = command.nextSiblingElement()) {
         if (m_stopRequested.load()) {
             return;

@@ -11,9 +11,9 @@
 #include "protocol/engine/envelopeparser.h"
 #include "protocol/engine/sessiondebugfiles.h"
 #include "protocol/trace/passwordfieldmask.h"
+#include "protocol/xml/xmlnode.h"
 
 #include <QByteArray>
-#include <QDomElement>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -23,8 +23,6 @@
 #include <QThread>
 
 #include <atomic>
-
-class QDomDocument;
 
 // The protocol worker of one connection. Each run of its thread handles one batch of received bytes and
 // ends: it answers a handshake line, or cuts the bytes into envelopes, repairs and parses each one,
@@ -72,7 +70,7 @@ public:
     bool stopRequested() const override { return m_stopRequested.load(); }
 
     // The handler's own dispatcher for the commands the parser declines (worker thread).
-    void outputTree(const QDomElement &command);
+    void outputTree(const XmlElement &command);
     ProtocolDispatcher &dispatcher() { return m_dispatcher; }
 
     // The controllers of this connection's programs, by PID (worker thread, or after the run ended).
@@ -102,7 +100,7 @@ public:
     void setStartupEnvironmentValue(const QString &name, const QString &value) override;
     void refreshPicsSearchPaths() override;
     void abandonCurrentProgram() override;
-    bool extractedRows(const QDomElement &rowsElement, QList<ArrayRowBatch::Row> &rows) const override;
+    bool extractedRows(const XmlElement &rowsElement, QList<ArrayRowBatch::Row> &rows) const override;
 
 signals:
     // One reply or handshake answer for the owner to write.
@@ -135,7 +133,7 @@ private:
     bool handleFrame(QByteArrayView frame);
     void copyEnvelope(const QString &frame);
     QObject *selectController(int id, int pid);
-    void handleCommands(const QDomElement &commands, int id, int pid);
+    void handleCommands(const XmlElement &commands, int id, int pid);
     void consumeInput(qsizetype bytes);
     void sendReply(QString reply);
     void finishRelease();
@@ -167,7 +165,7 @@ private:
     int m_currentPid = 0;
     int m_lastExecuteStatus = 0;
     bool m_abandonEnvelope = false;
-    // The ROWS elements of the current envelope whose rows were taken out before the DOM was built.
+    // The ROWS elements of the current envelope whose rows were taken out before the tree was built.
     QList<ArrayRowsExtractor::ElementRows> m_extractedRows;
     EnvelopeParser m_envelopeParser;
 

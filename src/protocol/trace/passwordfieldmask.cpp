@@ -1,6 +1,7 @@
 #include "protocol/trace/passwordfieldmask.h"
 
-#include <QDomElement>
+#include "protocol/xml/xmlnode.h"
+
 #include <QMutexLocker>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -14,16 +15,16 @@ const QLatin1String fieldNameAttribute("FN");
 const QLatin1String acceptId("ACCEPT");
 constexpr int noAttribute = -1;
 
-bool isInvisible(const QDomElement &element, const char *attributeName)
+bool isInvisible(const XmlElement &element, const char *attributeName)
 {
     const int attribute = element.attribute(QLatin1String(attributeName)).toInt();
     return attribute != noAttribute && (attribute & PasswordFieldMask::invisibleAttribute) != 0;
 }
 
 // Every FIELD below element, at any depth.
-void collectAllFields(const QDomElement &element, QSet<QString> &names)
+void collectAllFields(const XmlElement &element, QSet<QString> &names)
 {
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
+    for (XmlElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         if (child.tagName() == fieldTag) {
             names.insert(child.attribute(QStringLiteral("NAME")));
@@ -32,9 +33,9 @@ void collectAllFields(const QDomElement &element, QSet<QString> &names)
     }
 }
 
-void collectChildFields(const QDomElement &element, QSet<QString> &names)
+void collectChildFields(const XmlElement &element, QSet<QString> &names)
 {
-    for (QDomElement child = element.firstChildElement(fieldTag); !child.isNull();
+    for (XmlElement child = element.firstChildElement(fieldTag); !child.isNull();
          child = child.nextSiblingElement(fieldTag)) {
         names.insert(child.attribute(QStringLiteral("NAME")));
     }
@@ -42,7 +43,7 @@ void collectChildFields(const QDomElement &element, QSet<QString> &names)
 
 } // namespace
 
-void PasswordFieldMask::learn(const QDomElement &command)
+void PasswordFieldMask::learn(const XmlElement &command)
 {
     const QString tag = command.tagName().toUpper();
     QSet<QString> names;
@@ -57,7 +58,7 @@ void PasswordFieldMask::learn(const QDomElement &command)
         }
     } else if (tag == QLatin1String("DISPLAYTO")) {
         if (isInvisible(command, "ATTRIBUTE")) {
-            for (QDomElement list = command.firstChildElement(fieldListTag); !list.isNull();
+            for (XmlElement list = command.firstChildElement(fieldListTag); !list.isNull();
                  list = list.nextSiblingElement(fieldListTag)) {
                 collectChildFields(list, names);
             }

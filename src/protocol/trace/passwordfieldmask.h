@@ -1,10 +1,10 @@
 #pragma once
 
+#include "protocol/xml/xmlnode.h"
+
 #include <QMutex>
 #include <QSet>
 #include <QString>
-
-class QDomElement;
 
 // Keeps the values of password fields out of the diagnostic copies of the replies of one connection
 // (protocol trace, debug window, incident reports); the reply on the wire is never changed.
@@ -23,7 +23,7 @@ public:
     static constexpr char maskText[] = "***";
 
     // Notes the password fields that one command of an envelope introduces.
-    void learn(const QDomElement &command);
+    void learn(const XmlElement &command);
 
     // The reply with the values of known password fields replaced by maskText; unchanged when it names
     // none of them.

@@ -6,6 +6,7 @@
 #include "protocol/commands/desktopprotocoladapter.h"
 #include "protocol/commands/protocolparser.h"
 
+#include "protocol/xml/xmltree.h"
 #include "recordingcontroller.h"
 #include "recordinghost.h"
 
@@ -44,7 +45,7 @@ private slots:
 
 namespace {
 
-QDomElement parseCommand(QDomDocument &document, const QString &xml)
+XmlElement parseCommand(XmlTree &document, const QString &xml)
 {
     if (!document.setContent(xml)) {
         qFatal("fixture does not parse: %s", qPrintable(xml));
@@ -83,8 +84,8 @@ struct Fixture
 
     bool dispatch(const QString &xml)
     {
-        QDomDocument document;
-        const QDomElement command = parseCommand(document, xml);
+        XmlTree document;
+        const XmlElement command = parseCommand(document, xml);
         bool handled = false;
         onWorker([&] { handled = parser.handleCommandElement(command); });
         return handled;
@@ -94,18 +95,18 @@ struct Fixture
 // The SV texts of a TRIGGERED reply with ID -123, or a failure text.
 QStringList frontCallValues(const QString &reply)
 {
-    QDomDocument document;
+    XmlTree document;
     if (!document.setContent(reply)) {
         return {"not XML: " + reply};
     }
-    const QDomElement triggered = document.documentElement();
+    const XmlElement triggered = document.documentElement();
     if (triggered.tagName() != "TRIGGERED" || triggered.attribute("ID") != "-123" ||
-        triggered.attributes().count() != 1) {
+        triggered.attributeCount() != 1) {
         return {"not a frontcall reply: " + reply};
     }
     QStringList values;
-    const QDomElement svs = triggered.firstChildElement("SVS");
-    for (QDomElement sv = svs.firstChildElement("SV"); !sv.isNull(); sv = sv.nextSiblingElement("SV")) {
+    const XmlElement svs = triggered.firstChildElement("SVS");
+    for (XmlElement sv = svs.firstChildElement("SV"); !sv.isNull(); sv = sv.nextSiblingElement("SV")) {
         values.append(sv.text());
     }
     return values;

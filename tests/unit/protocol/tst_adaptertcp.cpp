@@ -1,8 +1,8 @@
 #include "fakefglclient.h"
 #include "loopbacksession.h"
+#include "protocol/xml/xmltree.h"
 #include "recordingcontroller.h"
 
-#include <QDomDocument>
 #include <QTest>
 
 #include <memory>
@@ -59,17 +59,17 @@ QByteArray envelopeLine(int id, int pid, const QByteArray &commands)
 
 QStringList frontCallValues(const QByteArray &line)
 {
-    QDomDocument document;
+    XmlTree document;
     if (!document.setContent(line)) {
         return {"not XML: " + QString::fromUtf8(line)};
     }
-    const QDomElement triggered = document.documentElement();
+    const XmlElement triggered = document.documentElement();
     if (triggered.tagName() != "TRIGGERED" || triggered.attribute("ID") != "-123" ||
         triggered.hasAttribute("ENVELOPEID")) {
         return {"not a frontcall reply: " + QString::fromUtf8(line)};
     }
     QStringList values;
-    for (QDomElement sv = triggered.firstChildElement("SVS").firstChildElement("SV"); !sv.isNull();
+    for (XmlElement sv = triggered.firstChildElement("SVS").firstChildElement("SV"); !sv.isNull();
          sv = sv.nextSiblingElement("SV")) {
         values.append(sv.text());
     }

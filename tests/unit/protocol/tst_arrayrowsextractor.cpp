@@ -2,11 +2,11 @@
 #include "protocol/commands/protocolparser.h"
 #include "protocol/engine/arrayrowsextractor.h"
 
+#include "protocol/xml/xmltree.h"
 #include "recordingcontroller.h"
 #include "recordinghost.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QTest>
 #include <QThread>
 
@@ -31,7 +31,7 @@ class ExtractingHost : public RecordingHost
 public:
     QList<ArrayRowsExtractor::ElementRows> pairs;
 
-    bool extractedRows(const QDomElement &rowsElement, QList<ArrayRowBatch::Row> &rows) const override
+    bool extractedRows(const XmlElement &rowsElement, QList<ArrayRowBatch::Row> &rows) const override
     {
         for (const auto &entry : pairs) {
             if (entry.first == rowsElement) {
@@ -45,7 +45,7 @@ public:
 
 // Every command of the envelope through parser, adapter and element handlers on a worker thread, as the
 // protocol handler offers them; returns the controller's calls.
-QStringList callsOf(const QDomDocument &document, RecordingHost &host)
+QStringList callsOf(const XmlTree &document, RecordingHost &host)
 {
     RecordingController controller;
     host.setController(&controller);
@@ -53,9 +53,9 @@ QStringList callsOf(const QDomDocument &document, RecordingHost &host)
     adapter.setCurrentController(&controller);
     ProtocolParser parser;
     parser.setCallbacks(&adapter);
-    const QDomElement commands = document.documentElement().firstChildElement(QStringLiteral("COMMANDS"));
+    const XmlElement commands = document.documentElement().firstChildElement(QStringLiteral("COMMANDS"));
     QThread *worker = QThread::create([&] {
-        for (QDomElement command = commands.firstChildElement(); !command.isNull();
+        for (XmlElement command = commands.firstChildElement(); !command.isNull();
              command = command.nextSiblingElement()) {
             parser.handleCommandElement(command);
         }
@@ -122,7 +122,7 @@ void TestArrayRowsExtractor::sameCallsAsTheWholeDom()
     QFETCH(QString, xml);
     QFETCH(int, rowsBlocks);
 
-    QDomDocument whole;
+    XmlTree whole;
     QVERIFY(whole.setContent(xml));
     RecordingHost plainHost;
     const QStringList expected = callsOf(whole, plainHost);
@@ -131,7 +131,7 @@ void TestArrayRowsExtractor::sameCallsAsTheWholeDom()
     QVERIFY(result.extracted);
     QCOMPARE(result.rowsBlocks.size(), rowsBlocks);
     QVERIFY(!result.text.contains(QLatin1String("<ROW ")));
-    QDomDocument cut;
+    XmlTree cut;
     QVERIFY(cut.setContent(result.text));
     ExtractingHost host;
     QVERIFY(ArrayRowsExtractor::assign(cut, result, host.pairs));

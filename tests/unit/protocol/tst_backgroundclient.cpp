@@ -1,9 +1,9 @@
 #include "protocol/background/backgroundclient.h"
 
+#include "protocol/xml/xmltree.h"
 #include "recordingcontroller.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -40,11 +40,11 @@ struct ParsedRequest
 ParsedRequest parseRequest(const QString &xml)
 {
     ParsedRequest parsed;
-    QDomDocument document;
+    XmlTree document;
     if (xml.contains('\n') || !document.setContent(xml)) {
         return parsed;
     }
-    const QDomElement element = document.documentElement();
+    const XmlElement element = document.documentElement();
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(element.attribute("PARAMS").toUtf8(), &error);
     parsed.ok = element.tagName() == "BACKGROUNDREQUEST" && error.error == QJsonParseError::NoError;

@@ -4,12 +4,12 @@
 #include "protocol/commands/desktopprotocoladapter.h"
 #include "protocol/commands/protocolparser.h"
 
+#include "protocol/xml/xmltree.h"
 #include "recordingcontroller.h"
 #include "recordinghost.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDomDocument>
 #include <QTest>
 #include <QThread>
 
@@ -50,14 +50,14 @@ struct Road
     // the queued slot calls.
     bool dispatch(const QString &xml)
     {
-        QDomDocument document;
+        XmlTree document;
         if (!document.setContent(xml)) {
             qFatal("fixture does not parse: %s", qPrintable(xml));
         }
         return dispatch(document.documentElement());
     }
 
-    bool dispatch(const QDomElement &command)
+    bool dispatch(const XmlElement &command)
     {
         bool handled = false;
         QThread *worker = QThread::create([&] { handled = parser.handleCommandElement(command); });
@@ -328,7 +328,7 @@ void TestElementHandlers::startupEnvironment()
     RecordingController controller;
     RecordingHost host;
     host.setController(&controller);
-    QDomDocument document;
+    XmlTree document;
     QVERIFY(document.setContent(
         QStringLiteral("<PROGRAMSTARTUP PROGRAMNAME=\"kunden\"><ENV NAME=\"DBDATE\" VALUE=\"DMY4.\"/>"
                        "<ENV NAME=\"DB_LOCALE\" VALUE=\"de_de.8859-1\"/><OTHER NAME=\"X\" VALUE=\"y\"/>"
@@ -355,7 +355,7 @@ void TestElementHandlers::startupWithTextFirstChildWalksNothing()
     RecordingController controller;
     RecordingHost host;
     host.setController(&controller);
-    QDomDocument document;
+    XmlTree document;
     QVERIFY(document.setContent(
         QStringLiteral("<PROGRAMSTARTUP>text<ENV NAME=\"DBDATE\" VALUE=\"MDY4/\"/></PROGRAMSTARTUP>")));
 
@@ -405,25 +405,19 @@ void TestElementHandlers::deeplyNestedCommandsAreCutOff()
     QFETCH(QStringList, expectedCalls);
 
     // A peer can nest elements far deeper than any dialog (the parser accepts it); the walk must neither
-    // recurse without bound on the worker's stack nor act on what lies below the cut. Built bottom-up,
-    // which the DOM does in linear time.
+    // recurse without bound on the worker's stack nor act on what lies below the cut.
     constexpr int depth = 100000;
-    QDomDocument document;
-    auto chain = [&document](const QString &name, QDomElement bottom) {
-        for (int i = 0; i < depth; ++i) {
-            QDomElement outer = document.createElement(name);
-            outer.appendChild(bottom);
-            bottom = outer;
-        }
-        return bottom;
+    const auto chain = [](const QString &name, const QString &bottom) {
+        return QString(QLatin1Char('<') + name + QLatin1Char('>')).repeated(depth) + bottom +
+               QString(QLatin1String("</") + name + QLatin1Char('>')).repeated(depth);
     };
-    QDomElement deepLeaf = document.createElement(leaf);
-    deepLeaf.setAttribute("NAME", "deep");
-    deepLeaf.setAttribute("TEXT", "deep");
-    QDomElement root = document.createElement(command);
-    root.appendChild(chain("G", deepLeaf));
-    root.appendChild(chain("EVENTS", document.createElement("BEFORE_ROW_EVENT")));
-    document.appendChild(root);
+    const QString text =
+        QLatin1Char('<') + command + QLatin1Char('>') +
+        chain("G", QLatin1Char('<') + leaf + QLatin1String(" NAME=\"deep\" TEXT=\"deep\"/>")) +
+        chain("EVENTS", "<BEFORE_ROW_EVENT/>") + QLatin1String("</") + command + QLatin1Char('>');
+    XmlTree document;
+    QVERIFY(document.setContent(text));
+    const XmlElement root = document.documentElement();
 
     Road road;
     QVERIFY(road.dispatch(root));

@@ -1,5 +1,6 @@
 #include "protocol/commands/protocolparser.h"
 
+#include "protocol/xml/xmltree.h"
 #include "recordingcallbacks.h"
 
 #include <QDomDocument>
@@ -21,7 +22,7 @@ private slots:
 
 namespace {
 
-QDomElement parseCommand(QDomDocument &document, const QString &xml)
+XmlElement parseCommand(XmlTree &document, const QString &xml)
 {
     QString error;
     if (!document.setContent(xml, &error)) {
@@ -162,8 +163,8 @@ void TestParser::keywordTable()
     callbacks.frontCallAnswers = frontCallAnswers;
     ProtocolParser parser;
     parser.setCallbacks(&callbacks);
-    QDomDocument document;
-    const QDomElement command = parseCommand(document, xml);
+    XmlTree document;
+    const XmlElement command = parseCommand(document, xml);
 
     QCOMPARE(parser.handleCommandElement(command), handled);
     QCOMPARE(callbacks.calls, expectedCalls);
@@ -175,7 +176,7 @@ void TestParser::keywordTable()
 void TestParser::withoutCallbacksDeclines()
 {
     ProtocolParser parser;
-    QDomDocument document;
+    XmlTree document;
     QTest::ignoreMessage(QtWarningMsg, "ProtocolParser::handleCommandElement: No callbacks set");
     QVERIFY(!parser.handleCommandElement(parseCommand(document, QStringLiteral("<MESSAGE TEXT=\"x\"/>"))));
 }
@@ -185,7 +186,7 @@ void TestParser::clearWithoutFieldsMakesNoCall()
     RecordingCallbacks callbacks;
     ProtocolParser parser;
     parser.setCallbacks(&callbacks);
-    QDomDocument document;
+    XmlTree document;
     QVERIFY(parser.handleCommandElement(
         parseCommand(document, QStringLiteral("<CLEAR NAME=\"\" FIELDS=\",,\"/>"))));
     QVERIFY(callbacks.calls.isEmpty());
@@ -204,7 +205,7 @@ void TestParser::openFormWithFormChildBuildsDocument()
     } callbacks;
     ProtocolParser parser;
     parser.setCallbacks(&callbacks);
-    QDomDocument document;
+    XmlTree document;
     QVERIFY(parser.handleCommandElement(parseCommand(
         document,
         QStringLiteral("<OPENFORM FORMNAME=\"cust\"><FORM NAME=\"cust\"><GRID><LABEL TEXT=\"a &amp; b\"/>"

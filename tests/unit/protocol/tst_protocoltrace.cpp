@@ -2,15 +2,15 @@
 #include "protocol/trace/debugtextsearch.h"
 #include "protocol/trace/passwordfieldmask.h"
 #include "protocol/trace/protocoltracering.h"
+#include "protocol/xml/xmltree.h"
 
-#include <QDomDocument>
 #include <QTest>
 #include <QTextDocument>
 #include <QTime>
 
 namespace {
 
-QDomElement commandElement(QDomDocument &document, const QString &xml)
+XmlElement commandElement(XmlTree &document, const QString &xml)
 {
     if (!document.setContent(xml)) {
         qFatal("fixture does not parse: %s", qPrintable(xml));
@@ -164,7 +164,7 @@ void TestProtocolTrace::passwordMask()
     QFETCH(QString, masked);
 
     PasswordFieldMask mask;
-    QDomDocument document;
+    XmlTree document;
     mask.learn(commandElement(document, command));
     QCOMPARE(mask.masked(reply), masked);
 }
@@ -172,7 +172,7 @@ void TestProtocolTrace::passwordMask()
 void TestProtocolTrace::passwordPromptMasksTheNextAcceptOnly()
 {
     PasswordFieldMask mask;
-    QDomDocument document;
+    XmlTree document;
     const QString answer =
         QStringLiteral("<TRIGGERED ID=\"ACCEPT\"><SVS><SV>topsecret</SV></SVS></TRIGGERED>");
     const QString masked = QStringLiteral("<TRIGGERED ID=\"ACCEPT\"><SVS><SV>***</SV></SVS></TRIGGERED>");

@@ -41,7 +41,8 @@ void writeLock(const QString &name, int secondsFromNow)
     writeFile(path);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(secondsFromNow), QFileDevice::FileModificationTime));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(secondsFromNow),
+                             QFileDevice::FileModificationTime));
 }
 
 // The desktop as the opening sees it: every file it is given is noted, and taken.
@@ -71,8 +72,8 @@ public Q_SLOTS:
     void MsgBox(const QString &title, const QString &text, const QString &logo, const QString &buttons,
                 const QString &defButton, int reply)
     {
-        calls.append(u"MsgBox(%1)"_s.arg(QStringList{title, text, logo, buttons, defButton, QString::number(reply)}
-                                             .join(u", ")));
+        calls.append(u"MsgBox(%1)"_s.arg(
+            QStringList{title, text, logo, buttons, defButton, QString::number(reply)}.join(u", ")));
     }
     void createTextEditor(const QString &file, const QString &mode, int columns, bool latin1, bool fixedFont)
     {
@@ -89,7 +90,9 @@ class OpenerHost : public FrontcallTestHost
 public:
     explicit OpenerHost(bool realSleep = false)
     {
-        auto opener = [this](QObject *, const QString &path) { return NYX::openLocalFileWithDesktop(path, desktop); };
+        auto opener = [this](QObject *, const QString &path) {
+            return NYX::openLocalFileWithDesktop(path, desktop);
+        };
         HeldFileWait::Sleep sleep;
         if (!realSleep) {
             sleep = [this](int seconds) {
@@ -164,20 +167,19 @@ void TestReceivedFileOpener::lockFileNames_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QStringList>("locks");
-    QTest::newRow("base of 8: two letters off") << u"Angebot1.docx"_s
-                                                << QStringList{u".~lock.Angebot1.docx#"_s, u"~$Angebot1.docx"_s,
-                                                               u"~$gebot1.docx"_s};
-    QTest::newRow("base of 7: one letter off") << u"Angebot.docx"_s
-                                               << QStringList{u".~lock.Angebot.docx#"_s, u"~$Angebot.docx"_s,
-                                                              u"~$ngebot.docx"_s};
-    QTest::newRow("short base: whole name") << u"Brief.docx"_s
-                                            << QStringList{u".~lock.Brief.docx#"_s, u"~$Brief.docx"_s};
-    QTest::newRow("suffix in capitals") << u"RECHNUNG.DOC"_s
-                                        << QStringList{u".~lock.RECHNUNG.DOC#"_s, u"~$RECHNUNG.DOC"_s,
-                                                       u"~$CHNUNG.DOC"_s};
-    QTest::newRow("spreadsheet: never shortened") << u"Umsatzliste.xlsx"_s
-                                                  << QStringList{u".~lock.Umsatzliste.xlsx#"_s,
-                                                                 u"~$Umsatzliste.xlsx"_s};
+    QTest::newRow("base of 8: two letters off")
+        << u"Angebot1.docx"_s
+        << QStringList{u".~lock.Angebot1.docx#"_s, u"~$Angebot1.docx"_s, u"~$gebot1.docx"_s};
+    QTest::newRow("base of 7: one letter off")
+        << u"Angebot.docx"_s
+        << QStringList{u".~lock.Angebot.docx#"_s, u"~$Angebot.docx"_s, u"~$ngebot.docx"_s};
+    QTest::newRow("short base: whole name")
+        << u"Brief.docx"_s << QStringList{u".~lock.Brief.docx#"_s, u"~$Brief.docx"_s};
+    QTest::newRow("suffix in capitals")
+        << u"RECHNUNG.DOC"_s
+        << QStringList{u".~lock.RECHNUNG.DOC#"_s, u"~$RECHNUNG.DOC"_s, u"~$CHNUNG.DOC"_s};
+    QTest::newRow("spreadsheet: never shortened")
+        << u"Umsatzliste.xlsx"_s << QStringList{u".~lock.Umsatzliste.xlsx#"_s, u"~$Umsatzliste.xlsx"_s};
 }
 
 void TestReceivedFileOpener::lockFileNames()
@@ -225,15 +227,19 @@ void TestReceivedFileOpener::probeNeverCreatesTheDocument()
 
 void TestReceivedFileOpener::waitSteps_data()
 {
-    QTest::addColumn<QString>("heldAt");   // one letter per probe: H held, F free; the last repeats
-    QTest::addColumn<int>("stopAtSleep");  // the sleep that reports the stop, 0 for none
+    QTest::addColumn<QString>("heldAt");  // one letter per probe: H held, F free; the last repeats
+    QTest::addColumn<int>("stopAtSleep"); // the sleep that reports the stop, 0 for none
     QTest::addColumn<int>("end");
     QTest::addColumn<int>("probes");
     QTest::addColumn<int>("elapsed");
-    QTest::newRow("never held: 31 probes over 60 s") << u"F"_s << 0 << int(HeldFileWait::End::NeverHeld) << 31 << 60;
-    QTest::newRow("released: second free probe") << u"FHHHF"_s << 0 << int(HeldFileWait::End::Released) << 6 << 10;
-    QTest::newRow("held again resets the free count") << u"HFHF"_s << 0 << int(HeldFileWait::End::Released) << 5 << 8;
-    QTest::newRow("held for ever: the 2 h limit") << u"H"_s << 0 << int(HeldFileWait::End::Limit) << 3601 << 7200;
+    QTest::newRow("never held: 31 probes over 60 s")
+        << u"F"_s << 0 << int(HeldFileWait::End::NeverHeld) << 31 << 60;
+    QTest::newRow("released: second free probe")
+        << u"FHHHF"_s << 0 << int(HeldFileWait::End::Released) << 6 << 10;
+    QTest::newRow("held again resets the free count")
+        << u"HFHF"_s << 0 << int(HeldFileWait::End::Released) << 5 << 8;
+    QTest::newRow("held for ever: the 2 h limit")
+        << u"H"_s << 0 << int(HeldFileWait::End::Limit) << 3601 << 7200;
     QTest::newRow("the connection stops") << u"H"_s << 3 << int(HeldFileWait::End::Stop) << 3 << 4;
 }
 
@@ -246,11 +252,11 @@ void TestReceivedFileOpener::waitSteps()
     QFETCH(int, elapsed);
     int probe = 0;
     int sleeps = 0;
-    const HeldFileWait::Result result = HeldFileWait::run(
-        [&] { return heldAt.at(qMin(probe++, int(heldAt.size()) - 1)) == u'H'; },
-        [&](int seconds) {
-            return seconds == HeldFileWait::probeIntervalSeconds && ++sleeps != stopAtSleep;
-        });
+    const HeldFileWait::Result result =
+        HeldFileWait::run([&] { return heldAt.at(qMin(probe++, int(heldAt.size()) - 1)) == u'H'; },
+                          [&](int seconds) {
+                              return seconds == HeldFileWait::probeIntervalSeconds && ++sleeps != stopAtSleep;
+                          });
     QCOMPARE(int(result.end), end);
     QCOMPARE(result.probes, probes);
     QCOMPARE(result.elapsedSeconds, elapsed);

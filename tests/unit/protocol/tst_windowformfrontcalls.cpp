@@ -51,7 +51,10 @@ public:
     {
         return !m_firma.isNull() && m_firma == firma && m_db == db;
     }
-    Q_INVOKABLE void removeDashboardTile(const QString &name) { record(u"removeDashboardTile(%1)"_s.arg(quoted(name))); }
+    Q_INVOKABLE void removeDashboardTile(const QString &name)
+    {
+        record(u"removeDashboardTile(%1)"_s.arg(quoted(name)));
+    }
     Q_INVOKABLE QString currentFormName() const { return u"f_kunde"_s; }
 
 public Q_SLOTS:
@@ -79,16 +82,17 @@ public Q_SLOTS:
     void createBrowser() { record(u"createBrowser()"_s); }
     void setUrl(int id, const QUrl &url, bool isoEncoding)
     {
-        record(u"setUrl(%1, %2, %3)"_s.arg(id).arg(quoted(url.toString(QUrl::FullyEncoded)), flag(isoEncoding)));
+        record(
+            u"setUrl(%1, %2, %3)"_s.arg(id).arg(quoted(url.toString(QUrl::FullyEncoded)), flag(isoEncoding)));
     }
     void closeBrowser(int id) { record(u"closeBrowser(%1)"_s.arg(id)); }
-    void addDashboardItem(const QString &activity, const QString &icon, const QString &text, const QString &runText,
-                          bool subscribed, const QString &history, const QString &widgetType,
-                          const QString &secondary)
+    void addDashboardItem(const QString &activity, const QString &icon, const QString &text,
+                          const QString &runText, bool subscribed, const QString &history,
+                          const QString &widgetType, const QString &secondary)
     {
         record(u"addDashboardItem(%1)"_s.arg(QStringList{quoted(activity), quoted(icon), quoted(text),
-                                                          quoted(runText), flag(subscribed), quoted(history),
-                                                          quoted(widgetType), quoted(secondary)}
+                                                         quoted(runText), flag(subscribed), quoted(history),
+                                                         quoted(widgetType), quoted(secondary)}
                                                  .join(u", ")));
     }
     void getAbonnements(const QString &client, const QString &firma)
@@ -103,8 +107,9 @@ public Q_SLOTS:
     }
     void createTextEditor(const QString &file, const QString &mode, int columns, bool latin1, bool fixedFont)
     {
-        record(u"createTextEditor(%1, %2, %3, %4, %5)"_s.arg(quoted(file), quoted(mode)).arg(columns).arg(
-            flag(latin1), flag(fixedFont)));
+        record(u"createTextEditor(%1, %2, %3, %4, %5)"_s.arg(quoted(file), quoted(mode))
+                   .arg(columns)
+                   .arg(flag(latin1), flag(fixedFont)));
     }
     void printpdf(const QString &file) { record(u"printpdf(%1)"_s.arg(quoted(file))); }
 
@@ -172,38 +177,40 @@ void TestWindowFormFrontcalls::parametersReachTheSlot_data()
     const QString latin1 = u"de_DE.8859-1"_s;
     QTest::newRow("settext") << u"ui.window.settext"_s << QStringList{u"x"_s, u"Kunden"_s} << utf8
                              << u"setWindowTitle(\"Kunden\")"_s << false;
-    QTest::newRow("settext without a title") << u"ui.window.settext"_s << QStringList{u"x"_s} << utf8
-                                             << u"setWindowTitle(\"\")"_s << false;
-    QTest::newRow("setelementhidden") << u"ui.form.setelementhidden"_s << QStringList{u"x"_s, u"CUSTNO"_s, u"1"_s}
-                                      << utf8 << u"setElementHidden(\"CUSTNO\", true)"_s << false;
+    QTest::newRow("settext without a title")
+        << u"ui.window.settext"_s << QStringList{u"x"_s} << utf8 << u"setWindowTitle(\"\")"_s << false;
+    QTest::newRow("setelementhidden")
+        << u"ui.form.setelementhidden"_s << QStringList{u"x"_s, u"CUSTNO"_s, u"1"_s} << utf8
+        << u"setElementHidden(\"CUSTNO\", true)"_s << false;
     QTest::newRow("setelementhidden, p0 left out")
         << u"ui.form.setelementhidden"_s << QStringList{u"CUSTNO"_s, u"1"_s} << utf8
         << u"setElementHidden(\"1\", false)"_s << false;
-    QTest::newRow("setpagetitle") << u"ui.form.setpagetitle"_s << QStringList{u"Address"_s, u"Delivery"_s} << utf8
-                                  << u"setNewTabName(\"Address\", \"Delivery\")"_s << false;
+    QTest::newRow("setpagetitle") << u"ui.form.setpagetitle"_s << QStringList{u"Address"_s, u"Delivery"_s}
+                                  << utf8 << u"setNewTabName(\"Address\", \"Delivery\")"_s << false;
     QTest::newRow("setattributes") << u"ui.form.setattributes"_s
                                    << QStringList{u"logo"_s, u"image"_s, u"firm.png"_s} << utf8
                                    << u"setAttributes(\"logo\", \"image\", \"firm.png\")"_s << false;
-    QTest::newRow("setfieldhidden") << u"ui.form.setfieldhidden"_s << QStringList{u"x"_s, u"nr"_s, u"2"_s} << utf8
-                                    << u"setFieldHidden(\"nr\", true)"_s << false;
-    QTest::newRow("setcolumnlabel") << u"ui.table.setcolumnlabel"_s << QStringList{u"s.nr"_s, u"No."_s} << utf8
-                                    << u"setColumnLabel(\"s.nr\", \"No.\")"_s << false;
+    QTest::newRow("setfieldhidden") << u"ui.form.setfieldhidden"_s << QStringList{u"x"_s, u"nr"_s, u"2"_s}
+                                    << utf8 << u"setFieldHidden(\"nr\", true)"_s << false;
+    QTest::newRow("setcolumnlabel") << u"ui.table.setcolumnlabel"_s << QStringList{u"s.nr"_s, u"No."_s}
+                                    << utf8 << u"setColumnLabel(\"s.nr\", \"No.\")"_s << false;
     QTest::newRow("browser create") << u"ui.browser.create"_s << QStringList{} << utf8 << u"createBrowser()"_s
                                     << true;
     QTest::newRow("openurl, UTF-8 program")
         << u"ui.browser.openurl"_s << QStringList{u"3"_s, u"http://host/a b"_s} << utf8
         << u"setUrl(3, \"http://host/a%20b\", false)"_s << true;
-    QTest::newRow("openurl, Latin-1 program") << u"ui.browser.openurl"_s << QStringList{u"1"_s, u"http://h/"_s}
-                                              << latin1 << u"setUrl(1, \"http://h/\", true)"_s << true;
+    QTest::newRow("openurl, Latin-1 program")
+        << u"ui.browser.openurl"_s << QStringList{u"1"_s, u"http://h/"_s} << latin1
+        << u"setUrl(1, \"http://h/\", true)"_s << true;
     QTest::newRow("openurl without parameters")
         << u"ui.browser.openurl"_s << QStringList{} << utf8 << u"setUrl(0, \"\", false)"_s << true;
-    QTest::newRow("browser close") << u"ui.browser.close"_s << QStringList{u"2"_s} << utf8 << u"closeBrowser(2)"_s
-                                   << false;
-    QTest::newRow("getabonnements") << u"ui.dashboard.getabonnements"_s << QStringList{u"100"_s, u"01"_s} << utf8
-                                    << u"getAbonnements(\"100\", \"01\")"_s << true;
+    QTest::newRow("browser close") << u"ui.browser.close"_s << QStringList{u"2"_s} << utf8
+                                   << u"closeBrowser(2)"_s << false;
+    QTest::newRow("getabonnements") << u"ui.dashboard.getabonnements"_s << QStringList{u"100"_s, u"01"_s}
+                                    << utf8 << u"getAbonnements(\"100\", \"01\")"_s << true;
     QTest::newRow("getabonnements, company left out")
-        << u"ui.dashboard.getabonnements"_s << QStringList{u"100"_s} << utf8 << u"getAbonnements(\"100\", \"\")"_s
-        << true;
+        << u"ui.dashboard.getabonnements"_s << QStringList{u"100"_s} << utf8
+        << u"getAbonnements(\"100\", \"\")"_s << true;
     QTest::newRow("dial") << u"ui.nyx.dial"_s << QStringList{u"030 123"_s} << utf8 << u"dial(\"030 123\")"_s
                           << false;
     QTest::newRow("playsound") << u"ui.nyx.playsound"_s << QStringList{u"ding.wav"_s} << utf8
@@ -257,8 +264,9 @@ void TestWindowFormFrontcalls::tenParameterTileReachesEveryMatchingDashboard()
                    {u"umsatz"_s, u"chart.svg"_s, u"Umsatz"_s, u"run umsatz"_s, u"01"_s, u"demo"_s, u"1"_s,
                     u"[1,2]"_s, u"sparkline"_s, u"EUR"_s},
                    1);
-    const QString tile = u"addDashboardItem(\"umsatz\", \"chart.svg\", \"Umsatz\", \"run umsatz\", true, \"[1,2]\", "
-                         "\"sparkline\", \"EUR\")"_s;
+    const QString tile =
+        u"addDashboardItem(\"umsatz\", \"chart.svg\", \"Umsatz\", \"run umsatz\", true, \"[1,2]\", "
+        "\"sparkline\", \"EUR\")"_s;
     QCOMPARE(first.calls(), QStringList{tile});
     QCOMPARE(second.calls(), QStringList{tile});
     QVERIFY(otherCompany.calls().isEmpty());

@@ -1,9 +1,9 @@
 #include "frontcalltesthost.h"
 
 #include "protocol/dispatch/frontcallfamily.h"
+#include "protocol/xml/xmltree.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QThread>
 
 FrontcallTestHost::FrontcallTestHost()
@@ -21,16 +21,17 @@ QStringList FrontcallTestHost::frontcall(const QString &name, const QStringList 
     QString params;
     for (const QString &parameter : parameters)
         params += QStringLiteral("<P>%1</P>").arg(parameter.toHtmlEscaped());
-    QDomDocument document;
-    const QString text = QStringLiteral("<FRONTCALL MODULE=\"INTERNAL\" NAME=\"%1\" EXPECT=\"%2\"><PARAMS>%3</PARAMS>"
-                                        "</FRONTCALL>")
-                             .arg(name.toHtmlEscaped())
-                             .arg(expect)
-                             .arg(params);
+    XmlTree document;
+    const QString text =
+        QStringLiteral("<FRONTCALL MODULE=\"INTERNAL\" NAME=\"%1\" EXPECT=\"%2\"><PARAMS>%3</PARAMS>"
+                       "</FRONTCALL>")
+            .arg(name.toHtmlEscaped())
+            .arg(expect)
+            .arg(params);
     if (!document.setContent(text))
         qFatal("test frontcall does not parse: %s", qPrintable(text));
     const int before = int(m_replies.size());
-    const QDomElement element = document.documentElement();
+    const XmlElement element = document.documentElement();
     QThread *worker = QThread::create([this, element] { m_frontcalls.dispatch(element); });
     worker->start();
     // Blocking calls of the worker are answered here while it runs.

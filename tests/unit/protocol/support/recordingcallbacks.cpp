@@ -24,7 +24,7 @@ QString format(const QVariantList &values)
 {
     return QStringLiteral("<%1 rows>").arg(values.size());
 }
-QString format(const QDomElement &element)
+QString format(const XmlElement &element)
 {
     return QLatin1Char('<') + element.tagName() + QLatin1Char('>');
 }
@@ -338,49 +338,49 @@ void RecordingCallbacks::sendFrontCallResponse(const QStringList &values)
     calls.append(callLine("sendFrontCallResponse", {format(values)}));
 }
 
-void RecordingCallbacks::onDisplayArrayCommand(const QDomElement &element, int context)
+void RecordingCallbacks::onDisplayArrayCommand(const XmlElement &element, int context)
 {
     lastElement = element;
     calls.append(callLine("onDisplayArrayCommand", {format(element), format(context)}));
 }
 
-void RecordingCallbacks::onInputArrayCommand(const QDomElement &element, int context)
+void RecordingCallbacks::onInputArrayCommand(const XmlElement &element, int context)
 {
     lastElement = element;
     calls.append(callLine("onInputArrayCommand", {format(element), format(context)}));
 }
 
-void RecordingCallbacks::onInputCommand(const QDomElement &element, int context)
+void RecordingCallbacks::onInputCommand(const XmlElement &element, int context)
 {
     lastElement = element;
     calls.append(callLine("onInputCommand", {format(element), format(context)}));
 }
 
-void RecordingCallbacks::onConstructCommand(const QDomElement &element, int context)
+void RecordingCallbacks::onConstructCommand(const XmlElement &element, int context)
 {
     lastElement = element;
     calls.append(callLine("onConstructCommand", {format(element), format(context)}));
 }
 
-void RecordingCallbacks::onMenuCommand(const QDomElement &element)
+void RecordingCallbacks::onMenuCommand(const XmlElement &element)
 {
     lastElement = element;
     calls.append(callLine("onMenuCommand", {format(element)}));
 }
 
-void RecordingCallbacks::onOpenWindowWithFormCommand(const QDomElement &element)
+void RecordingCallbacks::onOpenWindowWithFormCommand(const XmlElement &element)
 {
     lastElement = element;
     calls.append(callLine("onOpenWindowWithFormCommand", {format(element)}));
 }
 
-void RecordingCallbacks::onDisplayToCommand(const QDomElement &element)
+void RecordingCallbacks::onDisplayToCommand(const XmlElement &element)
 {
     lastElement = element;
     calls.append(callLine("onDisplayToCommand", {format(element)}));
 }
 
-void RecordingCallbacks::onWaitForEventCommand(const QDomElement &element)
+void RecordingCallbacks::onWaitForEventCommand(const XmlElement &element)
 {
     lastElement = element;
     calls.append(callLine("onWaitForEventCommand", {format(element)}));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "protocol/commands/iprotocolcallbacks.h"
+#include "protocol/xml/xmlnode.h"
 
-#include <QDomElement>
 #include <QStringList>
 
 // An IProtocolCallbacks that logs every call as one line "operation(arg1, arg2, ...)" in the format of
@@ -13,7 +13,7 @@ public:
     QStringList calls;
     QStringList frontCallAnswers;
     // The element of the last operation that received one.
-    QDomElement lastElement;
+    XmlElement lastElement;
 
     void onCreateWindow(const QString &name, const QString &style, int x, int y, int height, int width,
                         const QString &source, const QString &id) override;
@@ -77,13 +77,13 @@ public:
     void onStartMenuXml(const QString &xml) override;
     void sendResponse(const QString &reply) override;
     void sendFrontCallResponse(const QStringList &values) override;
-    void onDisplayArrayCommand(const QDomElement &element, int context) override;
-    void onInputArrayCommand(const QDomElement &element, int context) override;
-    void onInputCommand(const QDomElement &element, int context) override;
-    void onConstructCommand(const QDomElement &element, int context) override;
-    void onMenuCommand(const QDomElement &element) override;
-    void onOpenWindowWithFormCommand(const QDomElement &element) override;
-    void onDisplayToCommand(const QDomElement &element) override;
-    void onWaitForEventCommand(const QDomElement &element) override;
+    void onDisplayArrayCommand(const XmlElement &element, int context) override;
+    void onInputArrayCommand(const XmlElement &element, int context) override;
+    void onInputCommand(const XmlElement &element, int context) override;
+    void onConstructCommand(const XmlElement &element, int context) override;
+    void onMenuCommand(const XmlElement &element) override;
+    void onOpenWindowWithFormCommand(const XmlElement &element) override;
+    void onDisplayToCommand(const XmlElement &element) override;
+    void onWaitForEventCommand(const XmlElement &element) override;
     void onBackgroundResponse(const QString &type, const QString &status, const QString &data) override;
 };

@@ -1,6 +1,6 @@
 #include "dispatchcontroller.h"
+#include "protocol/xml/xmlnode.h"
 
-#include <QDomElement>
 #include <QMutexLocker>
 
 DispatchController::DispatchController(QObject *parent)
@@ -118,11 +118,11 @@ void DispatchController::parseXmlFile(const QString &documentText)
         QMutexLocker locker(&m_mutex);
         m_documentTexts.append(documentText);
     }
-    QDomDocument document;
+    XmlTree document;
     document.setContent(documentText);
-    const QDomElement root = document.documentElement();
+    const XmlElement root = document.documentElement();
     int children = 0;
-    for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    for (XmlElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         ++children;
     }
     record(QStringLiteral("parseXmlFile(%1, %2)").arg(root.tagName()).arg(children));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDomDocument>
+#include "protocol/xml/xmltree.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QStringList>

@@ -72,7 +72,8 @@ QString internalFrontcall(const QString &name, int expect, const QStringList &pa
     QString list;
     for (const QString &parameter : parameters)
         list += QStringLiteral("<P>%1</P>").arg(parameter.toHtmlEscaped());
-    return QStringLiteral("<FRONTCALL MODULE=\"INTERNAL\" NAME=\"%1\" EXPECT=\"%2\"><PARAMS>%3</PARAMS></FRONTCALL>")
+    return QStringLiteral(
+               "<FRONTCALL MODULE=\"INTERNAL\" NAME=\"%1\" EXPECT=\"%2\"><PARAMS>%3</PARAMS></FRONTCALL>")
         .arg(name, QString::number(expect), list);
 }
 

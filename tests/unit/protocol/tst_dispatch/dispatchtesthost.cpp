@@ -1,8 +1,8 @@
 #include "dispatchtesthost.h"
+#include "protocol/xml/xmlnode.h"
+#include "protocol/xml/xmltree.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QTest>
 #include <QThread>
 
@@ -14,12 +14,12 @@ DispatchTestHost::DispatchTestHost()
 
 void DispatchTestHost::dispatch(const QString &commandXml)
 {
-    QDomDocument document;
+    XmlTree document;
     const auto parsed = document.setContent(commandXml);
     if (!parsed) {
         QFAIL(qPrintable(QStringLiteral("test command does not parse: ") + commandXml));
     }
-    const QDomElement command = document.documentElement();
+    const XmlElement command = document.documentElement();
     QThread *worker = QThread::create([this, command] { m_dispatcher.dispatch(command); });
     worker->start();
     // Blocking calls of the worker are answered here while it runs.

@@ -4,14 +4,13 @@
 #include "protocol/commands/elementhandlerhost.h"
 #include "protocol/dispatch/dispatchhost.h"
 #include "protocol/dispatch/protocoldispatcher.h"
+#include "protocol/xml/xmlnode.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
 
 #include <atomic>
-
-class QDomElement;
 
 // The protocol handler as the dispatcher sees it: one dispatcher working for the current controller,
 // with the replies, message-box requests and run-child links it asks for recorded. Commands run on a

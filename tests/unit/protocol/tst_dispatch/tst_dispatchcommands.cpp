@@ -152,7 +152,7 @@ void TestDispatchCommands::programIconDocumentKeepsItsDeclaredEncoding()
     host.dispatch(QStringLiteral("<PROGRAMSTARTUP PROGRAMNAME=\"prog\"/>"));
 
     QCOMPARE(controller.documentTexts().size(), qsizetype(1));
-    QDomDocument document;
+    XmlTree document;
     QVERIFY(document.setContent(controller.documentTexts().first()));
     QCOMPARE(document.documentElement().firstChildElement().attribute(QStringLiteral("text")),
              QStringLiteral("Einf\u00fcgen"));

@@ -6,11 +6,11 @@
 #include "dispatchtests.h"
 #include "fakefglclient.h"
 #include "loopbacksession.h"
+#include "protocol/xml/xmlnode.h"
+#include "protocol/xml/xmltree.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -55,9 +55,9 @@ QByteArray sha256(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-QDomElement parsedLine(const QByteArray &line)
+XmlElement parsedLine(const QByteArray &line)
 {
-    QDomDocument document;
+    XmlTree document;
     if (!document.setContent(line)) {
         qWarning("reply does not parse: %s", line.left(200).constData());
     }
@@ -66,8 +66,8 @@ QDomElement parsedLine(const QByteArray &line)
 
 bool isEmptyFrontcallReply(const QByteArray &line)
 {
-    const QDomElement root = parsedLine(line);
-    const QDomElement svs = root.firstChildElement(QStringLiteral("SVS"));
+    const XmlElement root = parsedLine(line);
+    const XmlElement svs = root.firstChildElement(QStringLiteral("SVS"));
     return root.tagName() == QLatin1String("TRIGGERED") &&
            root.attribute(QStringLiteral("ID")) == QLatin1String("-123") &&
            !root.hasAttribute(QStringLiteral("ENVELOPEID")) && !svs.isNull() && !svs.hasChildNodes();
@@ -79,7 +79,7 @@ QByteArray fileRequestContent(const QList<QByteArray> &lines, qsizetype first, q
 {
     QByteArray base64;
     for (qsizetype i = first; i < first + count; ++i) {
-        const QDomElement root = parsedLine(lines.at(i));
+        const XmlElement root = parsedLine(lines.at(i));
         if (root.attribute(QStringLiteral("ID")) != QLatin1String("FILEREQUEST")) {
             lengths->append(QStringLiteral("<not FILEREQUEST>"));
             continue;

@@ -11,11 +11,11 @@
 #include "dispatchcontroller.h"
 #include "dispatchtesthost.h"
 #include "dispatchtests.h"
+#include "protocol/xml/xmlnode.h"
+#include "protocol/xml/xmltree.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
@@ -69,12 +69,12 @@ QList<Piece> parsePieces(const QStringList &replies)
 {
     QList<Piece> pieces;
     for (const QString &reply : replies) {
-        QDomDocument document;
+        XmlTree document;
         if (reply.contains(u'\n') || !document.setContent(reply)) {
             qWarning("not a one-line reply: %s", qPrintable(reply.left(200)));
             return {};
         }
-        const QDomElement root = document.documentElement();
+        const XmlElement root = document.documentElement();
         if (root.tagName() != QLatin1String("TRIGGERED") ||
             root.attribute(QStringLiteral("ID")) != QLatin1String("FILEREQUEST")) {
             return {};

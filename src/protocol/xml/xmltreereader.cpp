@@ -1,0 +1,117 @@
+#include "protocol/xml/xmltreereader.h"
+
+#include <QDomDocument>
+
+namespace {
+
+// Slots of the name table (a power of two); when half of them are taken the table starts over, so that
+// a peer sending ever new names cannot grow it without bound.
+constexpr std::size_t nameSlots = 1024;
+constexpr std::size_t nameLimit = nameSlots / 2;
+
+} // namespace
+
+XmlTreeReader::XmlTreeReader()
+    : m_slots(nameSlots, -1)
+{
+    m_names.reserve(nameLimit);
+}
+
+QString XmlTreeReader::name(QStringView name)
+{
+    if (m_names.size() >= nameLimit) {
+        m_names.clear();
+        std::fill(m_slots.begin(), m_slots.end(), -1);
+    }
+    std::size_t slot = qHash(name) & (nameSlots - 1);
+    while (m_slots[slot] >= 0) {
+        const QString &known = m_names[std::size_t(m_slots[slot])];
+        if (known == name) {
+            return known;
+        }
+        slot = (slot + 1) & (nameSlots - 1);
+    }
+    m_slots[slot] = int(m_names.size());
+    return m_names.emplace_back(name.toString());
+}
+
+bool XmlTreeReader::read(const QString &text, XmlTree &tree, QString *message, int *line, int *column)
+{
+    m_reader.clear();
+    m_reader.setNamespaceProcessing(false);
+    m_reader.addData(text);
+    auto *data = new XmlTreeData;
+    const bool plain = readPlain(*data);
+    m_reader.clear();
+    if (plain) {
+        tree = XmlTree(data);
+        return true;
+    }
+    delete data;
+
+    QDomDocument document;
+    m_reader.setNamespaceProcessing(false);
+    m_reader.addData(text);
+    const bool parsed = document.setContent(&m_reader, false, message, line, column);
+    // The reader keeps no copy of a text once it is read.
+    m_reader.clear();
+    tree = parsed ? XmlTree::fromDom(document) : XmlTree();
+    return parsed;
+}
+
+bool XmlTreeReader::readPlain(XmlTreeData &data)
+{
+    using Kind = XmlTreeData::Kind;
+    int current = 0;
+    while (!m_reader.atEnd()) {
+        switch (m_reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            // A declaration becomes a processing instruction in the DOM.
+            if (!m_reader.documentVersion().isEmpty()) {
+                return false;
+            }
+            break;
+        case QXmlStreamReader::EndDocument:
+            break;
+        case QXmlStreamReader::StartElement: {
+            const int index = data.append(current, Kind::Element);
+            XmlTreeData::Node &node = data.nodes[index];
+            node.name = name(m_reader.qualifiedName());
+            const QXmlStreamAttributes attributes = m_reader.attributes();
+            node.firstAttribute = int(data.attributes.size());
+            node.attributeCount = int(attributes.size());
+            for (const QXmlStreamAttribute &attribute : attributes) {
+                XmlTreeData::Attribute &stored = data.attributes.emplace_back();
+                stored.name = name(attribute.qualifiedName());
+                data.store(attribute.value(), stored.valueStart, stored.valueLength);
+            }
+            current = index;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            current = data.nodes[current].parent;
+            break;
+        case QXmlStreamReader::Characters:
+            // Blank text is dropped as the DOM drops it, CDATA sections are kept; outside the root
+            // element the reader allows only blanks.
+            if (current != 0 && (m_reader.isCDATA() || !m_reader.text().trimmed().isEmpty())) {
+                const int index = data.append(current, m_reader.isCDATA() ? Kind::CDataSection : Kind::Text);
+                data.store(m_reader.text(), data.nodes[index].valueStart, data.nodes[index].valueLength);
+            }
+            break;
+        case QXmlStreamReader::Comment:
+            if (current == 0) {
+                return false;
+            }
+            {
+                const int index = data.append(current, Kind::Comment);
+                data.store(m_reader.text(), data.nodes[index].valueStart, data.nodes[index].valueLength);
+            }
+            break;
+        default:
+            // Document types, entity references, processing instructions and errors.
+            return false;
+        }
+    }
+    return !m_reader.hasError();
+}
