@@ -32,11 +32,9 @@ Stop it with SIGTERM or SIGKILL.
 import argparse
 import http.server
 import json
-import os
-import sys
 import time
 
-from http_recorder import Recorder
+from http_recorder import Recorder, serve
 
 LINE_ENDS = {"lf": b"\n", "crlf": b"\r\n", "cr": b"\r"}
 FOREVER_S = 3600
@@ -170,23 +168,6 @@ def make_handler(scenario, recorder):
         do_GET = do_POST = handle_any
 
     return Handler
-
-
-def serve(server, port_file):
-    """Announces the server's port (on standard output, or in port_file) and serves until stopped."""
-    server.daemon_threads = True
-    port = server.server_address[1]
-    if port_file:
-        with open(port_file + ".part", "w", encoding="ascii") as handle:
-            handle.write("%d\n" % port)
-        os.replace(port_file + ".part", port_file)
-    else:
-        sys.stdout.write("%d\n" % port)
-        sys.stdout.flush()
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
 
 
 def main():

@@ -198,6 +198,23 @@ def make_handler(script, recorder, content_type, files):
     return Handler
 
 
+def serve(server, port_file):
+    """Announces the server's port (on standard output, or in port_file) and serves until stopped."""
+    server.daemon_threads = True
+    port = server.server_address[1]
+    if port_file:
+        with open(port_file + ".part", "w", encoding="ascii") as handle:
+            handle.write("%d\n" % port)
+        os.replace(port_file + ".part", port_file)
+    else:
+        sys.stdout.write("%d\n" % port)
+        sys.stdout.flush()
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--record", help="file to append one JSON line per request to")
@@ -217,19 +234,7 @@ def main():
     script = Script(args.status, args.body, args.hang, args.script)
     handler = make_handler(script, Recorder(args.record), args.content_type, FileServing(args))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    server.daemon_threads = True
-    port = server.server_address[1]
-    if args.port_file:
-        with open(args.port_file + ".part", "w", encoding="ascii") as handle:
-            handle.write("%d\n" % port)
-        os.replace(args.port_file + ".part", args.port_file)
-    else:
-        sys.stdout.write("%d\n" % port)
-        sys.stdout.flush()
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    serve(server, args.port_file)
 
 
 if __name__ == "__main__":
