@@ -9,10 +9,7 @@
 #include "windows/theme/thememanager.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 
