@@ -60,13 +60,19 @@ class PageDom:
                 return result.get("result", {}).get("value")
 
     def wait_for(self, expression, timeout=15.0):
-        """The expression's value once it is truthy."""
+        """The expression's value once it is truthy. While the page is still loading its elements may be
+        missing, so a script that throws is tried again until the deadline."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
-            if value:
+            try:
+                value = self.evaluate(expression)
+            except AssertionError as error:
+                value = error
+            if value and not isinstance(value, AssertionError):
                 return value
             if time.monotonic() > deadline:
+                if isinstance(value, AssertionError):
+                    raise value
                 raise AssertionError("%s stayed %r" % (expression, value))
             time.sleep(0.2)
 
