@@ -165,18 +165,22 @@ void benchLayoutRestore()
             restored.push_back(std::make_unique<Table>(&form, 5, kLayoutColumns));
             plain.push_back(std::make_unique<Table>(&form, 5, kLayoutColumns));
         }
-        QElapsedTimer timer;
-        timer.start();
-        for (const auto &table : restored)
-            table->view->restorePersistentSettings();
-        ours.append(timer.nsecsElapsed() / 1e6 / kRestoresPerRun);
-        timer.restart();
+        // One of ours, then one of the baseline, and so on: both meet the caches alike.
+        qint64 oursNs = 0;
+        qint64 baselineNs = 0;
         qsizetype keys = 0;
-        for (const auto &table : plain) {
-            table->view->horizontalHeader()->restoreState(state);
+        QElapsedTimer timer;
+        for (int i = 0; i < kRestoresPerRun; ++i) {
+            timer.start();
+            restored.at(i)->view->restorePersistentSettings();
+            oursNs += timer.nsecsElapsed();
+            timer.start();
+            plain.at(i)->view->horizontalHeader()->restoreState(state);
             keys += NYX::readSettingsGroup(kGroup).size();
+            baselineNs += timer.nsecsElapsed();
         }
-        baseline.append(timer.nsecsElapsed() / 1e6 / kRestoresPerRun);
+        ours.append(oursNs / 1e6 / kRestoresPerRun);
+        baseline.append(baselineNs / 1e6 / kRestoresPerRun);
         if (keys == 0 || restored.front()->view->horizontalHeader()->logicalIndex(kLayoutColumns - 1) !=
                              plain.front()->view->horizontalHeader()->logicalIndex(kLayoutColumns - 1))
             std::printf("restore differs from the baseline\n");

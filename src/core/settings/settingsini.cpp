@@ -115,8 +115,8 @@ QByteArray readSettingsBytes(const QString &group, const QString &key)
 
 namespace {
 
-// The texts of every key of the group. With a kept key, its stored value as readWithFallback gives it
-// goes to *kept, taken from the same reads.
+// The texts of every key of the group. A kept key's stored value, as readWithFallback gives it, goes to
+// *kept instead, taken from the same reads: it is usually binary, and nobody reads it as text.
 QHash<QString, QString> groupValues(QSettings &store, const GroupNames &names, const QString *keptKey = nullptr,
                                     QVariant *kept = nullptr)
 {
@@ -124,23 +124,21 @@ QHash<QString, QString> groupValues(QSettings &store, const GroupNames &names, c
     QVariant rawKept;
     store.beginGroup(names.encoded);
     for (const QString &key : store.allKeys()) {
-        const QVariant value = store.value(key);
         if (keptKey && key == *keptKey)
-            *kept = value;
-        values.insert(key, settingsValueText(value));
+            *kept = store.value(key);
+        else
+            values.insert(key, settingsValueText(store.value(key)));
     }
     store.endGroup();
     if (names.hasRawFallback()) {
         store.beginGroup(names.raw);
         for (const QString &key : store.allKeys()) {
-            const bool keep = keptKey && key == *keptKey;
-            if (!values.value(key).isEmpty() && !keep)
+            if (keptKey && key == *keptKey) {
+                rawKept = store.value(key);
                 continue;
-            const QVariant value = store.value(key);
-            if (keep)
-                rawKept = value;
+            }
             if (values.value(key).isEmpty())
-                values.insert(key, settingsValueText(value));
+                values.insert(key, settingsValueText(store.value(key)));
         }
         store.endGroup();
         if (kept && isEmptySettingsValue(*kept))
@@ -164,7 +162,7 @@ QHash<QString, QString> readSettingsGroup(const QString &group, const QString &b
     QSettings store(settingsIniPath(), QSettings::IniFormat);
     QVariant stored;
     QHash<QString, QString> values = groupValues(store, GroupNames(group), &bytesKey, &stored);
-    *bytes = values.contains(bytesKey) ? stored.toByteArray() : QByteArray();
+    *bytes = stored.toByteArray();
     return values;
 }
 

@@ -33,7 +33,7 @@ QByteArray readSettingsBytes(const QString &group, const QString &key);
 QHash<QString, QString> readSettingsGroup(const QString &group);
 
 // readSettingsGroup, and readSettingsBytes of one of its keys when the group holds that key (else empty
-// bytes), from one opening of the store.
+// bytes), from one opening of the store. That key's value is left out of the texts.
 QHash<QString, QString> readSettingsGroup(const QString &group, const QString &bytesKey, QByteArray *bytes);
 
 // The group's keys, each followed by "|", in one text; empty when the group has none.

@@ -8,6 +8,7 @@
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
 #include "core/settings/settingsini.h"
+#include "core/text/textprefetch.h"
 #include "core/text/utf8append.h"
 #include "forms/formwindowinfo.h"
 #include "widgets/columns/columnsettings.h"
@@ -47,6 +48,10 @@ const QLatin1String kSortKeyCode("3028");
 constexpr int kWidthSaveDelayMs = 400;
 // Room for the signature text of a wide table.
 constexpr qsizetype kSignatureReserve = 1024;
+// Room behind the table name for a label name and "/columnWidth".
+constexpr qsizetype kWidthKeyRoom = 128;
+// More digits than a width of pixels ever has.
+constexpr qsizetype kMaxWidthDigits = 6;
 
 void settingsLog(const QString &line)
 {
@@ -64,6 +69,20 @@ QString legacyGroup(const QString &group)
 QString labelName(const Label *label)
 {
     return label ? label->objectName() : QString();
+}
+
+// A stored width: the digits this view writes are read directly, anything else as QString::toInt reads it.
+int storedWidth(const QString &text)
+{
+    if (text.isEmpty() || text.size() > kMaxWidthDigits)
+        return text.toInt();
+    int width = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return text.toInt();
+        width = width * 10 + (c.unicode() - u'0');
+    }
+    return width;
 }
 
 } // namespace
@@ -131,6 +150,10 @@ void TableView::restorePersistentSettings()
     const FormWindowInfo *form = formWindowInfo(getForm());
     if (m_layoutRestored || !form || !tm)
         return;
+    // The signature reads every column name and the widths every label name: they are fetched while the
+    // store is read.
+    NYX::prefetchTexts(tm->columnNames());
+    NYX::prefetchTexts(tm->headerLabelNames());
     m_layoutRestoring = true;
     QHeaderView *header = horizontalHeader();
     const bool wasBlocked = header->blockSignals(true);
@@ -173,15 +196,17 @@ void TableView::restorePersistentSettings()
     }
 
     // Widths stored by column name win over those inside the state.
-    const QString keyPrefix = m_tableName + QLatin1Char('/');
-    QString widthKey;
+    // "<table>/<label>/columnWidth", built in one buffer that keeps its room from column to column.
+    QString widthKey = m_tableName + QLatin1Char('/');
+    const qsizetype prefixLength = widthKey.size();
+    widthKey.reserve(prefixLength + kWidthKeyRoom);
     for (int col = 0; col < actualCount; ++col) {
         const QString &label = labels.at(col);
         if (label.isEmpty())
             continue;
-        widthKey.clear();
-        widthKey.append(keyPrefix).append(label).append(kWidthKey);
-        const int width = stored.value(widthKey).toInt();
+        widthKey.truncate(prefixLength);
+        widthKey.append(label).append(kWidthKey);
+        const int width = storedWidth(stored.value(widthKey));
         if (width > 0 && width != header->sectionSize(col))
             header->resizeSection(col, width);
     }

@@ -108,6 +108,15 @@ void TestSettingsIni::roundTripsTextsAndBytes()
     QCOMPARE(group.size(), 3);
     QCOMPARE(group.value(QStringLiteral("width")), QStringLiteral("640"));
     QVERIFY(group.contains(QStringLiteral("grid/state")));
+    // One read gives the texts and a binary value; that value is not among the texts.
+    QByteArray bytes("stale");
+    const QHash<QString, QString> withBytes =
+        NYX::readSettingsGroup(QStringLiteral("kunde"), QStringLiteral("grid/state"), &bytes);
+    QCOMPARE(bytes, state);
+    QCOMPARE(withBytes.keys().size(), 2);
+    QCOMPARE(withBytes.value(QStringLiteral("note")), QStringLiteral("a, b"));
+    NYX::readSettingsGroup(QStringLiteral("kunde"), QStringLiteral("grid/missing"), &bytes);
+    QVERIFY(bytes.isEmpty());
     const QString keyList = NYX::settingsGroupKeys(QStringLiteral("kunde"));
     QVERIFY(keyList.endsWith(QLatin1Char('|')));
     QStringList keys = keyList.chopped(1).split(QLatin1Char('|'));
@@ -181,6 +190,14 @@ void TestSettingsIni::groupReadPrefersNonEmptyValues()
     QCOMPARE(group.value(QStringLiteral("c")), QStringLiteral("raw-c"));
     QCOMPARE(NYX::readSettingsFromIni(raw, QStringLiteral("a")), QStringLiteral("raw-a"));
     QCOMPARE(NYX::readSettingsFromIni(raw, QStringLiteral("b")), QStringLiteral("enc-b"));
+    // The same for the bytes of one key read with the group.
+    QByteArray bytes;
+    NYX::readSettingsGroup(raw, QStringLiteral("a"), &bytes);
+    QCOMPARE(bytes, QByteArray("raw-a"));
+    const QHash<QString, QString> withBytes = NYX::readSettingsGroup(raw, QStringLiteral("b"), &bytes);
+    QCOMPARE(bytes, QByteArray("enc-b"));
+    QCOMPARE(withBytes.value(QStringLiteral("a")), QStringLiteral("raw-a"));
+    QVERIFY(!withBytes.contains(QStringLiteral("b")));
 }
 
 void TestSettingsIni::emptyWriteLeavesMissingFileMissing()

@@ -2,6 +2,7 @@
 #include "core/text/plainfilecopy.h"
 #include "core/text/serverlocale.h"
 #include "core/text/textcleaning.h"
+#include "core/text/utf8append.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void unsupportedUnicodeIsStripped();
     void mimeTextIsCleanedAndImagesDropped();
     void plainCopyKeepsSuffixAndFallsBackOnFailure();
+    void utf8Append_data();
+    void utf8Append();
 };
 
 void TestTextClean::codeSetRule_data()
@@ -196,6 +199,25 @@ void TestTextClean::plainCopyKeepsSuffixAndFallsBackOnFailure()
     const QString missing = dir.filePath(u"gone.txt"_s);
     QCOMPARE(NYX::removeUmlauts(missing), missing);
     QCOMPARE(NYX::removeUmlauts(QString()), QString());
+}
+
+void TestTextClean::utf8Append_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("ascii") << u"artnr|bez"_s;
+    QTest::newRow("umlaut inside") << u"Größe der Spalte"_s;
+    QTest::newRow("starts outside ascii") << u"€ 12"_s;
+    QTest::newRow("emoji at the end") << (u"ok "_s + kEmoji);
+}
+
+void TestTextClean::utf8Append()
+{
+    QFETCH(QString, text);
+    // Appended behind bytes already there, the bytes equal those of toUtf8.
+    QByteArray out("head|");
+    NYX::appendUtf8(out, text);
+    QCOMPARE(out, QByteArray("head|") + text.toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestTextClean)
