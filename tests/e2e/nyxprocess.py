@@ -70,6 +70,17 @@ def wait_until(predicate, timeout, interval=0.1):
         time.sleep(interval)
 
 
+def wait_for_texts(read, *fragments, timeout=10.0):
+    """read()'s text once it holds every fragment, or an AssertionError naming those missing. The client's logs
+    are written a moment after what they tell of, so a reply can arrive before its log line."""
+    text = wait_until(lambda: (lambda t: t if all(f in t for f in fragments) else None)(read()), timeout)
+    if text is None:
+        text = read()
+        raise AssertionError("%r not in the log within %.0f s:\n%s"
+                             % ([f for f in fragments if f not in text], timeout, text))
+    return text
+
+
 class NyxRoot:
     """The private folders of one or more NYX5 starts."""
 
@@ -344,4 +355,5 @@ def read_text(path):
         return ""
 
 
-__all__ = ["NyxProcess", "NyxRoot", "free_port", "port_is_listening", "wait_until", "MAIN_WINDOW_TITLE"]
+__all__ = ["NyxProcess", "NyxRoot", "free_port", "port_is_listening", "wait_for_texts", "wait_until",
+           "MAIN_WINDOW_TITLE"]

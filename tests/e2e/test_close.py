@@ -73,7 +73,7 @@ class CloseRequestTest(CloseTestCase):
         self.assert_one_reply(EXIT_OPTION_ID)
         # The program decides what becomes of its window; until then it stays.
         self.assertTrue(self.nyx.find_windows("w_kunden"))
-        self.assertIn("  -> ClickCancelButton (found in menu)", self.nyx.read_log())
+        self.nyx.wait_for_log("  -> ClickCancelButton (found in menu)")
 
     def test_closing_an_input_window_interrupts_the_input(self):
         window = self.open_window(input_command())

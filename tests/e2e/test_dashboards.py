@@ -123,13 +123,12 @@ class DashboardTest(ProgramTestCase):
         self.assertLess(gap_ms, REFRESH_SEC * 1000 + 1500)
 
         self.send(4, PID, element("BACKGROUNDRESPONSE", {"TYPE": "dashboard", "STATUS": "ok"}, text=UPDATE))
-        self.nyx.wait_for_log("DashboardView: Updated widget")
-        self.assertIn('DashboardView: Updated widget "UMSATZ" with value', self.nyx.read_log())
+        self.nyx.wait_for_log('DashboardView: Updated widget "UMSATZ" with value')
 
         self.send(5, PID, frontcall("ui.dashboard.additem", 0, ["WORLDCLOCK", "clock_icon", "Weltzeit", "x y", "01",
                                                                 "demo", "1", "CH", "", ""]))
         self.nyx.wait_for_log("DEBUG WORLDCLOCK: using 6 default cities (country=CH)\n")
-        self.assertIn("DEBUG WORLDCLOCK: cities=NYC,LON,SHA,TYO,DXB,HKG\n", self.nyx.read_log())
+        self.nyx.wait_for_log("DEBUG WORLDCLOCK: cities=NYC,LON,SHA,TYO,DXB,HKG\n")
 
         self.send(6, PID, frontcall("ui.dashboard.getabonnements", 1, ["01", "01"]))
         self.assertEqual(self.next_line(skip_refresh=True), '<TRIGGERED ID="-123"><SVS><SV>A|B|</SV></SVS></TRIGGERED>')

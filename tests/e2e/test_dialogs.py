@@ -107,7 +107,7 @@ class ErrorTest(DialogTestCase):
         self.open_window()
         self.send(PROGRAM_ID, PROGRAM_PID, element("ERROR", {"TEXT": "Kein Kunde"}))
         self.nyx.wait_for_log("StatusBar::displayError(QString text)")
-        self.assertEqual(self.nyx.read_log().count("toast 2 5000"), 1)
+        self.assertEqual(self.nyx.wait_for_log("toast 2 5000").count("toast 2 5000"), 1)
 
 
 if __name__ == "__main__":

@@ -120,7 +120,8 @@ class DispatchTest(ProgramTestCase):
         # The same PID again is a new program.
         self.send(2, 4300, frontcall("ui.next.program", 1))
         self.assertEqual(frontcall_values(self.fgl.read_reply()), [])
-        self.assertEqual(self.controllers_created(), 2)
+        # The reply can overtake the log line by a moment.
+        self.assertTrue(wait_until(lambda: self.controllers_created() == 2, 10), self.controllers_created())
 
     def test_unknown_frontcalls_answered_at_once(self):
         self.send(1, 4400, program_startup("caller"), request_file("none"))

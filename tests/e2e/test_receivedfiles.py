@@ -110,7 +110,7 @@ class ReceivedFileTest(ProgramTestCase):
         self.assertEqual((action, path), ("release", os.path.join(tmp, "page.html1")))
         self.assertGreaterEqual(seconds, HOLD_SECONDS)
         self.assertTrue(0.5 <= answered - released <= 6.0, answered - released)
-        self.assertIn("executeFile: editor held file: true", self.nyx.read_log())
+        self.nyx.wait_for_log("executeFile: editor held file: true")
 
     def test_names_outside_scripts_and_missing_files_start_nothing(self):
         tmp = self.nyx.root.tmp

@@ -16,6 +16,7 @@ import zlib
 from xml.sax.saxutils import escape
 
 from fakefgl import FakeFgl, base64_text, element, envelope, program_startup, reply_values
+from nyxprocess import wait_for_texts
 from programcase import ProgramTestCase, REPLY_TIMEOUT
 
 # A report job of a few rows, LibreOffice's start included, stays well inside these bounds.
@@ -240,9 +241,8 @@ class ReportGenerationTest(ReportTestCase):
                        os.path.dirname(self.nyx.root.path)]:
             self.assertFalse(os.path.exists(os.path.join(folder, "evil.txt")), folder)
         self.assertFalse(os.path.exists(os.path.join(self.exchange, "out.ods")))
-        log = self.nyx.read_log()
-        self.assertIn("Failed to extract Template. ABORT!", log)
-        self.assertIn(">>> ui.nyx.repgen: 'boese.ods' with 'daten.sed' gave no document 'out.ods'", log)
+        wait_for_texts(self.nyx.read_log, "Failed to extract Template. ABORT!",
+                       ">>> ui.nyx.repgen: 'boese.ods' with 'daten.sed' gave no document 'out.ods'")
 
     def test_two_programs_at_once(self):
         second = FakeFgl.connect(self.nyx.port)

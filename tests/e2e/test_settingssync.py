@@ -10,7 +10,7 @@ import re
 import unittest
 
 from fakefgl import element, program_startup
-from nyxprocess import wait_until
+from nyxprocess import wait_for_texts, wait_until
 from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
 from test_dispatch import file_pieces, frontcall, frontcall_values, read_bytes, request_file
 
@@ -140,7 +140,7 @@ class SettingsSyncTest(ProgramTestCase):
         piece = "[w_kunde]|NL|width=1|NL|"
         self.call(action("SETSETTINGS_CHUNK", piece))
         self.assertEqual(self.call(action("SETSETTINGS_END")), ["0", "0"])
-        self.assertIn("STARTUP settings restore blocked by screenFormsReset bytes=%d" % len(piece), self.startup_log())
+        wait_for_texts(self.startup_log, "STARTUP settings restore blocked by screenFormsReset bytes=%d" % len(piece))
         self.assertRegex(self.settings(), r"(?m)^width=800$")
 
     def test_download_as_file_and_hash(self):
@@ -164,9 +164,8 @@ class SettingsSyncTest(ProgramTestCase):
     def test_context_and_sub_actions(self):
         self.send(1, PID, program_startup("context", envelope_id=1))
         self.assertEqual(self.call(action("SETCONTEXT", "01", "prod")), ["0", "OK"])
-        log = self.startup_log()
-        self.assertIn("STARTUP SETCONTEXT firma=01 database=prod pid=%d" % PID, log)
-        self.assertIn("STARTUP context ready for deferred settings sync firma=01 database=prod", log)
+        wait_for_texts(self.startup_log, "STARTUP SETCONTEXT firma=01 database=prod pid=%d" % PID,
+                       "STARTUP context ready for deferred settings sync firma=01 database=prod")
         self.nyx.wait_for_log(">>> ScreenHandler::setFirmaAndDatabase firma='01' db='prod'")
 
         self.assertEqual(self.call(action("VERSION")), ["5.1.166"])

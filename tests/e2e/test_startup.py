@@ -79,7 +79,7 @@ class StartupTest(unittest.TestCase):
             self.assertEqual(read(first.root.session_marker), marker)
             self.assertFalse(os.path.isdir(first.root.pending_incident_dir)
                              and os.listdir(first.root.pending_incident_dir))
-            self.assertIn("clientTcp->serverError():  \"The bound address is already in use\"", first.read_log())
+            first.wait_for_log("clientTcp->serverError():  \"The bound address is already in use\"")
 
     def test_live_update_lock_refuses_the_start(self):
         root = NyxRoot()

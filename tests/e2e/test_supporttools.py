@@ -231,8 +231,8 @@ class SupportToolsTest(unittest.TestCase):
         request = accepting.requests()[0]
         self.assertEqual((request["method"], request["path"], request["body"]),
                          ("POST", "/b/sendmessage.php", "msg=a%26b%3Dc%2Bd&email="))
-        self.assertIn("register-nyx sendmessage: %ssendmessage.php failed (neterr=0 http=200) -> trying next URL"
-                      % first, self.nyx.read_log())
+        self.nyx.wait_for_log("register-nyx sendmessage: %ssendmessage.php failed (neterr=0 http=200) -> trying next URL"
+                              % first)
         self.nyx.send_key(notice, "F12")
         self.assertTrue(wait_until(lambda: not self.nyx.find_windows(NOTICE_TITLE), TIMEOUT))
 

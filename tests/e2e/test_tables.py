@@ -13,7 +13,7 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 from fakefgl import element, program_startup
-from nyxprocess import read_text, wait_until
+from nyxprocess import read_text, wait_for_texts, wait_until
 from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, \
     mouse_drag, read_screen_fixture, xdotool
 from screenshots import screenshot, selected
@@ -163,7 +163,7 @@ class TableLayoutTest(ArticleListCase):
         stored = self.settings()
         self.assertEqual((stored.get("sortIndicator"), stored.get("sortLogicalIndex")), ("ASC", "1"))
         self.assertGreaterEqual(int(stored.get("sortUpdatedAt", "0")), before)
-        self.assertIn("TABLE sort-save group=f_art table=s_art logical=1 order=ASC", self.settings_log())
+        wait_for_texts(self.settings_log, "TABLE sort-save group=f_art table=s_art logical=1 order=ASC")
         self.assertEqual(self.last_sort(), ["2 ASC"])
 
         self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
@@ -226,8 +226,8 @@ class TableLayoutTest(ArticleListCase):
         # A form with a fourth column takes none of the old state, but the stored widths.
         self.restart()
         self.open_articles(fourth_column=True)
-        log = self.settings_log()
-        self.assertEqual(log.count("TABLE state-ignored group=f_art table=s_art savedColumns=3 actualColumns=4"), 1)
+        ignored = "TABLE state-ignored group=f_art table=s_art savedColumns=3 actualColumns=4"
+        self.assertEqual(wait_for_texts(self.settings_log, ignored).count(ignored), 1)
         self.assertGreater(self.columns[1][1] - self.columns[1][0], bez_width + 10)
 
     def test_header_menu_hides_a_column_and_resets(self):
@@ -239,10 +239,9 @@ class TableLayoutTest(ArticleListCase):
         xdotool("click", "1")
         self.assertTrue(wait_until(lambda: self.settings().get("s_art/h_bez/hideColumn") == "1", 5))
         self.assertEqual(self.settings().get("h_bez/hideColumn"), "1")
-        log = self.settings_log()
-        self.assertIn("TABLE menu-restore group=f_art table=s_art column=h_bez hidden=0", log)
-        self.assertIn("TABLE visibility-save group=f_art table=s_art column=h_bez hidden=1", log)
-        self.assertIn("TABLE state-save group=f_art table=s_art bytes=", log)
+        wait_for_texts(self.settings_log, "TABLE menu-restore group=f_art table=s_art column=h_bez hidden=0",
+                       "TABLE visibility-save group=f_art table=s_art column=h_bez hidden=1",
+                       "TABLE state-save group=f_art table=s_art bytes=")
         # The menu stays open for more choices; a click beside it closes it.
         xdotool("mousemove", "--window", self.window, "20", str(self.header_y + 250))
         xdotool("click", "1")
@@ -253,7 +252,7 @@ class TableLayoutTest(ArticleListCase):
         xdotool("mousemove", "--window", menu, "40", str(lines[-1]))
         xdotool("click", "1")
         self.assertTrue(wait_until(lambda: "TABLE layout-reset group=f_art table=s_art" in self.settings_log(), 5))
-        self.assertIn("TABLE width-reset group=f_art table=s_art stored=", self.settings_log())
+        wait_for_texts(self.settings_log, "TABLE width-reset group=f_art table=s_art stored=")
         self.assertEqual(self.settings().get("s_art/h_bez/hideColumn"), "-1")
         self.assertEqual(self.settings().get("h_bez/hideColumn"), "-1")
 
