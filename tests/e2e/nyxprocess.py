@@ -18,6 +18,7 @@ mdi=True the store is left as it is.
 """
 
 import os
+import random
 import shutil
 import socket
 import subprocess
@@ -33,18 +34,42 @@ START_TIMEOUT = 30.0
 STOP_TIMEOUT = 5.0
 
 
+# Listen ports of the tests come from below the kernel's ephemeral range: a port handed out by a bind to
+# port 0 is also what the outgoing connections of tests running beside this one are given, and one of them
+# may take it between the probe and the client's own bind.
+LOWEST_TEST_PORT = 20000
+PORT_ATTEMPTS = 200
+
+
+def ephemeral_range_start():
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range", encoding="ascii") as handle:
+            return int(handle.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return 32768
+
+
 def free_port():
-    """A TCP port that nothing listens on right now (bound to port 0 and released)."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("0.0.0.0", 0))
-        return probe.getsockname()[1]
+    """A TCP port that nothing uses right now, at random below the ephemeral range, so that tests running side
+    by side rarely pick the same one."""
+    highest = max(LOWEST_TEST_PORT + 1, ephemeral_range_start() - 1)
+    for _ in range(PORT_ATTEMPTS):
+        port = random.randint(LOWEST_TEST_PORT, highest)
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+            try:
+                probe.bind(("0.0.0.0", port))
+            except OSError:
+                continue
+            return port
+    raise AssertionError("no free port between %d and %d" % (LOWEST_TEST_PORT, highest))
 
 
-def port_is_listening(port, pid=None):
-    """True when a socket listens on the port, in the network of the process pid (default: this one's).
+def listening_sockets(port, pid=None):
+    """The socket inodes listening on the port, in the network of the process pid (default: this one's).
     Read from /proc, so no connection is made."""
     wanted = ":%04X" % port
     base = "/proc/%d/net" % pid if pid else "/proc/net"
+    inodes = set()
     for table in (base + "/tcp", base + "/tcp6"):
         try:
             with open(table, encoding="ascii") as handle:
@@ -52,10 +77,33 @@ def port_is_listening(port, pid=None):
                 for line in handle:
                     fields = line.split()
                     if fields[1].endswith(wanted) and fields[3] == "0A":
-                        return True
+                        inodes.add(fields[9])
         except OSError:
             continue
-    return False
+    return inodes
+
+
+def port_is_listening(port, pid=None):
+    """True when a socket listens on the port, in the network of the process pid (default: this one's)."""
+    return bool(listening_sockets(port, pid))
+
+
+def process_sockets(pid):
+    """The socket inodes the process pid holds open."""
+    inodes = set()
+    folder = "/proc/%d/fd" % pid
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return inodes
+    for name in names:
+        try:
+            target = os.readlink(os.path.join(folder, name))
+        except OSError:
+            continue
+        if target.startswith("socket:["):
+            inodes.add(target[len("socket:["):-1])
+    return inodes
 
 
 def wait_until(predicate, timeout, interval=0.1):
@@ -237,8 +285,12 @@ class NyxProcess:
         return self.process.pid
 
     def listening(self, port=None):
-        """True when the process's network has a socket listening on the port (default: its own)."""
-        return self.running() and port_is_listening(self.port if port is None else port, self.pid)
+        """True when the process itself listens on the port (default: its own); another process listening
+        there does not count."""
+        if not self.running():
+            return False
+        listeners = listening_sockets(self.port if port is None else port, self.pid)
+        return bool(listeners and listeners & process_sockets(self.pid))
 
     def running(self):
         return self.process is not None and self.process.poll() is None
