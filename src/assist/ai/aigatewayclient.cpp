@@ -1,6 +1,7 @@
 #include "assist/ai/aigatewayclient.h"
 
 #include "core/net/eventstreamreader.h"
+#include "core/net/httpstatus.h"
 #include "core/net/networkredaction.h"
 
 #include <QJsonDocument>
@@ -20,8 +21,6 @@ const QString kBriefingPath = QStringLiteral("/ai/briefing");
 const QString kBriefingKey = QStringLiteral("briefing");
 const QString kStatusOk = QStringLiteral("ok");
 const QString kFailedText = QStringLiteral("Die KI-Anfrage ist fehlgeschlagen.");
-constexpr int kHttpOkFirst = 200;
-constexpr int kHttpOkLast = 299;
 
 QString unreachableText(const QNetworkReply *reply)
 {
@@ -140,7 +139,7 @@ int AiGatewayClient::postJson(const QString &path, const QJsonObject &body, cons
             return;
         }
         const QJsonObject object = EventStreamReader::jsonObject(answer);
-        if (status < kHttpOkFirst || status > kHttpOkLast ||
+        if (!NYX::isHttpSuccess(status) ||
             object.value(QStringLiteral("status")).toString() != kStatusOk) {
             Q_EMIT briefingError(number, errorMember(object));
             return;

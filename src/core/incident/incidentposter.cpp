@@ -1,6 +1,7 @@
 #include "core/incident/incidentposter.h"
 
 #include "core/incident/intakenetworkmanager.h"
+#include "core/net/httpstatus.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,9 +19,6 @@ namespace {
 const QLatin1String kIntakeScript("incident.php");
 constexpr char kTokenHeader[] = "X-Intake-Token";
 constexpr char kTimeoutVariable[] = "NYX_INCIDENT_TIMEOUT_MS";
-
-constexpr int kHttpOkFirst = 200;
-constexpr int kHttpOkLast = 299;
 
 std::atomic<int> s_timeoutOverrideMs{0};
 
@@ -85,7 +83,7 @@ void IncidentPoster::attemptFinished(QNetworkReply *reply, const QString &url)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
-    const bool succeeded = error == QNetworkReply::NoError && status >= kHttpOkFirst && status <= kHttpOkLast;
+    const bool succeeded = error == QNetworkReply::NoError && NYX::isHttpSuccess(status);
     reply->disconnect(this);
     reply->deleteLater();
 

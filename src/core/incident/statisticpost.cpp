@@ -3,6 +3,7 @@
 #include "core/build/buildversion.h"
 #include "core/incident/deploymentsettings.h"
 #include "core/incident/incidentreporter.h"
+#include "core/net/httpstatus.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -110,7 +111,7 @@ void StatisticPost::readServerReply(QNetworkReply *reply)
     reply->disconnect(this);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool success = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+    const bool success = reply->error() == QNetworkReply::NoError && NYX::isHttpSuccess(status);
     if (success || m_urlIndex + 1 >= m_baseUrls.size()) {
         deleteLater();
         return;

@@ -2,6 +2,7 @@
 
 #include "core/incident/deploymentsettings.h"
 #include "core/incident/intakenetworkmanager.h"
+#include "core/net/httpstatus.h"
 #include "shell/support/makermessagegate.h"
 #include "widgets/actions/action.h"
 #include "widgets/dialog/dialog.h"
@@ -27,8 +28,6 @@ const QString sentText = QStringLiteral("Message has been send to KORVEL.");
 const QString unreachableText = QStringLiteral("Unable to send message - servers unreachable.");
 const QString acceptedAnswer = QStringLiteral("true");
 
-constexpr int httpOkFirst = 200;
-constexpr int httpOkLast = 299;
 
 } // namespace
 
@@ -114,8 +113,7 @@ void MakerMessageWindow::postMessageCurrentUrl()
 void MakerMessageWindow::readMessageReply(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool accepted = reply->error() == QNetworkReply::NoError && status >= httpOkFirst &&
-                          status <= httpOkLast &&
+    const bool accepted = reply->error() == QNetworkReply::NoError && NYX::isHttpSuccess(status) &&
                           QString::fromUtf8(reply->readAll()).trimmed() == acceptedAnswer;
     if (accepted) {
         if (m_gate)
