@@ -3,6 +3,7 @@
 #include "core/net/eventstreamreader.h"
 #include "core/net/httpstatus.h"
 #include "core/net/networkredaction.h"
+#include "core/net/progresseventstream.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -39,13 +40,6 @@ QByteArray compactJson(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-// What one question's handlers share: the stream read so far and whether its "done" event came.
-struct AskStream
-{
-    EventStreamReader reader;
-    bool answered = false;
-};
-
 } // namespace
 
 AiGatewayClient::AiGatewayClient(QObject *parent)
@@ -80,28 +74,23 @@ int AiGatewayClient::ask(const QJsonObject &context, const QString &question)
     const int number = nextRequest();
     const QJsonObject body{{QStringLiteral("context"), context}, {QStringLiteral("question"), question}};
     QNetworkReply *reply = post(kAskPath, compactJson(body), true);
-    auto stream = std::make_shared<AskStream>();
+    // Shared by the question's handlers.
+    auto stream = std::make_shared<ProgressEventStream>();
 
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, stream, number] {
-        const QList<QByteArray> events = stream->reader.feed(reply->readAll());
-        for (const QByteArray &data : events) {
-            const QJsonObject event = EventStreamReader::jsonObject(data);
-            const QString type = event.value(QStringLiteral("type")).toString();
-            if (type == QLatin1String("progress")) {
-                Q_EMIT progress(number, event.value(QStringLiteral("message")).toString());
-            } else if (type == QLatin1String("done")) {
-                stream->answered = true;
-                if (event.value(QStringLiteral("status")).toString() == kStatusOk)
+        stream->feed(
+            reply->readAll(), [this, number](const QString &message) { Q_EMIT progress(number, message); },
+            [this, number](const QJsonObject &event, bool ok) {
+                if (ok)
                     Q_EMIT briefingReady(number, event.value(QStringLiteral("answer")).toObject());
                 else
                     Q_EMIT briefingError(number, errorMember(event));
-            }
-        }
+            });
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, stream, number] {
         reply->deleteLater();
-        stream->reader.finish();
-        if (stream->answered)
+        stream->finish();
+        if (stream->answered())
             return;
         // Broken off by the network, or ended without its final event: either way no answer.
         if (reply->error() != QNetworkReply::NoError)

@@ -2,6 +2,7 @@
 
 #include "core/net/eventstreamreader.h"
 #include "core/net/networkredaction.h"
+#include "core/net/progresseventstream.h"
 #include "protocol/ssh/helpchatport.h"
 
 #include <QCoreApplication>
@@ -45,13 +46,6 @@ ServiceState &service()
     static ServiceState state;
     return state;
 }
-
-// What one question's handlers share: the stream read so far and whether its "done" event came.
-struct QuestionStream
-{
-    EventStreamReader reader;
-    bool answered = false;
-};
 
 QByteArray compactJson(const QJsonObject &object)
 {
@@ -133,31 +127,26 @@ void HilfeChatClient::ask(const QJsonObject &kontext, const QJsonArray &verlauf,
                            {QStringLiteral("frage"), frage}};
     QNetworkReply *reply = m_network->post(request, compactJson(body));
     m_current = reply;
-    auto stream = std::make_shared<QuestionStream>();
+    // Shared by the question's handlers.
+    auto stream = std::make_shared<ProgressEventStream>();
 
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, stream, token] {
         // Anything but an event stream (an error object, say) is read whole when the reply ends.
         if (!reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(kEventStreamType))
             return;
-        const QList<QByteArray> events = stream->reader.feed(reply->readAll());
-        for (const QByteArray &data : events) {
-            const QJsonObject event = EventStreamReader::jsonObject(data);
-            const QString type = event.value(QStringLiteral("type")).toString();
-            if (type == QLatin1String("progress")) {
-                Q_EMIT progress(token, event.value(QStringLiteral("message")).toString());
-            } else if (type == QLatin1String("done")) {
-                stream->answered = true;
-                if (event.value(QStringLiteral("status")).toString() == QLatin1String("ok"))
+        stream->feed(
+            reply->readAll(), [this, token](const QString &message) { Q_EMIT progress(token, message); },
+            [this, token](const QJsonObject &event, bool ok) {
+                if (ok)
                     Q_EMIT answerReady(token, event);
                 else
                     Q_EMIT answerError(token, event.value(QStringLiteral("error")).toString());
-            }
-        }
+            });
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, stream, token] {
         reply->deleteLater();
-        stream->reader.finish();
-        if (stream->answered || reply->property(kAbortProperty).toBool())
+        stream->finish();
+        if (stream->answered() || reply->property(kAbortProperty).toBool())
             return;
         const QJsonObject rest = EventStreamReader::jsonObject(reply->readAll());
         std::fprintf(stderr, ">>> HilfeChat: frage ohne Antwort, HTTP %d, %s\n",
