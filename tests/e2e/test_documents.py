@@ -22,6 +22,12 @@ EDITOR_TITLE = "^KORVEL - Text Editor"
 CLOSE_REPLY_VALUES = ["1"]
 
 
+def setUpModule():
+    # A keyboard layout with "á" on a key of its own: typing it then needs no key remapped for the moment,
+    # which the client might read only after the mapping is already undone (the letter is lost).
+    subprocess.run(["setxkbmap", "hu"], check=True)
+
+
 def read_bytes(path):
     with open(path, "rb") as handle:
         return handle.read()
