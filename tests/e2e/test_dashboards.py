@@ -28,6 +28,7 @@ REMOVE_RED = (0xe7, 0x4c, 0x3c)
 # The special tile that opens the chooser carries green discs instead.
 NEW_TILE_GREEN = (0x27, 0xae, 0x60)
 INSIDE_FROM_REMOVE = (100, 15)
+KEYBOARD_SETTLE_SECONDS = 0.3
 ORDER = re.compile(r'^<BACKGROUNDREQUEST TYPE="dashboard_order" ID="reorder_\d+" PARAMS="(.*)"/>$')
 
 
@@ -218,8 +219,13 @@ class DashboardTest(ProgramTestCase):
             # The tile shown from the chooser goes before the special tile, which moves on.
             self.click(self.inside(max(self.discs(NEW_TILE_GREEN), key=lambda disc: disc[1])))
             # The chooser comes up as the active window.
-            self.assertTrue(wait_until(lambda: self.active_window() not in (self.window, ""), WINDOW_TIMEOUT),
-                            "no chooser window")
+            chooser = wait_until(lambda: self.active_window() not in (self.window, "") and self.active_window(),
+                                 WINDOW_TIMEOUT)
+            self.assertTrue(chooser, "no chooser window")
+            # On a busy machine the window manager may hand the keyboard over a moment after it names the
+            # chooser active: the keys would reach the form behind it.
+            time.sleep(KEYBOARD_SETTLE_SECONDS)
+            xdotool("windowactivate", "--sync", chooser)
             xdotool("key", "--clearmodifiers", "Tab", "space", confirm)
             if confirm == "F12":
                 self.assertRegex(self.next_line(skip_refresh=True),
