@@ -7,13 +7,11 @@
 #include "protocol/commands/adapterhost.h"
 #include "protocol/commands/controllercall.h"
 #include "protocol/commands/dialogelementhandlers.h"
+#include "protocol/commands/protocolparser.h"
 #include "protocol/dispatch/frontcallreply.h"
 #include "protocol/xml/xmlnode.h"
-#include "protocol/xml/xmltree.h"
 
 #include <QDebug>
-#include <QDomDocument>
-#include <QDomImplementation>
 #include <QObject>
 #include <QVariantMap>
 
@@ -53,14 +51,6 @@ void reportDroppedCommand(const char *operation, std::atomic<bool> &reported, co
     };
     NYX::reportIncident(QString::fromLatin1(droppedIncidentKind),
                         QString::fromLatin1(incidentText).arg(state(controller), state(host)));
-}
-
-QString formDocumentText(const XmlElement &form)
-{
-    QDomImplementation implementation;
-    QDomDocument document(implementation.createDocumentType(QStringLiteral("FORM"), QString(), QString()));
-    document.appendChild(XmlTree::toDomNode(form, document));
-    return document.toString(1);
 }
 
 } // namespace
@@ -515,12 +505,13 @@ void DesktopProtocolAdapter::onOpenWindowWithFormCommand(const XmlElement &eleme
         return;
     }
     if (first.tagName() == QLatin1String("FORM")) {
-        post(m_controller, "handleFormElement", window, formDocumentText(first), true);
+        post(m_controller, "handleFormElement", window, ProtocolParser::formDocumentText(first), true);
         return;
     }
     for (XmlNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (node.nodeName() == QLatin1String("FORM")) {
-            post(m_controller, "handleFormElement", window, formDocumentText(node.toElement()), true);
+            post(m_controller, "handleFormElement", window,
+                 ProtocolParser::formDocumentText(node.toElement()), true);
         }
     }
 }

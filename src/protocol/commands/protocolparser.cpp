@@ -40,15 +40,6 @@ int numberAttribute(const XmlElement &element, std::initializer_list<const char 
     return fallback;
 }
 
-// A document of type FORM holding a deep copy of the element, one blank of indentation per level.
-QString formDocumentText(const XmlElement &form)
-{
-    QDomImplementation implementation;
-    QDomDocument document(implementation.createDocumentType(QStringLiteral("FORM"), QString(), QString()));
-    document.appendChild(XmlTree::toDomNode(form, document));
-    return document.toString(1);
-}
-
 QStringList clearFieldList(const XmlElement &element)
 {
     QStringList fields;
@@ -91,12 +82,12 @@ void dispatchOpenForm(IProtocolCallbacks &callbacks, const XmlElement &element)
         return;
     }
     if (first.tagName() == QLatin1String("FORM")) {
-        callbacks.onOpenForm(formDocumentText(first), formName, true);
+        callbacks.onOpenForm(ProtocolParser::formDocumentText(first), formName, true);
         return;
     }
     for (XmlNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (node.nodeName() == QLatin1String("FORM")) {
-            callbacks.onOpenForm(formDocumentText(node.toElement()), formName, true);
+            callbacks.onOpenForm(ProtocolParser::formDocumentText(node.toElement()), formName, true);
         }
     }
 }
@@ -162,6 +153,14 @@ QString ProtocolParser::decodeFormText(const QString &text)
         return text;
     }
     return QString::fromUtf8(decoded);
+}
+
+QString ProtocolParser::formDocumentText(const XmlElement &form)
+{
+    QDomImplementation implementation;
+    QDomDocument document(implementation.createDocumentType(QStringLiteral("FORM"), QString(), QString()));
+    document.appendChild(XmlTree::toDomNode(form, document));
+    return document.toString(1);
 }
 
 bool ProtocolParser::handleCommandElement(const XmlElement &element)

@@ -29,6 +29,9 @@ public:
     // The content of an XMLFORM element: text holding "<" is XML already and comes back unchanged;
     // otherwise it is Base64 of UTF-8, and a text that decodes to nothing comes back unchanged.
     static QString decodeFormText(const QString &text);
+    // The text of a FORM element handed on to the form builder: a document of type FORM holding a deep
+    // copy of the element, one blank of indentation per level.
+    static QString formDocumentText(const XmlElement &form);
 
 private:
     IProtocolCallbacks *m_callbacks = nullptr;

@@ -28,7 +28,6 @@ const QString sentText = QStringLiteral("Message has been send to KORVEL.");
 const QString unreachableText = QStringLiteral("Unable to send message - servers unreachable.");
 const QString acceptedAnswer = QStringLiteral("true");
 
-
 } // namespace
 
 MakerMessageWindow::MakerMessageWindow(MakerMessageGate *gate)
