@@ -1,9 +1,9 @@
 #include "update/masterupdate.h"
 
+#include "core/files/zipunzip.h"
 #include "core/incident/deploymentsettings.h"
 #include "core/settings/localsettings.h"
 #include "core/update/versionsxml.h"
-#include "documents/report/zipunzip.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "documents/report/documentinfo.h"
 
+#include "core/files/zipunzip.h"
 #include "documents/report/indentedxmltext.h"
 #include "documents/report/placeholdertext.h"
 #include "documents/report/reportfilename.h"
-#include "documents/report/zipunzip.h"
 
 #include <QDebug>
 #include <QSaveFile>

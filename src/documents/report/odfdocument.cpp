@@ -1,11 +1,11 @@
 #include "documents/report/odfdocument.h"
 
+#include "core/files/zipunzip.h"
 #include "documents/report/domserializer.h"
 #include "documents/report/indentedxmltext.h"
 #include "documents/report/logger.h"
 #include "documents/report/placeholdertext.h"
 #include "documents/report/xmldomreader.h"
-#include "documents/report/zipunzip.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Zip handling of packages: entries that would leave the destination refuse the whole unpack (also in the
 // legacy patcher's form), unpacking over existing files, and what packing puts into a package.
-#include "documents/report/zipunzip.h"
+#include "core/files/zipunzip.h"
 
 #include "odfpackage.h"
 

@@ -1,4 +1,4 @@
-#include "documents/report/zipunzip.h"
+#include "core/files/zipunzip.h"
 
 #include <QDebug>
 #include <QDir>
