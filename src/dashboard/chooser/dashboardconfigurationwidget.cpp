@@ -1,12 +1,12 @@
 #include "dashboard/chooser/dashboardconfigurationwidget.h"
 
-#include "assist/icons/svgrenderer.h"
 #include "dashboard/view/dashboardrequests.h"
 #include "dashboard/view/dashboardview.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "screen/screenhandler.h"
 #include "windows/styling/buttonkind.h"
 #include "windows/styling/buttonstylesheet.h"
+#include "windows/styling/svgrenderer.h"
 #include "windows/theme/colorroles.h"
 
 #include <QCollator>

@@ -1,12 +1,12 @@
 #include "dashboard/tiles/dashboarditem.h"
 
-#include "assist/icons/svgrenderer.h"
 #include "core/settings/displaysettings.h"
 #include "dashboard/tiles/gaugewidget.h"
 #include "dashboard/tiles/sparklinewidget.h"
 #include "dashboard/tiles/trendarrow.h"
 #include "dashboard/worldclock/worldclockwidget.h"
 #include "widgets/table/tablestatusicons.h"
+#include "windows/styling/svgrenderer.h"
 #include "windows/theme/colorroles.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,6 @@
 #include "documents/browser/webbrowser.h"
 
 #include "assist/helpchat/hilfechatclient.h"
-#include "assist/icons/svgrenderer.h"
 #include "core/log/functiontrace.h"
 #include "documents/browser/browserwindowhelpers.h"
 #include "documents/browser/mywebbrowser.h"
@@ -12,6 +11,7 @@
 #include "widgets/actions/action.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/dialogs/filedialogs.h"
+#include "windows/styling/svgrenderer.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
 

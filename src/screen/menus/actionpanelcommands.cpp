@@ -1,11 +1,11 @@
 #include "screen/menus/actionpanelcommands.h"
 
-#include "assist/icons/svgrenderer.h"
 #include "core/values/keycodes.h"
 #include "forms/fglform.h"
 #include "screen/config/commandtables.h"
 #include "widgets/actions/action.h"
 #include "widgets/menu/actionmenu.h"
+#include "windows/styling/svgrenderer.h"
 #include "windows/theme/colorroles.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "widgets/fields/fieldbuttonicon.h"
 
-#include "assist/icons/svgrenderer.h"
 #include "widgets/fields/tintedsvgpixmap.h"
+#include "windows/styling/svgrenderer.h"
 #include "windows/theme/themeflag.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "widgets/fields/tintedsvgpixmap.h"
 
-#include "assist/icons/svgrenderer.h"
+#include "windows/styling/svgrenderer.h"
 #include "windows/theme/thememanager.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "windows/styling/tintedicons.h"
 
-#include "assist/icons/svgrenderer.h"
 #include "windows/styling/buttonkind.h"
 #include "windows/styling/buttonscale.h"
+#include "windows/styling/svgrenderer.h"
 #include "windows/theme/colorroles.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "assist/icons/svgrenderer.h"
+#include "windows/styling/svgrenderer.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
 

@@ -1,4 +1,4 @@
-#include "assist/icons/svgrenderer.h"
+#include "windows/styling/svgrenderer.h"
 
 #include <QDomDocument>
 #include <QFile>
