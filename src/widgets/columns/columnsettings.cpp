@@ -3,7 +3,7 @@
 #include "core/settings/settingsini.h"
 #include "forms/formwindowinfo.h"
 #include "screen/screencontrollerinfo.h"
-#include "windows/containers/mdimodequery.h"
+#include "widgets/mdimodequery.h"
 
 #include <QRegularExpression>
 

@@ -7,9 +7,9 @@
 #include "protocol/seams/desktopservices.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "screen/screenhandler.h"
+#include "widgets/mdimodequery.h"
 #include "windows/containers/container.h"
 #include "windows/containers/containerlist.h"
-#include "windows/containers/mdimodequery.h"
 #include "windows/containers/modulecontainer.h"
 #include "windows/placement/windowactivation.h"
 

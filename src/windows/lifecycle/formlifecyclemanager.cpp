@@ -8,9 +8,9 @@
 #include "shell/registry/programregistry.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/events/fglevent.h"
+#include "widgets/mdimodequery.h"
 #include "widgets/menu/ringmenu.h"
 #include "windows/containers/container.h"
-#include "windows/containers/mdimodequery.h"
 #include "windows/lifecycle/lifecycleclock.h"
 
 #include <QAbstractButton>

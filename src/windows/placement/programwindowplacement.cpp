@@ -2,8 +2,8 @@
 
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
+#include "widgets/mdimodequery.h"
 #include "windows/containers/containermanager.h"
-#include "windows/containers/mdimodequery.h"
 #include "windows/containers/modulecontainer.h"
 #include "windows/hosting/hostingwindow.h"
 #include "windows/placement/hostingroute.h"

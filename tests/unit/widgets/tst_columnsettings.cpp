@@ -1,7 +1,7 @@
 #include "core/settings/settingsini.h"
 #include "fakeform.h"
 #include "widgets/columns/columnsettings.h"
-#include "windows/containers/mdimodequery.h"
+#include "widgets/mdimodequery.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "forms/fglform.h"
 #include "screen/dialog/launchanimation.h"
 #include "screen/screenhandler.h"
-#include "windows/containers/mdimodequery.h"
+#include "widgets/mdimodequery.h"
 #include "windows/hosting/hostingwindow.h"
 #include "windows/placement/programwindowplacement.h"
 #include "windows/placement/runlinking.h"

@@ -1,4 +1,4 @@
-#include "windows/containers/mdimodequery.h"
+#include "widgets/mdimodequery.h"
 
 namespace {
 
