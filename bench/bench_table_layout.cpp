@@ -10,8 +10,8 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_table_layout
 
 #include "core/settings/settingsini.h"
-#include "forms/formwindowinfo.h"
 #include "widgets/fields/label.h"
+#include "widgets/formwindowinfo.h"
 #include "widgets/table/myfilter.h"
 #include "widgets/table/tablemodel.h"
 #include "widgets/table/tableview.h"

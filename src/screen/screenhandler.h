@@ -8,12 +8,12 @@
 #include "screen/fields/fieldbufferwriter.h"
 #include "screen/fields/nextfieldloopbreaker.h"
 #include "screen/forms/registeredforms.h"
-#include "screen/screencontrollerinfo.h"
 #include "screen/typeahead/inputwatchdog.h"
 #include "screen/typeahead/loadingbar.h"
 #include "screen/typeahead/typeaheadreplay.h"
 #include "widgets/context/dialogcontexts.h"
 #include "widgets/context/eventregistrar.h"
+#include "widgets/screencontrollerinfo.h"
 
 #include <QDomDocument>
 #include <QList>

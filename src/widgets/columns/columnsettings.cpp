@@ -1,9 +1,9 @@
 #include "widgets/columns/columnsettings.h"
 
 #include "core/settings/settingsini.h"
-#include "forms/formwindowinfo.h"
-#include "screen/screencontrollerinfo.h"
+#include "widgets/formwindowinfo.h"
 #include "widgets/mdimodequery.h"
+#include "widgets/screencontrollerinfo.h"
 
 #include <QRegularExpression>
 

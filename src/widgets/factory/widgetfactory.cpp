@@ -3,7 +3,6 @@
 #include "core/log/functiontrace.h"
 #include "core/settings/localsettings.h"
 #include "core/values/sqltypes.h"
-#include "forms/formwindowinfo.h"
 #include "widgets/columns/columnsettings.h"
 #include "widgets/fields/button.h"
 #include "widgets/fields/buttonedit.h"
@@ -16,6 +15,7 @@
 #include "widgets/fields/progressbar.h"
 #include "widgets/fields/textedit.h"
 #include "widgets/fields/webview.h"
+#include "widgets/formwindowinfo.h"
 #include "windows/theme/colorroles.h"
 
 #include <QFontMetrics>

@@ -6,12 +6,12 @@
 #include "core/text/serverlocale.h"
 #include "core/text/textcleaning.h"
 #include "core/values/sqltypes.h"
-#include "forms/formwindowinfo.h"
 #include "widgets/fields/cursortrace.h"
 #include "widgets/fields/fieldvalues.h"
 #include "widgets/fields/stylerefresh.h"
 #include "widgets/fields/touchedflag.h"
 #include "widgets/fields/utf8limits.h"
+#include "widgets/formwindowinfo.h"
 
 #include <QAbstractItemView>
 #include <QDragEnterEvent>

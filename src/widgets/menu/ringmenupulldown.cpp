@@ -2,9 +2,9 @@
 
 #include "core/log/functiontrace.h"
 #include "core/settings/localsettings.h"
-#include "forms/formwindowinfo.h"
 #include "widgets/actions/action.h"
 #include "widgets/actions/inertaction.h"
+#include "widgets/formwindowinfo.h"
 #include "widgets/menu/menutext.h"
 #include "widgets/menu/queuedfocus.h"
 #include "windows/styling/buttonkind.h"

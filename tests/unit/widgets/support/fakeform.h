@@ -1,7 +1,7 @@
 #pragma once
 
-#include "forms/formwindowinfo.h"
-#include "screen/screencontrollerinfo.h"
+#include "widgets/formwindowinfo.h"
+#include "widgets/screencontrollerinfo.h"
 
 #include <QPointer>
 #include <QWidget>
