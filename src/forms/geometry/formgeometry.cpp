@@ -7,6 +7,8 @@
 #include "forms/chrome/formfieldvisibility.h"
 #include "forms/fglform.h"
 #include "forms/geometry/formgeometryrules.h"
+#include "forms/geometry/windowgeometrylog.h"
+#include "forms/geometry/windowutils.h"
 #include "screen/screenhandler.h"
 #include "widgets/mdimodequery.h"
 #include "widgets/menu/actionmenu.h"
@@ -15,8 +17,6 @@
 #include "windows/containers/container.h"
 #include "windows/containers/containerlist.h"
 #include "windows/hosting/hostingwindow.h"
-#include "windows/util/windowgeometrylog.h"
-#include "windows/util/windowutils.h"
 
 #include <QCursor>
 #include <QDateTime>

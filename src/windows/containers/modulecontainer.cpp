@@ -9,6 +9,7 @@
 #include "core/settings/settingsgroupname.h"
 #include "core/settings/settingsini.h"
 #include "forms/fglform.h"
+#include "forms/geometry/windowgeometrylog.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "screen/screenhandler.h"
 #include "shell/keyrouting/keyroutedecision.h"
@@ -19,7 +20,6 @@
 #include "windows/theme/themeflag.h"
 #include "windows/theme/thememanager.h"
 #include "windows/util/svgpixmap.h"
-#include "windows/util/windowgeometrylog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

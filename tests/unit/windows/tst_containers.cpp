@@ -3,6 +3,7 @@
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsini.h"
 #include "forms/fglform.h"
+#include "forms/geometry/windowgeometrylog.h"
 #include "screen/screenhandler.h"
 #include "windows/containers/container.h"
 #include "windows/containers/containermanager.h"
@@ -11,7 +12,6 @@
 #include "windows/lifecycle/formlifecyclemanager.h"
 #include "windows/placement/auxcontainerpick.h"
 #include "windows/theme/colorroles.h"
-#include "windows/util/windowgeometrylog.h"
 
 #include "webengineenvironment.h"
 

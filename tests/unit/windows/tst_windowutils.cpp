@@ -1,5 +1,5 @@
 // nyx-test: x11
-#include "windows/util/windowutils.h"
+#include "forms/geometry/windowutils.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "windows/util/windowgeometrylog.h"
+#include "forms/geometry/windowgeometrylog.h"
 
 #include "core/log/diagnosticlog.h"
 

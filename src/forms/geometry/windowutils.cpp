@@ -1,4 +1,4 @@
-#include "windows/util/windowutils.h"
+#include "forms/geometry/windowutils.h"
 
 #include <QEvent>
 #include <QGuiApplication>
