@@ -645,21 +645,10 @@ void FormGeometry::applyVisualMaximize()
     if (m_form->isMaximized())
         NYX::showNormalKeepingGeometry(m_form);
     log(NYX::geometryTraceLine("form/applyVisualMaximize measure", m_form));
-    const QMargins margins = NYX::windowFrameMargins(m_form);
-    const QRect wanted(available.x() + margins.left(), available.y() + margins.top(),
-                       available.width() - margins.left() - margins.right() - 1,
-                       available.height() - margins.top() - margins.bottom() - 1);
+    const QRect wanted = NYX::visualMaximizeRect(available, NYX::windowFrameMargins(m_form));
     m_form->setGeometry(wanted);
     log(NYX::geometryTraceLine("form/applyVisualMaximize applied", m_form) +
-        QStringLiteral(" target=%1x%2+%3+%4 wanted=%5x%6+%7+%8")
-            .arg(available.width())
-            .arg(available.height())
-            .arg(available.x())
-            .arg(available.y())
-            .arg(wanted.width())
-            .arg(wanted.height())
-            .arg(wanted.x())
-            .arg(wanted.y()));
+        NYX::visualMaximizeText(available, wanted));
     m_visuallyMaximized = true;
     m_visualMaximizeRect = wanted;
     m_form->raise();

@@ -36,6 +36,26 @@ QMargins windowFrameMargins(const QWidget *widget)
     return derivedMargins(widget);
 }
 
+QRect visualMaximizeRect(const QRect &available, const QMargins &frame)
+{
+    return QRect(available.x() + frame.left(), available.y() + frame.top(),
+                 available.width() - frame.left() - frame.right() - 1,
+                 available.height() - frame.top() - frame.bottom() - 1);
+}
+
+QString visualMaximizeText(const QRect &available, const QRect &wanted)
+{
+    return QStringLiteral(" target=%1x%2+%3+%4 wanted=%5x%6+%7+%8")
+        .arg(available.width())
+        .arg(available.height())
+        .arg(available.x())
+        .arg(available.y())
+        .arg(wanted.width())
+        .arg(wanted.height())
+        .arg(wanted.x())
+        .arg(wanted.y());
+}
+
 QString geometryText(const QRect &rect)
 {
     return QStringLiteral("%1x%2%3%4%5%6")

@@ -21,6 +21,14 @@ QString geometryText(const QRect &rect);
 // maximized=0|1 visible=0|1" line describing the widget's geometry.
 QString geometryTraceLine(const char *message, const QWidget *widget);
 
+// The client geometry of a visual maximise on the available area with the window's frame margins: the frame
+// fits inside the area, the client area is one pixel narrower and lower.
+QRect visualMaximizeRect(const QRect &available, const QMargins &frame);
+
+// " target=800x600+0+0 wanted=790x570+5+25": the available area and the geometry a visual maximise gave,
+// appended to its trace line.
+QString visualMaximizeText(const QRect &available, const QRect &wanted);
+
 // Appends the line to "settings.log".
 void writeSettingsLog(const QString &line);
 

@@ -1698,14 +1698,6 @@ void ModuleContainer::changeEvent(QEvent *event)
     Container::changeEvent(event);
 }
 
-QRect ModuleContainer::visualMaximizeRect(const QRect &available, const QMargins &frame)
-{
-    // The frame fits inside the available area; the client area is one pixel narrower and lower.
-    return QRect(available.x() + frame.left(), available.y() + frame.top(),
-                 available.width() - frame.left() - frame.right() - 1,
-                 available.height() - frame.top() - frame.bottom() - 1);
-}
-
 void ModuleContainer::applyVisualMaximize()
 {
     if (m_applyingVisualMaximize)
@@ -1729,18 +1721,10 @@ void ModuleContainer::applyVisualMaximize()
         if (isMaximized())
             setWindowState(windowState() & ~Qt::WindowMaximized);
         NYX::writeSettingsLog(NYX::geometryTraceLine("container/applyVisualMaximize measure", this));
-        const QRect wanted = visualMaximizeRect(available, NYX::windowFrameMargins(this));
+        const QRect wanted = NYX::visualMaximizeRect(available, NYX::windowFrameMargins(this));
         setGeometry(wanted);
         NYX::writeSettingsLog(NYX::geometryTraceLine("container/applyVisualMaximize applied", this) +
-                              QStringLiteral(" target=%1x%2+%3+%4 wanted=%5x%6+%7+%8")
-                                  .arg(available.width())
-                                  .arg(available.height())
-                                  .arg(available.x())
-                                  .arg(available.y())
-                                  .arg(wanted.width())
-                                  .arg(wanted.height())
-                                  .arg(wanted.x())
-                                  .arg(wanted.y()));
+                              NYX::visualMaximizeText(available, wanted));
         m_visuallyMaximized = true;
         m_visualMaximizeGeometry = wanted;
         m_visualMaximizeClock.start();
@@ -1750,7 +1734,7 @@ void ModuleContainer::applyVisualMaximize()
         QTimer::singleShot(windowManagerSettleMs, this, [this, available, wanted] {
             if (!m_visuallyMaximized || m_visualMaximizeGeometry != wanted || isMaximized())
                 return;
-            const QRect again = visualMaximizeRect(available, NYX::windowFrameMargins(this));
+            const QRect again = NYX::visualMaximizeRect(available, NYX::windowFrameMargins(this));
             if (geometry() == again)
                 return;
             setGeometry(again);

@@ -136,8 +136,6 @@ public:
     // The container fills the screen's available area.
     bool isVisuallyMaximized() const { return m_visuallyMaximized; }
     void applyVisualMaximize();
-    // The client geometry of a visual maximise on the available area with the window's frame margins.
-    static QRect visualMaximizeRect(const QRect &available, const QMargins &frame);
     void restoreFromVisualMaximize();
     QPropertyAnimation *runningMoveAnimation(QMdiSubWindow *subWindow) const;
 
