@@ -605,18 +605,6 @@ void ScreenHandler::sendReply(const QString &text)
     Q_EMIT fglFormResponse(text);
 }
 
-void ScreenHandler::notHandledYet(const char *slot) const
-{
-    static QMutex mutex;
-    static QSet<QByteArray> reported;
-    QMutexLocker locker(&mutex);
-    const QByteArray name(slot);
-    if (reported.contains(name))
-        return;
-    reported.insert(name);
-    qDebug("ScreenHandler::%s: not handled by this client yet, ignored", slot);
-}
-
 QString ScreenHandler::currentFormName() const
 {
     const FglForm *form = currentForm();
@@ -1275,7 +1263,7 @@ void ScreenHandler::setEnv(const QString &name, const QString &env)
     NYX::setProgramEnvironmentValue(name, value);
 }
 
-// --- Slots whose work is not built yet -------------------------------------------------------------------
+// --- Events, form options and replies --------------------------------------------------------------------
 
 void ScreenHandler::setEvent(const QString &event, const QString &attribute, const QString &id)
 {

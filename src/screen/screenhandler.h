@@ -477,8 +477,6 @@ private:
     FglForm *newestForm() const;
     bool isProgramEnding(const char *slot) const;
     void startLaunchAnimationAfterMenuCommand(FglForm *form);
-    // The least body of a slot whose work is not built yet: one log line per slot and process.
-    void notHandledYet(const char *slot) const;
 
     int m_id = 0;
     int m_pid = 0;

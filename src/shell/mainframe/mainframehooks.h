@@ -12,7 +12,7 @@ class QWidget;
 
 // What the main window uses of subsystems that are built on their own: the login panel, the client's
 // message dialog, toasts, the hosting windows and module containers, the window navigator and the
-// self-test report. Each function holds the least the main window needs until its subsystem takes it over.
+// self-test report. Each function hands the main window's request to its subsystem.
 namespace NYX::MainFrameHooks {
 
 // The login panel, created with the main window as parent; it becomes the central widget.

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Start-up steps that belong to subsystems built on their own (dashboards, help chat, window model). The start-up sequence calls exactly these functions; each one holds the least
-// the step needs until its subsystem takes it over.
+// Start-up steps that belong to subsystems built on their own (dashboards, help chat, window model): the
+// start-up sequence calls exactly these functions and each one hands its step to its subsystem.
 namespace NYX::StartupHooks {
 
 // Moves the dashboard groups of settings.ini into their own file, once.
