@@ -2,11 +2,11 @@
 
 #include "assist/search/universalsearch.h"
 #include "documents/help/htmleditor.h"
+#include "forms/chrome/fieldvisibility.h"
+#include "forms/hardcopy/hardcopy.h"
 #include "screen/auxwindows/auxiliarywindows.h"
 #include "screen/desktop/desktopintegration.h"
-#include "forms/hardcopy/hardcopy.h"
 #include "screen/visibility/fieldattributes.h"
-#include "screen/visibility/fieldvisibility.h"
 
 #include "core/build/buildversion.h"
 #include "core/incident/incidentreporter.h"
@@ -52,7 +52,8 @@
 #include "screen/menus/menuoptions.h"
 #include "screen/menus/pulldownmenu.h"
 #include "screen/menus/ringmenucommands.h"
-#include "shell/registry/programregistry.h"
+#include "screen/placement/runlinking.h"
+#include "screen/registry/programregistry.h"
 #include "update/unattendedupdatecheck.h"
 #include "widgets/actions/action.h"
 #include "widgets/actions/toolbar.h"
@@ -66,7 +67,6 @@
 #include "widgets/menu/ringmenupulldown.h"
 #include "widgets/table/tableview.h"
 #include "windows/lifecycle/formlifecyclemanager.h"
-#include "windows/placement/runlinking.h"
 #include "windows/placement/windowcontext.h"
 #include "windows/placement/windowplacement.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/graph/graphview.h"
+#include "documents/diagram/graphview.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "forms/chrome/formfieldvisibility.h"
 
+#include "forms/chrome/fieldvisibility.h"
 #include "forms/fglform.h"
-#include "screen/visibility/fieldvisibility.h"
 #include "widgets/columns/columnsettings.h"
 #include "widgets/fields/combobox.h"
 #include "widgets/fields/formfield.h"

@@ -1,10 +1,10 @@
 #include "forms/eventfilter/fieldcontextmenu.h"
 
+#include "forms/eventfilter/formcontextmenus.h"
 #include "forms/fglform.h"
 #include "widgets/dialog/hardcopyactions.h"
 #include "widgets/fields/lineedit.h"
 #include "widgets/fields/textedit.h"
-#include "widgets/menu/formcontextmenus.h"
 #include "widgets/table/tableview.h"
 
 #include <QMenu>

@@ -1,9 +1,9 @@
 #include "forms/lookup/formfieldlookup.h"
 
+#include "core/text/fieldnames.h"
 #include "forms/fglform.h"
 #include "forms/lookup/fieldshown.h"
 #include "screen/screenhandler.h"
-#include "screen/util/fieldnames.h"
 #include "widgets/context/context.h"
 #include "widgets/fields/buttonedit.h"
 #include "widgets/fields/checkbox.h"

@@ -1,7 +1,7 @@
 #include "forms/styles/defaultstylesheet.h"
 
+#include "core/files/xmldocumentcache.h"
 #include "forms/styles/xml2style.h"
-#include "screen/config/xmldocumentcache.h"
 #include "windows/theme/themeflag.h"
 
 #include <array>

@@ -1,10 +1,10 @@
 #include "screen/arrays/arrayfieldlookup.h"
 
+#include "core/text/fieldnames.h"
 #include "forms/builder/recordviewlink.h"
 #include "forms/fglform.h"
 #include "forms/lookup/formfieldlookup.h"
 #include "screen/fields/fieldlookup.h"
-#include "screen/util/fieldnames.h"
 #include "widgets/context/context.h"
 #include "widgets/table/lineeditdelegate.h"
 #include "widgets/table/tablemodel.h"

@@ -15,10 +15,10 @@
 #include "protocol/dispatch/frontcallreply.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "screen/auxwindows/helpchatpanel.h"
+#include "screen/placement/auxcontainerpick.h"
 #include "screen/screenhandler.h"
 #include "screen/util/windowcentring.h"
 #include "windows/containers/modulecontainer.h"
-#include "windows/placement/auxcontainerpick.h"
 
 #include <QDebug>
 #include <QFileInfo>

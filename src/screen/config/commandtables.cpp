@@ -1,7 +1,7 @@
 #include "screen/config/commandtables.h"
 
+#include "core/files/xmldocumentcache.h"
 #include "core/log/functiontrace.h"
-#include "screen/config/xmldocumentcache.h"
 #include "widgets/actions/keysequencetext.h"
 
 #include <QDebug>

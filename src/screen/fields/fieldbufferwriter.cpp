@@ -1,9 +1,9 @@
 #include "screen/fields/fieldbufferwriter.h"
 
+#include "core/text/fieldnames.h"
 #include "forms/fglform.h"
 #include "screen/arrays/arrayfieldlookup.h"
 #include "screen/fields/fieldlookup.h"
-#include "screen/util/fieldnames.h"
 #include "widgets/context/arraycolumndelegate.h"
 #include "widgets/context/context.h"
 #include "widgets/fields/displayattributes.h"

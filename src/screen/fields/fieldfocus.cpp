@@ -1,11 +1,11 @@
 #include "screen/fields/fieldfocus.h"
 
 #include "core/startup/fatalerror.h"
+#include "core/text/fieldnames.h"
 #include "forms/fglform.h"
 #include "forms/lookup/formfieldlookup.h"
 #include "screen/arrays/arrayfieldlookup.h"
 #include "screen/fields/fieldlookup.h"
-#include "screen/util/fieldnames.h"
 #include "widgets/context/context.h"
 #include "widgets/fields/displayattributes.h"
 #include "widgets/fields/lineedit.h"

@@ -1,8 +1,8 @@
 #include "screen/fields/fieldlookup.h"
 
+#include "core/text/fieldnames.h"
 #include "forms/fglform.h"
 #include "forms/lookup/formfieldlookup.h"
-#include "screen/util/fieldnames.h"
 #include "widgets/fields/formfield.h"
 
 #include <QWidget>

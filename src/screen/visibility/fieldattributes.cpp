@@ -1,10 +1,10 @@
 #include "screen/visibility/fieldattributes.h"
 
 #include "dashboard/view/dashboardview.h"
+#include "forms/chrome/columnnames.h"
 #include "forms/fglform.h"
 #include "protocol/background/backgroundclient.h"
 #include "screen/screenhandler.h"
-#include "screen/visibility/columnnames.h"
 #include "widgets/columns/columnsettings.h"
 #include "widgets/fields/label.h"
 #include "widgets/fields/lineedit.h"

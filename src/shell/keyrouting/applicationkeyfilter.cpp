@@ -5,12 +5,12 @@
 #include "core/log/traceswitches.h"
 #include "forms/fglform.h"
 #include "screen/config/commandtables.h"
+#include "screen/registry/programregistry.h"
 #include "screen/screenhandler.h"
-#include "shell/keyrouting/keyroutedecision.h"
 #include "shell/keyrouting/universalsearchlink.h"
 #include "shell/mainframe/mainframe.h"
-#include "shell/registry/programregistry.h"
 #include "widgets/actions/action.h"
+#include "windows/keyrouting/keyroutedecision.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "forms/fglform.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "protocol/trace/protocoltrace.h"
+#include "screen/registry/programregistry.h"
 #include "screen/screenhandler.h"
-#include "shell/registry/programregistry.h"
 
 #include <QApplication>
 #include <QCoreApplication>

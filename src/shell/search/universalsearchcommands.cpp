@@ -2,8 +2,8 @@
 
 #include "core/log/functiontrace.h"
 #include "protocol/seams/mainframelink.h"
+#include "screen/registry/programregistry.h"
 #include "screen/screenhandler.h"
-#include "shell/registry/programregistry.h"
 #include "widgets/context/execreply.h"
 #include "windows/theme/themeflag.h"
 #include "windows/theme/thememanager.h"

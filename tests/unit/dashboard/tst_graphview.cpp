@@ -1,7 +1,7 @@
 // The graph view's Qt Charts scene: axes fitted to the data, the fixed sets of bars and lines, pie slices,
 // the off-screen picture, and the label that stands in for a scene that does not load.
 
-#include "dashboard/graph/graphview.h"
+#include "documents/diagram/graphview.h"
 
 #include <QImage>
 #include <QLabel>

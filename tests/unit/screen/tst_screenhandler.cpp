@@ -1,11 +1,11 @@
 #include "core/log/diagnosticlog.h"
 #include "core/log/diagnosticlogwriter.h"
 #include "core/settings/localsettings.h"
+#include "core/text/fieldnames.h"
 #include "core/values/programenvironment.h"
 #include "protocol/seams/guithreadcall.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "screen/screenhandler.h"
-#include "screen/util/fieldnames.h"
 
 #include <QFile>
 #include <QMetaMethod>

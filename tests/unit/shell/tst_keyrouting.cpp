@@ -6,10 +6,10 @@
 #include "screen/screenhandler.h"
 #include "shell/keyrouting/applicationkeyfilter.h"
 #include "shell/keyrouting/inputstatereport.h"
-#include "shell/keyrouting/keyroutedecision.h"
 #include "widgets/actions/action.h"
 #include "widgets/context/context.h"
 #include "widgets/fields/lineedit.h"
+#include "windows/keyrouting/keyroutedecision.h"
 
 #include "screenprogram.h"
 

@@ -7,9 +7,9 @@
 #include "protocol/dispatch/settingsuploadstate.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "protocol/ssh/quitrequest.h"
+#include "screen/registry/programregistry.h"
 #include "screen/screenhandler.h"
 #include "shell/mainframe/mainframe.h"
-#include "shell/registry/programregistry.h"
 
 #include "support/stderrcapture.h"
 

@@ -1,8 +1,8 @@
+#include "forms/eventfilter/formcontextmenus.h"
 #include "forms/fglform.h"
 #include "widgets/actions/action.h"
 #include "widgets/fields/label.h"
 #include "widgets/menu/actionmenu.h"
-#include "widgets/menu/formcontextmenus.h"
 #include "widgets/menu/ringmenu.h"
 
 #include <QApplication>

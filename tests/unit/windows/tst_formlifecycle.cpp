@@ -1,4 +1,5 @@
 #include "forms/fglform.h"
+#include "screen/lifecycle/programquit.h"
 #include "screen/screenhandler.h"
 #include "widgets/events/fglevent.h"
 #include "widgets/mdimodequery.h"
@@ -7,7 +8,6 @@
 #include "windows/hosting/hostingwindow.h"
 #include "windows/lifecycle/formlifecyclemanager.h"
 #include "windows/lifecycle/lifecycleclock.h"
-#include "windows/lifecycle/programquit.h"
 
 #include "support/stderrcapture.h"
 

@@ -2,11 +2,11 @@
 #include "core/log/diagnosticlogwriter.h"
 #include "forms/fglform.h"
 #include "screen/dialog/launchanimation.h"
+#include "screen/placement/programwindowplacement.h"
+#include "screen/placement/runlinking.h"
 #include "screen/screenhandler.h"
 #include "widgets/mdimodequery.h"
 #include "windows/hosting/hostingwindow.h"
-#include "windows/placement/programwindowplacement.h"
-#include "windows/placement/runlinking.h"
 #include "windows/placement/toplevelplacement.h"
 #include "windows/placement/windowcontext.h"
 

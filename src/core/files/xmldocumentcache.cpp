@@ -1,4 +1,4 @@
-#include "screen/config/xmldocumentcache.h"
+#include "core/files/xmldocumentcache.h"
 
 #include <QFile>
 #include <QHash>

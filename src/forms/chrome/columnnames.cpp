@@ -1,6 +1,6 @@
-#include "screen/visibility/columnnames.h"
+#include "forms/chrome/columnnames.h"
 
-#include "screen/util/fieldnames.h"
+#include "core/text/fieldnames.h"
 #include "widgets/context/arraycolumndelegate.h"
 #include "widgets/fields/label.h"
 #include "widgets/fields/lineedit.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/graph/graphseries.h"
+#include "documents/diagram/graphseries.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,9 +1,9 @@
-#include "screen/visibility/fieldvisibility.h"
+#include "forms/chrome/fieldvisibility.h"
 
 #include "core/log/traceswitches.h"
+#include "core/text/fieldnames.h"
+#include "forms/chrome/columnnames.h"
 #include "forms/fglform.h"
-#include "screen/util/fieldnames.h"
-#include "screen/visibility/columnnames.h"
 #include "widgets/fields/combobox.h"
 #include "widgets/fields/label.h"
 #include "widgets/fields/lineedit.h"

@@ -1,13 +1,13 @@
-#include "windows/placement/programwindowplacement.h"
+#include "screen/placement/programwindowplacement.h"
 
 #include "forms/fglform.h"
+#include "screen/placement/hostingroute.h"
+#include "screen/placement/runlinking.h"
 #include "screen/screenhandler.h"
 #include "widgets/mdimodequery.h"
 #include "windows/containers/containermanager.h"
 #include "windows/containers/modulecontainer.h"
 #include "windows/hosting/hostingwindow.h"
-#include "windows/placement/hostingroute.h"
-#include "windows/placement/runlinking.h"
 #include "windows/placement/windowactivation.h"
 
 ProgramWindowPlacement &ProgramWindowPlacement::instance()

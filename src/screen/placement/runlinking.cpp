@@ -1,12 +1,12 @@
-#include "windows/placement/runlinking.h"
+#include "screen/placement/runlinking.h"
 
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
 #include "core/log/traceswitches.h"
 #include "forms/fglform.h"
 #include "screen/dialog/launchanimation.h"
+#include "screen/registry/programregistry.h"
 #include "screen/screenhandler.h"
-#include "shell/registry/programregistry.h"
 #include "windows/hosting/hostingwindow.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "dashboard/graph/graphview.h"
+#include "documents/diagram/graphview.h"
 
 #include "windows/theme/thememanager.h"
 

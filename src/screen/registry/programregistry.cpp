@@ -1,4 +1,4 @@
-#include "shell/registry/programregistry.h"
+#include "screen/registry/programregistry.h"
 
 #include "core/log/diagnosticlog.h"
 #include "forms/fglform.h"

@@ -1,4 +1,4 @@
-#include "screen/util/fieldnames.h"
+#include "core/text/fieldnames.h"
 
 namespace NYX {
 

@@ -1,4 +1,4 @@
-#include "widgets/menu/formcontextmenus.h"
+#include "forms/eventfilter/formcontextmenus.h"
 
 #include "forms/fglform.h"
 #include "widgets/actions/action.h"

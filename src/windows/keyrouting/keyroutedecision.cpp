@@ -1,4 +1,4 @@
-#include "shell/keyrouting/keyroutedecision.h"
+#include "windows/keyrouting/keyroutedecision.h"
 
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"

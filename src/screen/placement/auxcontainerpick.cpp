@@ -1,4 +1,4 @@
-#include "windows/placement/auxcontainerpick.h"
+#include "screen/placement/auxcontainerpick.h"
 
 #include "core/log/diagnosticlog.h"
 #include "forms/fglform.h"

@@ -1,11 +1,11 @@
-#include "windows/placement/hostingroute.h"
+#include "screen/placement/hostingroute.h"
 
 #include "core/log/diagnosticlog.h"
 #include "forms/fglform.h"
+#include "screen/placement/runlinking.h"
+#include "screen/registry/programregistry.h"
 #include "screen/screenhandler.h"
-#include "shell/registry/programregistry.h"
 #include "windows/hosting/hostingwindow.h"
-#include "windows/placement/runlinking.h"
 #include "windows/placement/windowactivation.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "windows/lifecycle/programquit.h"
+#include "screen/lifecycle/programquit.h"
 
 #include "forms/fglform.h"
 #include "screen/screenhandler.h"
