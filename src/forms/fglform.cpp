@@ -1,7 +1,5 @@
 #include "forms/fglform.h"
 
-#include "assist/autocomplete/autocompletemanager.h"
-#include "assist/splash/splashscreen.h"
 #include "core/log/functiontrace.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsgroupname.h"
@@ -17,6 +15,9 @@
 #include "forms/dragdrop/formdragdrop.h"
 #include "forms/eventfilter/formcontextmenus.h"
 #include "forms/eventfilter/formeventfilter.h"
+#include "forms/formapplication.h"
+#include "forms/formcontroller.h"
+#include "forms/formlifecycle.h"
 #include "forms/geometry/formgeometry.h"
 #include "forms/lookup/formfieldlookup.h"
 #include "forms/navigation/arraynavigator.h"
@@ -28,8 +29,6 @@
 #include "forms/styles/xml2style.h"
 #include "forms/valuecheck/formfieldcheck.h"
 #include "protocol/seams/guithreadcall.h"
-#include "screen/screenhandler.h"
-#include "shell/mainframe/mainframehooks.h"
 #include "widgets/actions/action.h"
 #include "widgets/actions/buttonofaction.h"
 #include "widgets/actions/toolbar.h"
@@ -51,8 +50,6 @@
 #include "widgets/screencontrollerinfo.h"
 #include "widgets/table/tableview.h"
 #include "widgets/validators/acceptgate.h"
-#include "windows/hosting/hostingwindow.h"
-#include "windows/lifecycle/formlifecyclemanager.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
 
@@ -226,7 +223,7 @@ FglForm::~FglForm()
     trace("~FglForm");
     // The tables are deleted after this form has become a plain widget, which no longer names their group.
     flushTableWidths();
-    FormLifecycleManager::instance()->notifyFormDestroyed(this);
+    FormLifecycle::notifyDestroyed(this);
     if (m_screenHandler) {
         if (m_dialog)
             QObject::disconnect(m_dialog, nullptr, m_screenHandler, nullptr);
@@ -357,19 +354,20 @@ QString FglForm::readFormName(QObject *form, int timeoutMs)
     return answered ? *result : QString();
 }
 
-ScreenHandler *FglForm::screenHandler() const
+FormController *FglForm::screenHandler() const
 {
-    return m_screenHandler.data();
+    return m_screenHandler ? m_formController : nullptr;
 }
 
-void FglForm::setScreenHandler(ScreenHandler *handler)
+void FglForm::setScreenHandler(FormController *handler)
 {
-    m_screenHandler = handler;
+    m_screenHandler = handler ? handler->controllerObject() : nullptr;
+    m_formController = handler;
 }
 
 const ScreenControllerInfo *FglForm::screenController() const
 {
-    return dynamic_cast<const ScreenControllerInfo *>(static_cast<const QObject *>(m_screenHandler.data()));
+    return screenHandler();
 }
 
 QString FglForm::settingsKey() const
@@ -619,13 +617,13 @@ void FglForm::contextMenuEvent(QContextMenuEvent *event)
 
 QString FglForm::menuIconForText(const QString &text) const
 {
-    const ScreenHandler *handler = m_screenHandler.data();
+    const FormController *handler = screenHandler();
     return handler ? handler->iconForText(text) : QString();
 }
 
 QString FglForm::menuShortcutForCommand(const QString &command) const
 {
-    const ScreenHandler *handler = m_screenHandler.data();
+    const FormController *handler = screenHandler();
     return handler ? handler->shortcutForCommand(command) : QString();
 }
 
@@ -786,7 +784,7 @@ void FglForm::wireLayoutWidgets()
                              SLOT(setLastCursor(int, int)));
             const QString autocomplete = lineEdit->property("autocomplete").toString();
             if (!autocomplete.isEmpty() && m_screenHandler)
-                AutocompleteManager::instance()->enableAutocomplete(lineEdit, autocomplete, m_screenHandler);
+                m_formController->enableAutocomplete(lineEdit, autocomplete);
         }
         if (auto *button = qobject_cast<Button *>(widget)) {
             connectIfPresent(button, SIGNAL(fieldEvent(Fgl::Event)), this, SLOT(fieldEvent(Fgl::Event)));
@@ -989,8 +987,7 @@ void FglForm::closeEvent(QCloseEvent *event)
     if (!isPlaceholder)
         writeSettingsLocal();
     if (!b_allowClose &&
-        !FormLifecycleManager::instance()->requestClose(this, FormLifecycleManager::UserRequestedXButton,
-                                                        "FglForm::closeEvent")) {
+        !FormLifecycle::requestClose(this, FormLifecycle::CloseButtonRequest, "FglForm::closeEvent")) {
         event->ignore();
         return;
     }
@@ -1001,8 +998,7 @@ void FglForm::closeEvent(QCloseEvent *event)
 void FglForm::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        FormLifecycleManager::instance()->requestClose(this, FormLifecycleManager::UserRequestedEscape,
-                                                       "FglForm::keyPressEvent/ESC");
+        FormLifecycle::requestClose(this, FormLifecycle::EscapeRequest, "FglForm::keyPressEvent/ESC");
         event->accept();
         return;
     }
@@ -1013,8 +1009,7 @@ void FglForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // The program's window is up: the login's splash has done its job.
-    if (SplashScreen *splash = SplashScreen::instance())
-        splash->finish();
+    NYX::FormApplication::programWindowShown();
     // After the show has settled: the user's field choices apply, the form grows to its content, and the
     // close guard counts from the moment the window is on the screen.
     QTimer::singleShot(0, this, [this] {
@@ -1028,7 +1023,7 @@ void FglForm::runShowStep()
     restoreDeferredTableSettings();
     applyVisibilityOverrides();
     refit();
-    FormLifecycleManager::instance()->notifyFormShown(this);
+    FormLifecycle::notifyShown(this);
 }
 
 void FglForm::moveEvent(QMoveEvent *event)
@@ -1060,12 +1055,12 @@ void FglForm::flushTableWidths()
 
 QWidget *FglForm::programPrompt() const
 {
-    return m_screenHandler ? m_screenHandler->prompt() : nullptr;
+    return m_screenHandler ? m_formController->prompt() : nullptr;
 }
 
 QWidget *FglForm::programCurrentForm() const
 {
-    return m_screenHandler ? m_screenHandler->currForm() : nullptr;
+    return m_screenHandler ? m_formController->currForm() : nullptr;
 }
 
 void FglForm::setStartMenu(const QDomDocument &doc)
@@ -1272,7 +1267,7 @@ void FglForm::actionTriggered()
         return;
 
     menuCommandSent = true;
-    if (ScreenHandler *handler = m_screenHandler.data())
+    if (FormController *handler = screenHandler())
         handler->setPulldownAnchor(buttonOfAction(action));
     fieldEvent(triggeredActionEvent(action->name(), currentEvents(), currentMode(),
                                     getWidgetColName(m_currentFocus.data())));
@@ -1283,9 +1278,7 @@ bool FglForm::handleGuiAction(Action *fAction)
     const QString name = fAction->name();
     const QList<Fgl::Event> *events = currentEvents();
     // The master menu of a company may not be left while module forms of that company are open.
-    FormLifecycleManager *lifecycle = FormLifecycleManager::instance();
-    const bool closeRefused =
-        isCloseActionName(name) && lifecycle->isMasterForm(this) && !lifecycle->isEndeAllowed(this);
+    const bool closeRefused = isCloseActionName(name) && FormLifecycle::keepsOpen(this);
     const GuiActionEffect effect = guiActionEffect(name, events, closeRefused);
     if (isCloseActionName(name) && effect != GuiActionEffect::CloseRefused &&
         effect != GuiActionEffect::ProgramHandles) {
@@ -1300,15 +1293,17 @@ bool FglForm::handleGuiAction(Action *fAction)
     case GuiActionEffect::ProgramHandles:
         return false;
     case GuiActionEffect::CloseRefused:
-        NYX::MainFrameHooks::setToastAnchor(this);
-        ScreenHandler::postToast(QString::fromUtf8(closeRefusedText), warningToastType, closeRefusedToastMs);
+        NYX::FormApplication::setToastAnchor(this);
+        NYX::FormApplication::postToast(QString::fromUtf8(closeRefusedText), warningToastType,
+                                        closeRefusedToastMs);
         return true;
     case GuiActionEffect::Accept:
         accept();
         return true;
     case GuiActionEffect::RequestClose:
-        lifecycle->requestClose(this, FormLifecycleManager::UserRequestedMenuButton,
-                                QStringLiteral("FglForm::handleGuiAction/%1").arg(name).toUtf8().constData());
+        FormLifecycle::requestClose(
+            this, FormLifecycle::CancelActionRequest,
+            QStringLiteral("FglForm::handleGuiAction/%1").arg(name).toUtf8().constData());
         return true;
     case GuiActionEffect::CopySelection:
         editcopy();
@@ -1340,8 +1335,8 @@ void FglForm::toolBarActionTriggered()
     if (item->objectName() == QLatin1String("accept"))
         accept();
     else if (item->objectName() == QLatin1String("cancel"))
-        FormLifecycleManager::instance()->requestClose(this, FormLifecycleManager::UserRequestedMenuButton,
-                                                       "FglForm::toolBarActionTriggered");
+        FormLifecycle::requestClose(this, FormLifecycle::CancelActionRequest,
+                                    "FglForm::toolBarActionTriggered");
 }
 
 // --- Registered events and the event queue ---------------------------------------------------------------
@@ -1468,8 +1463,7 @@ void FglForm::fieldEvent(Fgl::Event event, QWidget *widget)
     if (event.attribute == acceptAttribute)
         accept();
     else if (event.attribute == cancelAttribute)
-        FormLifecycleManager::instance()->requestClose(this, FormLifecycleManager::UserRequestedMenuButton,
-                                                       "FglForm::fieldEvent/cancel");
+        FormLifecycle::requestClose(this, FormLifecycle::CancelActionRequest, "FglForm::fieldEvent/cancel");
 }
 
 bool FglForm::addToQueue(Fgl::Event event)

@@ -45,7 +45,7 @@ class FormDragDrop;
 class FormEventFilter;
 class FormGeometry;
 class FormInputSwitch;
-class ScreenHandler;
+class FormController;
 class StatusBar;
 class TableView;
 class XML2Menu;
@@ -112,8 +112,8 @@ public:
     static QString readFormName(QObject *form, int timeoutMs = workerQueryTimeoutMs);
 
     // The owning screen controller (weak; null allowed and once it is gone).
-    ScreenHandler *screenHandler() const;
-    void setScreenHandler(ScreenHandler *handler);
+    FormController *screenHandler() const;
+    void setScreenHandler(FormController *handler);
 
     // --- FormWindowInfo --------------------------------------------------------------------------------
 
@@ -568,7 +568,8 @@ private:
     int formAreaIndex() const;
 
     QString m_formName;
-    QPointer<ScreenHandler> m_screenHandler;
+    QPointer<QObject> m_screenHandler;          // the controller object, for the controller's lifetime
+    FormController *m_formController = nullptr; // valid while m_screenHandler is set
     QPointer<QWidget> m_currentFocus;
     QPointer<QWidget> m_pendingFocus;
     Context *m_context = nullptr;

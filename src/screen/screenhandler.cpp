@@ -21,6 +21,7 @@
 #include "core/values/programenvironment.h"
 #include "dashboard/view/dashboardview.h"
 #include "forms/fglform.h"
+#include "forms/formapplication.h"
 #include "forms/styles/defaultstylesheet.h"
 #include "protocol/dispatch/frontcallreply.h"
 #include "protocol/seams/mainframelink.h"
@@ -538,12 +539,7 @@ ScreenHandler *ScreenHandler::findRunParentByChildPid(int childPid)
 
 void ScreenHandler::postToast(const QString &text, int type, int durationMs)
 {
-    IMainFrameLink *link = MainFrameLink::get();
-    QObject *mainFrame = link ? link->mainFrameObject() : nullptr;
-    if (!mainFrame)
-        return;
-    QMetaObject::invokeMethod(mainFrame, "showToast", Qt::QueuedConnection, Q_ARG(QString, text),
-                              Q_ARG(int, type), Q_ARG(int, durationMs));
+    NYX::FormApplication::postToast(text, type, durationMs);
 }
 
 ConfigDocumentForm *ScreenHandler::currentConfigForm() const

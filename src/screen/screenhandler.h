@@ -1,6 +1,10 @@
 #pragma once
 
+#include "assist/assistcontroller.h"
+#include "dashboard/dashboardcontroller.h"
 #include "dashboard/view/dashboardtilefeeder.h"
+#include "documents/documentcontroller.h"
+#include "forms/formcontroller.h"
 #include "protocol/seams/editorclosedflag.h"
 #include "screen/arrays/recorddelegatecache.h"
 #include "screen/config/configdocumenthost.h"
@@ -13,7 +17,7 @@
 #include "screen/typeahead/typeaheadreplay.h"
 #include "widgets/context/dialogcontexts.h"
 #include "widgets/context/eventregistrar.h"
-#include "widgets/screencontrollerinfo.h"
+#include "windows/windowcontroller.h"
 
 #include <QDomDocument>
 #include <QList>
@@ -36,6 +40,7 @@ class DashboardView;
 class FglForm;
 class ProgramDocuments;
 class QKeySequence;
+class QLineEdit;
 class QTimer;
 
 // The screen controller of one 4GL program process. The main window creates it for every new program
@@ -50,7 +55,12 @@ class QTimer;
 //
 // Replies leave through the signal fglFormResponse, or, on an SSH tunnel, by a direct call of the
 // fglFormResponse method of the connection's protocol handler (the direct reply target).
-class ScreenHandler : public QObject, public ScreenControllerInfo, public ConfigDocumentHost
+class ScreenHandler : public QObject,
+                      public AssistController,
+                      public DocumentController,
+                      public DashboardController,
+                      public WindowController,
+                      public ConfigDocumentHost
 {
     Q_OBJECT
 
@@ -72,8 +82,8 @@ public:
 
     // The program id (the envelope's ID the controller was created with; every reply carries it as
     // ENVELOPEID) and the program's process id (the envelope's PID); set once, right after construction.
-    int id() const { return m_id; }
-    int pid() const { return m_pid; }
+    int id() const override { return m_id; }
+    int pid() const override { return m_pid; }
     void setIdentity(int id, int pid);
 
     // The connection's protocol handler on an SSH tunnel, else null (set by the protocol engine).
@@ -81,8 +91,8 @@ public:
     Q_INVOKABLE void setDirectReplyTarget(QObject *target) { m_directReplyTarget = target; }
 
     // Company and database of the program, readable by the protocol layer through ScreenController.
-    Q_INVOKABLE QString programName() const { return programm_name; }
-    Q_INVOKABLE QString firma() const;
+    Q_INVOKABLE QString programName() const override { return programm_name; }
+    Q_INVOKABLE QString firma() const override;
     Q_INVOKABLE QString database() const;
 
     // The window count minus 1 (both the same; -1 before the first window). The protocol worker reads them
@@ -99,10 +109,10 @@ public:
     // "firma" and "db"; false while there is none), and the removal of a tile (the view's
     // removeWidgetByName). All called directly on the GUI thread.
     Q_INVOKABLE QString currentFormName() const;
-    Q_INVOKABLE bool dashboardMatches(const QString &firma, const QString &db) const;
+    Q_INVOKABLE bool dashboardMatches(const QString &firma, const QString &db) const override;
     Q_INVOKABLE void removeDashboardTile(const QString &name);
     // The program's dashboard view, null while it has none.
-    DashboardView *dashboard() const;
+    DashboardView *dashboard() const override;
     // Makes the view the program's dashboard; the tiles that waited for it follow.
     void setDashboard(DashboardView *view);
     void flushPendingDashboardItems();
@@ -122,23 +132,36 @@ public:
     // worker's "ui.nyx.openeditor"; null while no editor was opened.
     Q_INVOKABLE EditorClosedFlag htmlEditorClosedFlag() const { return m_htmlEditorClosed; }
 
+    // FormController
+    QObject *controllerObject() override { return this; }
+    void enableAutocomplete(QLineEdit *field, const QString &tableName) override;
+    // DocumentController
+    void clearTypeAhead() override { m_typeAhead.buffer().clear(); }
+    // WindowController
+    WindowController *runParentController() const override { return runParent.data(); }
+    WindowController *originParentController() const override { return containerParentFallback.data(); }
+    int runParentRunMode() const override { return m_runParentMode; }
+    bool runParentGuessed() const override { return runParentFromActiveOrigin; }
+    int runChildPid() const override { return p_pid_p; }
+    bool runInProgress() const override { return b_runinfo; }
+    bool isMasterMenu() const override;
     // ScreenControllerInfo
     QString company() const override;
     QString moduleContext() const override;
     // The company of the program's window context (SETCONTEXT, the window command's company).
-    QString companyId() const;
+    QString companyId() const override;
     QString contextType() const;
 
     // --- Windows (GUI thread) ----------------------------------------------------------------------
 
     // The program's current window, null once it is gone. currForm is any widget the controller was
     // given as current (the registry reads only its window); currentForm the same as a form.
-    QWidget *currForm() const { return m_currentForm.data(); }
+    QWidget *currForm() const override { return m_currentForm.data(); }
     FglForm *currentForm() const;
     // Makes the widget the current window and appends it to the windows when it is not there yet.
     void setCurrForm(QWidget *form);
     // The program's windows in creation order, the placeholder included; windows gone are skipped.
-    QList<FglForm *> forms() const;
+    QList<FglForm *> forms() const override;
     FglForm *placeholderForm() const;
     int windowCount() const override { return m_windowCount; }
 
@@ -148,15 +171,15 @@ public:
     bool currentWindowIsDummy() const;
 
     // The program's open prompt, or null.
-    QWidget *prompt() const { return m_prompt.data(); }
+    QWidget *prompt() const override { return m_prompt.data(); }
     void setPrompt(QWidget *prompt) { m_prompt = prompt; }
 
     // The form layouts the program registered, by form name.
     const RegisteredForms &registeredForms() const { return m_registeredForms; }
     CommandTables *commandTables() const { return m_commandTables; }
     // The command-icon and shortcut lookups of the menus and the main window's key filter.
-    QString iconForText(const QString &text) const;
-    QString shortcutForCommand(const QString &command) const;
+    QString iconForText(const QString &text) const override;
+    QString shortcutForCommand(const QString &command) const override;
     QString commandForKeySequence(const QKeySequence &sequence) const;
     // The flag setMenuEnabled stored last.
     bool isMenuEnabled() const { return m_menuEnabled; }
@@ -164,7 +187,7 @@ public:
 
     // The button whose action the user triggered last on any form of the program: the next pulldown is
     // placed beside it (takePulldownAnchor hands it over and clears it).
-    void setPulldownAnchor(QWidget *button) { m_pulldownAnchor = button; }
+    void setPulldownAnchor(QWidget *button) override { m_pulldownAnchor = button; }
     QWidget *pulldownAnchor() const { return m_pulldownAnchor.data(); }
     QWidget *takePulldownAnchor()
     {
@@ -174,7 +197,7 @@ public:
     }
 
     // The current dialog context (the last of the list), null when none.
-    Context *getCurrentContext() const;
+    Context *getCurrentContext() const override;
     // The dialog context at the index, creating contexts until it exists; freeContext removes and
     // deletes one and makes the last remaining one current on the form.
     Context *getContext(int index);
@@ -304,7 +327,7 @@ public Q_SLOTS:
     void processResponse();
     void batchEventConsumed();
     void sendDirect(const QString &cmd);
-    void sendBackgroundRequest(const QString &text);
+    void sendBackgroundRequest(const QString &text) override;
     void sendBeforeEvents();
     void startProtocolTimer();
     void stopProtocolTimer();

@@ -7,11 +7,11 @@
 #include "assist/ai/aigatewayclient.h"
 #include "assist/ai/aipagecolours.h"
 #include "assist/ai/airequestid.h"
+#include "assist/assistcontroller.h"
 #include "assist/helpchat/hilfechatclient.h"
 #include "documents/browser/webviewclip.h"
 #include "protocol/background/backgroundclient.h"
 #include "protocol/seams/screenhandlerlist.h"
-#include "screen/screenhandler.h"
 #include "windows/theme/thememanager.h"
 
 #include <QColor>
@@ -195,7 +195,7 @@ void AiAssistantPanel::dispatchPageCommand(const QJsonObject &command)
 void AiAssistantPanel::setContextSource(QObject *screenHandler)
 {
     m_contextSource = screenHandler;
-    QJsonObject context = buildAiContext(qobject_cast<ScreenHandler *>(screenHandler), newAiRequestId());
+    QJsonObject context = buildAiContext(assistController(screenHandler), newAiRequestId());
     context.insert(QStringLiteral("actions"), quickActions());
     if (m_pageLoaded)
         runScript("aiSetContext", context);
@@ -203,11 +203,11 @@ void AiAssistantPanel::setContextSource(QObject *screenHandler)
         m_pendingContext = context;
 }
 
-ScreenHandler *AiAssistantPanel::workingController() const
+AssistController *AiAssistantPanel::workingController() const
 {
-    if (auto *source = qobject_cast<ScreenHandler *>(m_contextSource.data()))
+    if (AssistController *source = assistController(m_contextSource.data()))
         return source;
-    return qobject_cast<ScreenHandler *>(ScreenHandlerList::last());
+    return assistController(ScreenHandlerList::last());
 }
 
 void AiAssistantPanel::handleToolCommand(const QJsonObject &command)
@@ -215,7 +215,7 @@ void AiAssistantPanel::handleToolCommand(const QJsonObject &command)
     const QString tool = command.value(QLatin1String("tool")).toString();
     const QString arg = command.value(QLatin1String("arg")).toString().trimmed();
     if (tool == QLatin1String("ai.briefing")) {
-        if (ScreenHandler *controller = workingController())
+        if (AssistController *controller = workingController())
             requestBriefing(controller);
         else
             showError(QString::fromUtf8(noSessionText));
@@ -226,7 +226,7 @@ void AiAssistantPanel::handleToolCommand(const QJsonObject &command)
     if (tool == QLatin1String("customer.get")) {
         objectType = QStringLiteral("customer");
         const QJsonObject sourceContext =
-            buildAiContext(qobject_cast<ScreenHandler *>(m_contextSource.data()), QStringLiteral("x"));
+            buildAiContext(assistController(m_contextSource.data()), QStringLiteral("x"));
         objectKey = sourceContext.value(QLatin1String("object_keys"))
                         .toObject()
                         .value(QLatin1String("nr_kunde"))
@@ -238,12 +238,12 @@ void AiAssistantPanel::handleToolCommand(const QJsonObject &command)
             return;
         }
     }
-    ScreenHandler *controller = workingController();
+    AssistController *controller = workingController();
     if (!controller) {
         showError(QString::fromUtf8(noSessionText));
         return;
     }
-    BackgroundClient::instance()->setScreenHandler(controller);
+    BackgroundClient::instance()->setScreenHandler(controller->controllerObject());
     setBusy(QString());
     m_toolClient->dispatch(tool, objectType, objectKey, controllerCompany(controller), controller->database(),
                            newAiRequestId());
@@ -259,7 +259,7 @@ void AiAssistantPanel::handleQuestion(const QJsonObject &command)
     const QString text = command.value(QLatin1String("text")).toString().trimmed();
     if (text.isEmpty())
         return;
-    ScreenHandler *controller = workingController();
+    AssistController *controller = workingController();
     if (!controller) {
         showError(QString::fromUtf8(noSessionText));
         return;
@@ -269,9 +269,9 @@ void AiAssistantPanel::handleQuestion(const QJsonObject &command)
     m_gatewayRequest = m_gatewayClient->ask(context, text);
 }
 
-void AiAssistantPanel::requestBriefing(ScreenHandler *controller)
+void AiAssistantPanel::requestBriefing(AssistController *controller)
 {
-    m_contextSource = controller;
+    m_contextSource = controller ? controller->controllerObject() : nullptr;
     m_pendingBriefing.clear();
     m_briefingResults = {};
     m_briefingContext = buildAiContext(controller, newAiRequestId());
@@ -283,7 +283,7 @@ void AiAssistantPanel::requestBriefing(ScreenHandler *controller)
         showError(QString::fromUtf8(noCustomerInFormText));
         return;
     }
-    BackgroundClient::instance()->setScreenHandler(controller);
+    BackgroundClient::instance()->setScreenHandler(controller->controllerObject());
     setBusy(QString::fromUtf8(collectingText));
     const QString requestId = newAiRequestId();
     m_pendingBriefing.insert(requestId);

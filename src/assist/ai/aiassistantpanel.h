@@ -11,7 +11,7 @@ class AiClient;
 class AiGatewayClient;
 class HilfeChatClient;
 class QWebEngineView;
-class ScreenHandler;
+class AssistController;
 
 // The assistant side panel: the assistant page in a web view, joined to the program it serves. The panel
 // calls the page's functions with the context, the theme, busy states and answers; the page hands back
@@ -41,7 +41,7 @@ public:
     void resetHelpChat();
 
     // Fetches the form's customer and has the gateway write an analysis of it.
-    void requestBriefing(ScreenHandler *controller);
+    void requestBriefing(AssistController *controller);
 
     QWebEngineView *view() const { return m_view; }
     bool isPageLoaded() const { return m_pageLoaded; }
@@ -78,7 +78,7 @@ private:
     void handleHelpCommand(const QJsonObject &command);
     void onHelpProgress(int token, const QString &message);
     bool isCurrentGatewayRequest(int number) const;
-    ScreenHandler *workingController() const;
+    AssistController *workingController() const;
 
     QWebEngineView *m_view = nullptr;
     QPointer<QObject> m_contextSource;

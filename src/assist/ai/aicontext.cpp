@@ -1,9 +1,9 @@
 #include "assist/ai/aicontext.h"
 
+#include "assist/assistcontroller.h"
 #include "core/build/buildversion.h"
 #include "forms/fglform.h"
-#include "screen/screenhandler.h"
-#include "shell/mainframe/mainframe.h"
+#include "protocol/seams/mainframelink.h"
 #include "widgets/fields/fieldvalues.h"
 #include "widgets/fields/lineedit.h"
 
@@ -31,7 +31,7 @@ QString customerNumberOf(const FglForm *form)
 
 } // namespace
 
-QString controllerCompany(const ScreenHandler *controller)
+QString controllerCompany(const AssistController *controller)
 {
     if (!controller)
         return {};
@@ -39,14 +39,13 @@ QString controllerCompany(const ScreenHandler *controller)
     return firma.isEmpty() ? controller->companyId() : firma;
 }
 
-QJsonObject buildAiContext(const ScreenHandler *controller, const QString &requestId)
+QJsonObject buildAiContext(const AssistController *controller, const QString &requestId)
 {
     QJsonObject context{{QStringLiteral("schema_version"), schemaVersion},
                         {QStringLiteral("request_id"), requestId},
                         {QStringLiteral("database"), controller ? controller->database() : QString()},
                         {QStringLiteral("firma"), controllerCompany(controller)}};
-    const MainFrame *mainFrame = MainFrame::instance();
-    context.insert(QStringLiteral("user_id"), mainFrame ? mainFrame->userName() : QString());
+    context.insert(QStringLiteral("user_id"), MainFrameLink::userName());
     context.insert(QStringLiteral("nyx_version"), QLatin1String(NYX::clientVersion));
     context.insert(QStringLiteral("object_type"), QString());
     context.insert(QStringLiteral("object_keys"), QJsonObject());
@@ -68,7 +67,7 @@ QJsonObject buildAiContext(const ScreenHandler *controller, const QString &reque
     return context;
 }
 
-QJsonObject buildHelpContext(const ScreenHandler *controller, const QString &lang, const QString &helpId,
+QJsonObject buildHelpContext(const AssistController *controller, const QString &lang, const QString &helpId,
                              const QString &address, bool documentMode)
 {
     QJsonObject context{{QStringLiteral("lang"), lang},

@@ -1,8 +1,8 @@
 #include "assist/autocomplete/autocompletemanager.h"
 
+#include "assist/assistcontroller.h"
 #include "assist/autocomplete/autocompletepopup.h"
 #include "assist/overlay/guithreadobject.h"
-#include "screen/screenhandler.h"
 
 #include <QDebug>
 #include <QLineEdit>
@@ -24,7 +24,7 @@ AutocompleteManager::~AutocompleteManager()
 }
 
 void AutocompleteManager::enableAutocomplete(QLineEdit *field, const QString &tableName,
-                                             ScreenHandler *screenHandler)
+                                             AssistController *screenHandler)
 {
     if (!field || tableName.isEmpty() || !screenHandler) {
         qWarning() << "AutocompleteManager: Invalid parameters for enableAutocomplete";

@@ -6,7 +6,7 @@
 
 class AutocompletePopup;
 class QLineEdit;
-class ScreenHandler;
+class AssistController;
 
 // Field autocompletion of the forms: the layout wiring of a form hands every line-edit field that names a
 // table to the single instance, which gives the field its own popup. A chosen record puts its id and text
@@ -21,7 +21,7 @@ public:
 
     // Gives the field a popup for the table; a warning without field, table name or screen controller, a
     // debug line when the field has one already.
-    void enableAutocomplete(QLineEdit *field, const QString &tableName, ScreenHandler *screenHandler);
+    void enableAutocomplete(QLineEdit *field, const QString &tableName, AssistController *screenHandler);
 
     // The field's popup, or null.
     AutocompletePopup *popupFor(const QObject *field) const;

@@ -1,8 +1,8 @@
 #include "assist/autocomplete/autocompletepopup.h"
 
+#include "assist/assistcontroller.h"
 #include "core/log/traceswitches.h"
 #include "protocol/background/backgroundclient.h"
-#include "screen/screenhandler.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -92,7 +92,7 @@ void AutocompletePopup::applyStyle()
 }
 
 void AutocompletePopup::attachToField(QLineEdit *field, const QString &tableName,
-                                      ScreenHandler *screenHandler)
+                                      AssistController *screenHandler)
 {
     detachFromField();
     if (!field || !screenHandler) {
@@ -409,15 +409,10 @@ void AutocompletePopup::hideEvent(QHideEvent *event)
 
 AutocompletePopup *AutocompletePopup::visiblePopup()
 {
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *popup = qobject_cast<AutocompletePopup *>(window); popup && popup->isVisible())
-            return popup;
-    }
-    return nullptr;
+    return qobject_cast<AutocompletePopup *>(SuggestionPopup::visiblePopup());
 }
 
 bool AutocompletePopup::choosesInList(int key)
 {
-    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter ||
-           key == Qt::Key_Escape;
+    return SuggestionPopup::choosesInList(key);
 }

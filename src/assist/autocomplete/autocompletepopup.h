@@ -1,6 +1,8 @@
 #pragma once
 
 #include "assist/autocomplete/autocompleteitem.h"
+#include "forms/eventfilter/suggestionpopup.h"
+#include "widgets/controllerpointer.h"
 
 #include <QFrame>
 #include <QJsonObject>
@@ -12,7 +14,7 @@ class QListWidget;
 class QListWidgetItem;
 class QTimer;
 class QVBoxLayout;
-class ScreenHandler;
+class AssistController;
 
 // The proposals under one field: 300 ms after the user stops typing (two characters at least) the text
 // goes to the 4GL program as a background request "autocomplete" for the popup's table, and the records of
@@ -21,7 +23,7 @@ class ScreenHandler;
 // Enter, Escape, Tab) reach it through its event filter on the field, or from the form's event filter.
 // Choosing a record writes its text into the field and emits itemSelected. Typed text reaches the log only
 // with the key trace (NYX_KEYTRACE). GUI thread.
-class AutocompletePopup : public QFrame
+class AutocompletePopup : public QFrame, public SuggestionPopup
 {
     Q_OBJECT
 
@@ -37,7 +39,7 @@ public:
     explicit AutocompletePopup(QWidget *parent = nullptr);
     ~AutocompletePopup() override;
 
-    void attachToField(QLineEdit *field, const QString &tableName, ScreenHandler *screenHandler);
+    void attachToField(QLineEdit *field, const QString &tableName, AssistController *screenHandler);
     void detachFromField();
 
     QString tableName() const { return m_tableName; }
@@ -82,7 +84,7 @@ private:
     QLabel *m_label = nullptr;
     QListWidget *m_list = nullptr;
     QPointer<QLineEdit> m_field;
-    QPointer<ScreenHandler> m_screenHandler;
+    ControllerPointer<AssistController> m_screenHandler;
     QString m_tableName;
     QString m_pendingRequestId;
     QString m_lastSearchText;

@@ -1,9 +1,9 @@
 #include "assist/navigator/windownavigator.h"
 
+#include "assist/assistcontroller.h"
 #include "assist/navigator/windowarea.h"
 #include "forms/fglform.h"
 #include "protocol/seams/screenhandlerlist.h"
-#include "screen/screenhandler.h"
 #include "windows/theme/colorroles.h"
 
 #include <QLabel>
@@ -159,7 +159,7 @@ void WindowNavigator::refresh()
 
     QSet<QWidget *> seen;
     for (const ScreenHandlerList::Entry &entry : ScreenHandlerList::entries()) {
-        auto *handler = qobject_cast<ScreenHandler *>(entry.controller.data());
+        AssistController *handler = assistController(entry.controller.data());
         if (!handler)
             continue;
         for (FglForm *window : handler->forms()) {
@@ -178,7 +178,7 @@ void WindowNavigator::refresh()
             QTreeWidgetItem *group = groupItem(groupName, colour);
             auto *item = new QTreeWidgetItem(QStringList{entryText(window)});
             item->setData(0, Qt::UserRole, objectData(window));
-            item->setData(0, Qt::UserRole + 1, objectData(handler));
+            item->setData(0, Qt::UserRole + 1, objectData(entry.controller.data()));
             item->setToolTip(0, tr("Click to activate, double-click to close"));
             group->addChild(item);
             group->setExpanded(true);

@@ -1,5 +1,6 @@
 #include "assist/splash/splashscreen.h"
 
+#include "forms/formapplication.h"
 #include "windows/theme/themeflag.h"
 
 #include <QApplication>
@@ -91,6 +92,11 @@ SplashScreen::SplashScreen(QWidget *parent)
     if (s_current)
         s_current->finish();
     s_current = this;
+    // The program's first window ends the current splash.
+    NYX::FormApplication::setProgramWindowShownHandler([] {
+        if (SplashScreen *splash = SplashScreen::instance())
+            splash->finish();
+    });
 }
 
 SplashScreen::~SplashScreen()

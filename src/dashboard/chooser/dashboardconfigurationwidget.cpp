@@ -1,9 +1,9 @@
 #include "dashboard/chooser/dashboardconfigurationwidget.h"
 
+#include "dashboard/dashboardcontroller.h"
 #include "dashboard/view/dashboardrequests.h"
 #include "dashboard/view/dashboardview.h"
 #include "protocol/seams/screenhandlerlist.h"
-#include "screen/screenhandler.h"
 #include "windows/styling/buttonkind.h"
 #include "windows/styling/buttonstylesheet.h"
 #include "windows/styling/svgrenderer.h"
@@ -162,7 +162,7 @@ QObject *DashboardConfigurationWidget::matchingController(QObject **view) const
 {
     const QList<ScreenHandlerList::Entry> entries = ScreenHandlerList::entries();
     for (const ScreenHandlerList::Entry &entry : entries) {
-        auto *handler = qobject_cast<ScreenHandler *>(entry.controller.data());
+        auto *handler = dynamic_cast<DashboardController *>(entry.controller.data());
         auto *dashboard = handler ? qobject_cast<DashboardView *>(handler->dashboard()) : nullptr;
         if (!dashboard)
             continue;
@@ -172,7 +172,7 @@ QObject *DashboardConfigurationWidget::matchingController(QObject **view) const
                                (dashboard->firma() == m_firma && dashboard->db() == m_db)));
         if (matches) {
             *view = dashboard;
-            return handler;
+            return entry.controller.data();
         }
     }
     return nullptr;

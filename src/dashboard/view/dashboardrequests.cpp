@@ -1,9 +1,9 @@
 #include "dashboard/view/dashboardrequests.h"
 
-#include "protocol/background/backgroundclient.h"
+#include "dashboard/dashboardcontroller.h"
 #include "dashboard/view/dashboardview.h"
+#include "protocol/background/backgroundclient.h"
 #include "protocol/seams/screenhandlerlist.h"
-#include "screen/screenhandler.h"
 
 #include <QDateTime>
 #include <QMetaObject>
@@ -37,7 +37,7 @@ QObject *owner(const QObject *view)
         return nullptr;
     const QList<ScreenHandlerList::Entry> entries = ScreenHandlerList::entries();
     for (const ScreenHandlerList::Entry &entry : entries) {
-        const auto *handler = qobject_cast<const ScreenHandler *>(entry.controller.data());
+        const auto *handler = dynamic_cast<const DashboardController *>(entry.controller.data());
         if (handler && static_cast<const QObject *>(handler->dashboard()) == view)
             return entry.controller.data();
     }

@@ -4,7 +4,7 @@
 #include "dashboard/tiles/dashboarditem.h"
 #include "dashboard/view/dashboardrequests.h"
 #include "dashboard/view/dashboardview.h"
-#include "shell/mainframe/mainframe.h"
+#include "protocol/seams/mainframelink.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -280,10 +280,9 @@ void DashboardScene::sendOrderUpdate()
         if (const DashboardItem *tile = tileOf(m_tiles.at(i)))
             order.append(QJsonObject{{QStringLiteral("widget"), tile->objectName()}, {QStringLiteral("order"), i + 1}});
     }
-    const MainFrame *frame = MainFrame::instance();
     QJsonObject params{{QStringLiteral("firma"), owner->firma()},
                        {QStringLiteral("db"), owner->db()},
-                       {QStringLiteral("user"), frame ? frame->loginUser() : QString()},
+                       {QStringLiteral("user"), MainFrameLink::userName()},
                        {QStringLiteral("action"), QStringLiteral("REORDER")},
                        {QStringLiteral("order"), order}};
     qDebug() << "DashboardScene: Sending order update";

@@ -1,11 +1,11 @@
 #include "dashboard/view/dashboardview.h"
 
+#include "dashboard/dashboardcontroller.h"
 #include "dashboard/settings/dashboardsettings.h"
 #include "dashboard/tiles/dashboarditem.h"
 #include "dashboard/view/dashboardrequests.h"
 #include "dashboard/view/dashboardscene.h"
 #include "protocol/background/backgroundclient.h"
-#include "screen/screenhandler.h"
 #include "windows/theme/colorroles.h"
 
 #include <QApplication>
@@ -260,7 +260,7 @@ bool DashboardView::acceptsUpdateFrom(QObject *controller) const
         return true;
     if (DashboardRequests::owner(this) == controller)
         return true;
-    const auto *handler = qobject_cast<const ScreenHandler *>(controller);
+    const auto *handler = dynamic_cast<const DashboardController *>(controller);
     return handler && handler->dashboardMatches(m_firma, m_db);
 }
 

@@ -1,8 +1,8 @@
 #include "documents/browser/webbrowser.h"
 
-#include "assist/helpchat/hilfechatclient.h"
 #include "core/log/functiontrace.h"
 #include "documents/browser/browserwindowhelpers.h"
+#include "documents/browser/helpbaseurl.h"
 #include "documents/browser/mywebbrowser.h"
 #include "documents/browser/webviewclip.h"
 #include "documents/text/pagetextdecoding.h"
@@ -298,7 +298,7 @@ void WebBrowser::finishLoading(bool ok)
     if (!m_view)
         return;
     const QUrl url = m_view->url();
-    const QString helpBase = HilfeChatClient::baseUrl();
+    const QString helpBase = NYX::HelpBaseUrl::current();
     const bool localOrHelp = takesDarkStyle(url, helpBase);
     QWebEnginePage *page = m_view->page();
     page->runJavaScript(styleScript(m_dark && localOrHelp));

@@ -3,6 +3,7 @@
 #include "core/geometry/windowgeometry.h"
 #include "core/settings/localsettings.h"
 #include "core/text/textcleaning.h"
+#include "documents/documentcontroller.h"
 #include "documents/editor/savechangesquestion.h"
 #include "documents/editor/texteditor.h"
 #include "documents/editor/texthighlighting.h"
@@ -11,7 +12,6 @@
 #include "documents/util/subwindowclose.h"
 #include "protocol/dispatch/exchangefolder.h"
 #include "protocol/seams/mainframelink.h"
-#include "screen/screenhandler.h"
 #include "widgets/actions/action.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/dialogs/filedialogs.h"
@@ -56,7 +56,7 @@ QWidget *mainWindowWidget()
 
 } // namespace
 
-TextEditorWidget::TextEditorWidget(ScreenHandler *screenHandler, QWidget *parent)
+TextEditorWidget::TextEditorWidget(DocumentController *screenHandler, QWidget *parent)
     : QMainWindow(parent)
     , m_editor(new TextEditor)
     , m_screenHandler(screenHandler)
@@ -355,7 +355,7 @@ void TextEditorWidget::sendCloseReply()
 {
     QPointer<QWidget> programWindow;
     if (m_screenHandler) {
-        m_screenHandler->typeAhead().buffer().clear();
+        m_screenHandler->clearTypeAhead();
         if (QWidget *form = m_screenHandler->currForm())
             programWindow = form->window();
         m_screenHandler->sendBackgroundRequest(closeReply());

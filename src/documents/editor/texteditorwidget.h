@@ -1,10 +1,12 @@
 #pragma once
 
+#include "widgets/controllerpointer.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
 class QToolBar;
-class ScreenHandler;
+class DocumentController;
 class TextEditor;
 
 // The plain-text editor window a 4GL program opens on a file it placed in the exchange folder. The user
@@ -21,7 +23,7 @@ public:
     static constexpr int focusDelayMs = 10;
     static constexpr int repaintDelayMs = 50;
 
-    explicit TextEditorWidget(ScreenHandler *screenHandler, QWidget *parent = nullptr);
+    explicit TextEditorWidget(DocumentController *screenHandler, QWidget *parent = nullptr);
 
     // The close reply of the window.
     static QString closeReply();
@@ -85,5 +87,5 @@ private:
     QString m_searchText;
     int m_discardChanges = 0;
     bool m_convertCodePage = false;
-    QPointer<ScreenHandler> m_screenHandler;
+    ControllerPointer<DocumentController> m_screenHandler;
 };

@@ -1,12 +1,12 @@
 #include "documents/help/markdowneditor.h"
 
+#include "documents/documentcontroller.h"
 #include "documents/text/helpfrontmatter.h"
 #include "documents/text/helppage.h"
 #include "documents/text/markdownconversion.h"
 #include "documents/text/markdownhighlighter.h"
 #include "documents/util/subwindowclose.h"
 #include "protocol/dispatch/exchangefolder.h"
-#include "screen/screenhandler.h"
 #include "windows/styling/tintedicons.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
@@ -186,7 +186,7 @@ void MarkdownEditor::applyStyles()
                                  .arg(panel, toolButton, text, border, toolHover));
 }
 
-void MarkdownEditor::setScreenHandler(ScreenHandler *screenHandler)
+void MarkdownEditor::setScreenHandler(DocumentController *screenHandler)
 {
     m_screenHandler = screenHandler;
 }
@@ -337,7 +337,8 @@ void MarkdownEditor::saveFile()
     const QString markdown = NYX::buildHelpPageFile(header, source);
     const QString html = helpPage(source);
     const QString htmlPath = NYX::helpHtmlPath(m_filePath);
-    std::fprintf(stderr, ">>> saveFile: m_screenHandler = %p\n", static_cast<void *>(m_screenHandler.data()));
+    std::fprintf(stderr, ">>> saveFile: m_screenHandler = %p\n",
+                 static_cast<void *>(m_screenHandler.object()));
     std::fprintf(stderr, ">>> saveFile: m_filePath = %s\n", m_filePath.toUtf8().constData());
     std::fflush(stderr);
     saveFileRemote(markdown, html, htmlPath);

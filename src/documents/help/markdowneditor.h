@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/controllerpointer.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -11,7 +13,7 @@ class QSplitter;
 class QTextBrowser;
 class QTimer;
 class QToolBar;
-class ScreenHandler;
+class DocumentController;
 
 namespace NYX {
 class MarkdownHighlighter;
@@ -29,7 +31,7 @@ public:
 
     explicit MarkdownEditor(QWidget *parent = nullptr);
 
-    void setScreenHandler(ScreenHandler *screenHandler);
+    void setScreenHandler(DocumentController *screenHandler);
     void openHelp(const QString &language, const QString &helpId, const QString &title, const QString &kind);
 
     bool isModified() const { return m_modified; }
@@ -96,5 +98,5 @@ private:
     QString m_localPath;
     bool m_modified = false;
     bool m_closeConfirmed = false;
-    QPointer<ScreenHandler> m_screenHandler;
+    ControllerPointer<DocumentController> m_screenHandler;
 };

@@ -1,10 +1,8 @@
 #include "forms/builder/arrayviews.h"
 
-#include "dashboard/chart/kpigraphwidget.h"
-#include "dashboard/gantt/ganttwidget.h"
-#include "dashboard/olap/olapwidget.h"
 #include "widgets/table/tableview.h"
 
+#include <QDebug>
 #include <QVariant>
 
 namespace {
@@ -24,13 +22,26 @@ QWidget *tagView(QWidget *view, const char *name, TableView *table)
     return view;
 }
 
+ArrayViews::Makers &makers()
+{
+    static ArrayViews::Makers installed;
+    return installed;
+}
+
+QWidget *unmade(const char *name, QWidget *form)
+{
+    qWarning("ArrayViews: no maker of %s views installed", name);
+    return new QWidget(form);
+}
+
 } // namespace
 
 namespace ArrayViews {
 
 QWidget *createOlapView(TableView *table, QWidget *form)
 {
-    QWidget *view = tagView(new OlapWidget(table, form), olapViewName, table);
+    const auto &make = makers().olap;
+    QWidget *view = tagView(make ? make(table, form) : unmade(olapViewName, form), olapViewName, table);
     table->setParent(view);
     table->hide();
     return view;
@@ -38,12 +49,15 @@ QWidget *createOlapView(TableView *table, QWidget *form)
 
 QWidget *createGanttView(TableView *table, QWidget *form)
 {
-    return tagView(new GanttWidget(table, form), ganttViewName, table);
+    const auto &make = makers().gantt;
+    return tagView(make ? make(table, form) : unmade(ganttViewName, form), ganttViewName, table);
 }
 
 QWidget *createKpiChartView(TableView *table, const QString &kind, QWidget *form)
 {
-    QWidget *view = tagView(new KpiGraphWidget(table, kind, form), kpiChartViewName, table);
+    const auto &make = makers().kpiChart;
+    QWidget *view =
+        tagView(make ? make(table, kind, form) : unmade(kpiChartViewName, form), kpiChartViewName, table);
     view->setProperty("chartKind", kind);
     table->setParent(view);
     table->hide();
@@ -56,6 +70,11 @@ bool isStretchingView(const QWidget *widget)
         return false;
     const QString name = widget->property(viewKindProperty).toString();
     return name == QLatin1String(olapViewName) || name == QLatin1String(ganttViewName);
+}
+
+void setMakers(Makers installed)
+{
+    makers() = std::move(installed);
 }
 
 } // namespace ArrayViews

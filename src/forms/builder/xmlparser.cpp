@@ -5,7 +5,7 @@
 #include "forms/builder/arrayviews.h"
 #include "forms/builder/formsplitter.h"
 #include "forms/fglform.h"
-#include "screen/screenhandler.h"
+#include "forms/formcontroller.h"
 #include "widgets/columns/columnsettings.h"
 #include "widgets/factory/widgetfactory.h"
 #include "widgets/fields/formfield.h"
@@ -597,7 +597,8 @@ void XmlParser::buildTable(const QDomElement &table)
     qsizetype nextCandidate = 0;
 
     QList<Label *> columnLabels(columnCount, nullptr);
-    QObject *eventFilterSource = m_fglForm ? static_cast<QObject *>(m_fglForm->screenHandler()) : nullptr;
+    FormController *controller = m_fglForm ? m_fglForm->screenHandler() : nullptr;
+    QObject *eventFilterSource = controller ? controller->controllerObject() : nullptr;
     for (int k = 0; k < columnCount; ++k) {
         const QDomElement column = columns.at(k).toElement();
         if (column.isNull())

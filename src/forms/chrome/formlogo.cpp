@@ -2,8 +2,8 @@
 
 #include "core/log/diagnosticlog.h"
 #include "forms/fglform.h"
-#include "windows/containers/container.h"
-#include "windows/hosting/hostingwindow.h"
+#include "forms/formcontainer.h"
+#include "widgets/tabhost.h"
 
 #include <QDebug>
 #include <QDir>
@@ -31,16 +31,16 @@ void handOn(FglForm *form, const QString &path)
         writeMdiLog(QStringLiteral("LOGO setLogo walk hop=%1 className='%2'")
                         .arg(hop)
                         .arg(QString::fromLatin1(parent->metaObject()->className())));
-        if (auto *host = qobject_cast<HostingWindow *>(parent)) {
-            host->updateLogo();
+        if (TabHost *host = dynamic_cast<TabHost *>(parent)) {
+            host->refreshLogo();
             return;
         }
-        auto *container = qobject_cast<Container *>(parent);
-        if (container && container->isModuleContainer()) {
+        FormContainer *container = formContainer(parent);
+        if (container && container->holdsModuleForms()) {
             std::fprintf(stderr, ">>> FglForm::setLogo: propagating to ModuleContainer (contextId=%s)\n",
-                         utf8(container->contextId()).constData());
+                         utf8(container->formContextId()).constData());
             writeMdiLog(QStringLiteral("LOGO setLogo propagate ModuleContainer contextId='%1'")
-                            .arg(container->contextId()));
+                            .arg(container->formContextId()));
             container->setCustomerLogo(path);
             return;
         }

@@ -1,7 +1,7 @@
 #include "forms/eventfilter/formeventfilter.h"
 
-#include "assist/autocomplete/autocompletepopup.h"
 #include "forms/eventfilter/fieldcontextmenu.h"
+#include "forms/eventfilter/suggestionpopup.h"
 #include "forms/fglform.h"
 #include "forms/navigation/fieldnavigator.h"
 #include "forms/statusbar/statusbar.h"
@@ -351,8 +351,8 @@ bool FormEventFilter::returnKey(QObject *watched, QKeyEvent *key)
 bool FormEventFilter::keyPress(QObject *watched, QKeyEvent *key)
 {
     const int code = key->key();
-    if (AutocompletePopup::choosesInList(code)) {
-        if (AutocompletePopup *popup = AutocompletePopup::visiblePopup()) {
+    if (SuggestionPopup::choosesInList(code)) {
+        if (QWidget *popup = SuggestionPopup::visiblePopup()) {
             QCoreApplication::sendEvent(popup, key);
             // Taken: the key goes no further up the form's widgets.
             key->accept();

@@ -6,17 +6,17 @@
 #include "core/settings/settingsini.h"
 #include "forms/chrome/formfieldvisibility.h"
 #include "forms/fglform.h"
+#include "forms/formcontainer.h"
+#include "forms/formcontroller.h"
+#include "forms/geometry/containerlist.h"
 #include "forms/geometry/formgeometryrules.h"
 #include "forms/geometry/windowgeometrylog.h"
 #include "forms/geometry/windowutils.h"
-#include "screen/screenhandler.h"
 #include "widgets/mdimodequery.h"
 #include "widgets/menu/actionmenu.h"
 #include "widgets/menu/ringmenu.h"
+#include "widgets/tabhost.h"
 #include "widgets/table/tableview.h"
-#include "windows/containers/container.h"
-#include "windows/containers/containerlist.h"
-#include "windows/hosting/hostingwindow.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -81,11 +81,11 @@ QRect screenArea(const QScreen *screen)
 }
 
 // The nearest container holding the widget, or null.
-Container *containerOf(const QWidget *widget)
+FormContainer *containerOf(const QWidget *widget)
 {
     for (QWidget *parent = widget ? widget->parentWidget() : nullptr; parent;
          parent = parent->parentWidget()) {
-        if (auto *container = qobject_cast<Container *>(parent))
+        if (FormContainer *container = formContainer(parent))
             return container;
     }
     return nullptr;
@@ -345,7 +345,7 @@ void FormGeometry::restoreOptimalSize(int topChrome, int actionPanelWidth)
 
 void FormGeometry::placeBesideReference()
 {
-    ScreenHandler *handler = m_form->screenHandler();
+    FormController *handler = m_form->screenHandler();
     if (!handler)
         return;
     FglForm *reference = nullptr;
@@ -388,10 +388,10 @@ void FormGeometry::placeBesideModuleContainer()
     QTimer::singleShot(neighbourDelayMs, this, [form] {
         if (!form)
             return;
-        for (Container *container : containerList()) {
-            if (!container->isModuleContainer() || !container->isVisible())
+        for (FormContainer *container : containerList()) {
+            if (!container->holdsModuleForms() || !container->containerWidget()->isVisible())
                 continue;
-            const QRect frame = container->frameGeometry();
+            const QRect frame = container->containerWidget()->frameGeometry();
             int x = frame.x() - form->width() - neighbourGap;
             if (x < 0)
                 x = frame.x() + frame.width() + neighbourGap;
@@ -500,10 +500,10 @@ void FormGeometry::writeSettingsLocal()
         return;
     }
     if (m_form->isTabHosted()) {
-        auto *host = qobject_cast<HostingWindow *>(m_form->window());
+        TabHost *host = tabHostWindow(m_form);
         if (!host)
             return;
-        const QSize size = host->normalContentSize();
+        const QSize size = host->normalPageSize();
         if (!size.isValid()) {
             log(QStringLiteral("FORM save skipped key=%1 reason=no-normal-tab-size").arg(key));
             return;
@@ -525,7 +525,7 @@ void FormGeometry::writeSettingsLocal()
     if (m_form->isInContainer()) {
         if (auto *subWindow = qobject_cast<QMdiSubWindow *>(m_form->parentWidget())) {
             rect = subWindow->geometry();
-            if (Container *container = containerOf(subWindow))
+            if (FormContainer *container = containerOf(subWindow))
                 maximizedInContainer = container->isVisuallyMaximized(subWindow);
         } else {
             std::fprintf(stderr, "  WARNING: MDI mode but no subWindow parent!\n");
@@ -617,10 +617,10 @@ void FormGeometry::refit()
             refit();
     });
     if (m_form->isInContainer()) {
-        if (Container *container = containerOf(m_form))
+        if (FormContainer *container = containerOf(m_form))
             container->refitSubWindow(m_form, target);
-    } else if (HostingWindow *host = HostingWindow::hostOf(m_form)) {
-        host->growBy(delta);
+    } else if (TabHost *host = tabHostOf(m_form)) {
+        host->growForContent(delta);
     } else {
         const QRect available = availableArea();
         m_form->resize(available.isValid() ? target.boundedTo(available.size()) : target);
@@ -723,9 +723,9 @@ void FormGeometry::snap()
         QDateTime::currentMSecsSinceEpoch() < m_snapArmTime)
         return;
     QList<QRect> frames;
-    for (Container *container : containerList()) {
-        if (container && container->isVisible())
-            frames.append(container->frameGeometry());
+    for (FormContainer *container : containerList()) {
+        if (container && container->containerWidget()->isVisible())
+            frames.append(container->containerWidget()->frameGeometry());
     }
     const std::optional<QPoint> target = Rules::snapPosition(QRect(m_form->pos(), m_form->size()), frames);
     if (!target || *target == m_form->pos())

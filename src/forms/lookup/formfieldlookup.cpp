@@ -2,8 +2,8 @@
 
 #include "core/text/fieldnames.h"
 #include "forms/fglform.h"
+#include "forms/formcontroller.h"
 #include "forms/lookup/fieldshown.h"
-#include "screen/screenhandler.h"
 #include "widgets/context/context.h"
 #include "widgets/fields/buttonedit.h"
 #include "widgets/fields/checkbox.h"
@@ -79,7 +79,7 @@ QObject *findFieldById(const FglForm *form, int fieldId)
         qWarning("Invalid FieldId");
         return nullptr;
     }
-    const ScreenHandler *handler = form->screenHandler();
+    const FormController *handler = form->screenHandler();
     const Context *context = handler ? handler->getCurrentContext() : nullptr;
     const QList<QObject *> fields = context ? context->fieldList() : QList<QObject *>();
     if (fieldId >= 0 && fieldId < fields.size())

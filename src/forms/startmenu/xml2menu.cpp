@@ -5,8 +5,8 @@
 #include "core/settings/settingsgroupname.h"
 #include "core/settings/settingsini.h"
 #include "forms/fglform.h"
+#include "forms/formcontroller.h"
 #include "forms/startmenu/startmenunavigation.h"
-#include "screen/screenhandler.h"
 #include "windows/theme/colorroles.h"
 
 #include <QApplication>
@@ -91,7 +91,7 @@ bool XML2Menu::rememberingOff()
 
 QString XML2Menu::settingsGroup() const
 {
-    const ScreenHandler *handler = m_form ? m_form->screenHandler() : nullptr;
+    const FormController *handler = m_form ? m_form->screenHandler() : nullptr;
     QString company = handler ? handler->firma() : QString();
     if (company.trimmed().isEmpty() && handler)
         company = handler->companyId();

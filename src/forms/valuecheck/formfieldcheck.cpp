@@ -1,7 +1,7 @@
 #include "forms/valuecheck/formfieldcheck.h"
 
 #include "forms/fglform.h"
-#include "screen/screenhandler.h"
+#include "forms/formapplication.h"
 #include "widgets/fields/lineedit.h"
 #include "widgets/validators/fieldvaluecheck.h"
 
@@ -30,7 +30,7 @@ void FormFieldCheck::displayError(const QString &text)
 
 void FormFieldCheck::showToast(const QString &text, int type, int durationMs)
 {
-    ScreenHandler::postToast(text, type, durationMs);
+    NYX::FormApplication::postToast(text, type, durationMs);
 }
 
 void FormFieldCheck::jumpToField(QWidget *field)

@@ -365,6 +365,11 @@ void MainFrame::showToast(const QString &message, int type, int durationMs)
     NYX::MainFrameHooks::showToast(message, shown, durationMs);
 }
 
+void MainFrame::setToastAnchor(QWidget *anchor)
+{
+    NYX::MainFrameHooks::setToastAnchor(anchor);
+}
+
 void MainFrame::setSystemTrayMessage(const QString &title, const QString &message)
 {
     if (m_trayIcon)

@@ -79,6 +79,8 @@ public Q_SLOTS:
     void closeAction();
     void closeNYX();
     void showToast(const QString &message, int type = 3, int durationMs = 4000);
+    // Toasts are stacked over this widget from now on (a form that shows one of its own).
+    void setToastAnchor(QWidget *anchor);
     void setSystemTrayMessage(const QString &title, const QString &message);
     void showWindow();
     void trayIconClicked(QSystemTrayIcon::ActivationReason reason);

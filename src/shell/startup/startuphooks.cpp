@@ -2,6 +2,7 @@
 
 #include "assist/helpchat/hilfechatclient.h"
 #include "dashboard/settings/dashboardsettings.h"
+#include "documents/browser/helpbaseurl.h"
 #include "windows/containers/containermanager.h"
 
 #include <QDebug>
@@ -24,6 +25,8 @@ void checkHelpChatStatus()
 {
     // Before a login there is no forward and nothing is sent; the client then probes each new forward.
     HilfeChatClient::checkStatus();
+    // The browser styles the help service's pages like local ones.
+    NYX::HelpBaseUrl::setSource(&HilfeChatClient::baseUrl);
 }
 
 void applyMdiFirstRunDefault()

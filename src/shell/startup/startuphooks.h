@@ -9,7 +9,8 @@ namespace NYX::StartupHooks {
 // Moves the dashboard groups of settings.ini into their own file, once.
 void migrateDashboardSettings();
 
-// Starts a status query of the help chat; nothing waits for its answer.
+// Starts a status query of the help chat (nothing waits for its answer) and tells the browser where the
+// help service's pages are.
 void checkHelpChatStatus();
 
 // Keeps a stored MDI mode, or switches MDI mode on (and stores it) on the first run.

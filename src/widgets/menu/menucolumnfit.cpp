@@ -1,6 +1,6 @@
 #include "widgets/menu/menucolumnfit.h"
 
-#include "windows/hosting/hostingwindow.h"
+#include "widgets/tabhost.h"
 
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -28,9 +28,9 @@ void fit(QWidget *form, QWidget *menu, const QList<QPushButton *> &buttons, bool
 
     if (tabHosted) {
         const int wanted = height + allowance;
-        if (auto *hosting = qobject_cast<HostingWindow *>(form->window())) {
+        if (TabHost *hosting = tabHostWindow(form)) {
             if (wanted > form->height())
-                hosting->growBy(QSize(0, wanted - form->height()));
+                hosting->growForContent(QSize(0, wanted - form->height()));
         }
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/formcontainer.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
@@ -20,7 +22,7 @@ class QSize;
 //   is frozen in size for 4 s, snapping pauses, and one "geomloop" incident is filed.
 // The module container derives from it and chooses which sub-window becomes active when one closes.
 // GUI thread only.
-class Container : public QWidget
+class Container : public QWidget, public FormContainer
 {
     Q_OBJECT
 
@@ -95,13 +97,12 @@ public:
 
     // What a form asks of the container that holds it. This base has no MDI area: it refits nothing,
     // knows no visually maximised sub-window and shows no customer logo.
-    // Grows the form's sub-window to the form's new target size.
-    virtual void refitSubWindow(QWidget *form, const QSize &target);
-    // True when the sub-window is marked visually maximised and exactly fills the MDI viewport.
-    virtual bool isVisuallyMaximized(const QMdiSubWindow *subWindow) const;
-    // Shows the customer logo of the container's context in its header; a file that does not load keeps
-    // the old one.
-    virtual void setCustomerLogo(const QString &path);
+    QWidget *containerWidget() override { return this; }
+    QString formContextId() const override { return m_contextId; }
+    bool holdsModuleForms() const override { return isModuleContainer(); }
+    void refitSubWindow(QWidget *form, const QSize &target) override;
+    bool isVisuallyMaximized(const QMdiSubWindow *subWindow) const override;
+    void setCustomerLogo(const QString &path) override;
     // The value rounded down to a whole number of the smallest pixel step that is whole at the ratio.
     static int alignToDevicePixelStep(int value, qreal devicePixelRatio);
 

@@ -4,14 +4,14 @@
 #include "core/log/functiontrace.h"
 #include "core/platform/foregroundwindow.h"
 #include "forms/fglform.h"
+#include "forms/geometry/containerlist.h"
 #include "protocol/seams/desktopservices.h"
 #include "protocol/seams/screenhandlerlist.h"
-#include "screen/screenhandler.h"
 #include "widgets/mdimodequery.h"
 #include "windows/containers/container.h"
-#include "windows/containers/containerlist.h"
 #include "windows/containers/modulecontainer.h"
 #include "windows/placement/windowactivation.h"
+#include "windows/windowcontroller.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -57,7 +57,10 @@ ContainerManager *ContainerManager::instance()
     static ContainerManager *manager = [] {
         auto *created = new ContainerManager;
         setMdiModeQuery([created] { return created->isMdiEnabled(); });
-        setContainerListQuery([created] { return created->containers(); });
+        setContainerListQuery([created] {
+            const QList<Container *> containers = created->containers();
+            return QList<FormContainer *>(containers.cbegin(), containers.cend());
+        });
         // The frontcalls ask from the protocol worker: the flag is atomic.
         DesktopServices::setMdiEnabled([created] { return created->isMdiEnabled(); });
         return created;
@@ -158,7 +161,7 @@ void ContainerManager::onGroupDestroyed(QObject *group)
     Q_EMIT groupDestroyed(group);
 }
 
-Container *ContainerManager::containerOfHandler(const ScreenHandler *handler) const
+Container *ContainerManager::containerOfHandler(const WindowController *handler) const
 {
     return m_containersByHandler.value(handler);
 }
@@ -168,19 +171,19 @@ Container *ContainerManager::containerOfPid(int pid) const
     return m_containersByPid.value(pid);
 }
 
-ScreenHandler *ContainerManager::reverseParentLookup(int childPid)
+WindowController *ContainerManager::reverseParentLookup(int childPid)
 {
     if (childPid <= 0)
         return nullptr;
     const QList<ScreenHandlerList::Entry> entries = ScreenHandlerList::entries();
     for (const ScreenHandlerList::Entry &entry : entries) {
-        auto *handler = qobject_cast<ScreenHandler *>(entry.controller.data());
-        if (handler && handler->p_pid_p == childPid && handler->b_runinfo) {
+        auto *handler = windowController(entry.controller.data());
+        if (handler && handler->runChildPid() == childPid && handler->runInProgress()) {
             NYX::writeMdiLog(
                 QStringLiteral("ROUTE reverse parent lookup childPid=%1 -> parentProcessPid=%2 handler=%3")
                     .arg(childPid)
                     .arg(handler->pid())
-                    .arg(hex(handler)));
+                    .arg(hex(handler->controllerObject())));
             return handler;
         }
     }
@@ -188,19 +191,19 @@ ScreenHandler *ContainerManager::reverseParentLookup(int childPid)
     return nullptr;
 }
 
-ScreenHandler *ContainerManager::routeParentOf(const ScreenHandler *handler)
+WindowController *ContainerManager::routeParentOf(const WindowController *handler)
 {
     if (!handler)
         return nullptr;
-    if (handler->runParent)
-        return handler->runParent.data();
-    if (handler->containerParentFallback)
-        return handler->containerParentFallback.data();
+    if (handler->runParentController())
+        return handler->runParentController();
+    if (handler->originParentController())
+        return handler->originParentController();
     return reverseParentLookup(handler->pid());
 }
 
 void ContainerManager::routeFormToModule(FglForm *form, const QString &moduleContext,
-                                         const QString &companyId, ScreenHandler *handler)
+                                         const QString &companyId, WindowController *handler)
 {
     if (!form) {
         std::fprintf(stderr, "ROUTE: ERROR form is null\n");
@@ -212,18 +215,19 @@ void ContainerManager::routeFormToModule(FglForm *form, const QString &moduleCon
     Container *container = nullptr;
 
     if (handler) {
-        if (ScreenHandler *parent = routeParentOf(handler)) {
+        if (WindowController *parent = routeParentOf(handler)) {
             parentPid = parent->pid();
-            const QString via = handler->runParent                 ? QStringLiteral("runParentHandler")
-                                : handler->containerParentFallback ? QStringLiteral("containerParentFallback")
-                                                                   : QStringLiteral("reverseLink");
+            const QString via = handler->runParentController() ? QStringLiteral("runParentHandler")
+                                : handler->originParentController()
+                                    ? QStringLiteral("containerParentFallback")
+                                    : QStringLiteral("reverseLink");
             NYX::writeMdiLog(QStringLiteral("ROUTE child via %1 childPid=%2 parentPid=%3 mode=%4 fallback=%5 "
                                             "module=%6 company=%7")
                                  .arg(via)
                                  .arg(childPid)
                                  .arg(parentPid)
-                                 .arg(handler->m_runParentMode)
-                                 .arg(handler->runParentFromActiveOrigin ? 1 : 0)
+                                 .arg(handler->runParentRunMode())
+                                 .arg(handler->runParentGuessed() ? 1 : 0)
                                  .arg(moduleContext, companyId));
             container = m_containersByHandler.value(parent);
             if (container) {
@@ -256,7 +260,7 @@ void ContainerManager::routeFormToModule(FglForm *form, const QString &moduleCon
         m_containersByPid.insert(childPid, container);
     if (handler && container) {
         if (!m_containersByHandler.contains(handler)) {
-            connect(handler, &QObject::destroyed, this,
+            connect(handler->controllerObject(), &QObject::destroyed, this,
                     [this, handler] { m_containersByHandler.remove(handler); });
         }
         m_containersByHandler.insert(handler, container);

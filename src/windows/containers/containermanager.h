@@ -14,7 +14,7 @@ class FglForm;
 class ModuleContainer;
 class QMdiSubWindow;
 class QWidget;
-class ScreenHandler;
+class WindowController;
 
 // The window-grouping decisions of the client, one process-wide object (created on first use, never
 // deleted):
@@ -52,7 +52,7 @@ public:
     // Places a form into its module container (its RUN parent's, else its own key's); the container
     // found is shown and brought to the front with the new sub-window.
     void routeFormToModule(FglForm *form, const QString &moduleContext, const QString &companyId,
-                           ScreenHandler *handler);
+                           WindowController *handler);
     // Brings the container, and the sub-window when it is the container's newest, to the front.
     void focusContainer(ModuleContainer *container, const QString &reason, QMdiSubWindow *subWindow);
     // Whether the widget's window may take the activation now: nothing is active, it is the active
@@ -60,7 +60,7 @@ public:
     bool isActivationAllowed(const QWidget *widget) const;
 
     // The container a handler's forms were routed into, else the one of its pid; null when none.
-    Container *containerOfHandler(const ScreenHandler *handler) const;
+    Container *containerOfHandler(const WindowController *handler) const;
     Container *containerOfPid(int pid) const;
 
     // The routing state (for tests and the activation check).
@@ -69,8 +69,8 @@ public:
 
     // The run parent a handler's windows join: its run parent, else its container-parent fallback, else
     // the handler whose RUN child has its pid.
-    static ScreenHandler *routeParentOf(const ScreenHandler *handler);
-    static ScreenHandler *reverseParentLookup(int childPid);
+    static WindowController *routeParentOf(const WindowController *handler);
+    static WindowController *reverseParentLookup(int childPid);
 
     // Closes every container (the quit path saves them first).
     void closeAllContainers();
@@ -94,7 +94,7 @@ private:
     QList<QObject *> m_groups;
     QHash<QString, Container *> m_modulesByKey;
     QHash<int, Container *> m_containersByPid;
-    QHash<const ScreenHandler *, Container *> m_containersByHandler;
+    QHash<const WindowController *, Container *> m_containersByHandler;
     std::atomic<bool> m_mdiEnabled{false};
     quint64 m_routeSequence = 0;
     bool m_routingActive = false;

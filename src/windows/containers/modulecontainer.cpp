@@ -11,7 +11,6 @@
 #include "forms/fglform.h"
 #include "forms/geometry/windowgeometrylog.h"
 #include "protocol/seams/screenhandlerlist.h"
-#include "screen/screenhandler.h"
 #include "windows/containers/fglmdisubwindow.h"
 #include "windows/containers/mdisubwindowstyle.h"
 #include "windows/keyrouting/keyroutedecision.h"
@@ -20,6 +19,7 @@
 #include "windows/theme/themeflag.h"
 #include "windows/theme/thememanager.h"
 #include "windows/util/svgpixmap.h"
+#include "windows/windowcontroller.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -329,7 +329,7 @@ void ModuleContainer::setTrainingMode(bool on)
 
 // --- AI pane ----------------------------------------------------------------------------------------------
 
-ScreenHandler *ModuleContainer::activeScreenHandler() const
+QObject *ModuleContainer::activeScreenHandler() const
 {
     const QList<ScreenHandlerList::Entry> entries = ScreenHandlerList::entries();
     if (entries.isEmpty())
@@ -337,14 +337,14 @@ ScreenHandler *ModuleContainer::activeScreenHandler() const
     const QMdiSubWindow *active = m_mdiArea ? m_mdiArea->activeSubWindow() : nullptr;
     if (active && active->widget()) {
         for (const ScreenHandlerList::Entry &entry : entries) {
-            auto *handler = qobject_cast<ScreenHandler *>(entry.controller.data());
+            auto *handler = windowController(entry.controller.data());
             if (handler && handler->currForm() == active->widget())
-                return handler;
+                return entry.controller.data();
         }
     }
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-        if (auto *handler = qobject_cast<ScreenHandler *>(it->controller.data()))
-            return handler;
+        if (windowController(it->controller.data()))
+            return it->controller.data();
     }
     return nullptr;
 }
@@ -513,7 +513,7 @@ void ModuleContainer::repaintSubWindows()
     }
 }
 
-QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title, ScreenHandler *handler)
+QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title, WindowController *handler)
 {
     if (!widget)
         return nullptr;
@@ -524,13 +524,12 @@ QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title,
     bool isRelated = true;
     if (handler && form) {
         pid = handler->pid();
-        ScreenHandler *runParent = handler->runParent ? handler->runParent.data()
-                                   : handler->containerParentFallback
-                                       ? handler->containerParentFallback.data()
-                                       : nullptr;
+        WindowController *runParent = handler->runParentController()      ? handler->runParentController()
+                                      : handler->originParentController() ? handler->originParentController()
+                                                                          : nullptr;
         if (runParent) {
             parentPid = runParent->pid();
-            if (handler->m_runParentMode == 2)
+            if (handler->runParentRunMode() == 2)
                 isRelated = false;
         }
         trace("ModuleContainer::addWindow",

@@ -20,7 +20,7 @@ class QPropertyAnimation;
 class QSplitter;
 class QTimer;
 class QToolButton;
-class ScreenHandler;
+class WindowController;
 
 // The window of one 4GL module instance (module context, company, process) while MDI mode is on: a
 // branding header, an MDI area whose sub-windows are the module's program windows (forms of the main
@@ -92,13 +92,13 @@ public:
 
     // Wraps the widget in a new sub-window (a form in an FglMdiSubWindow, any other widget in an
     // ActiveBorderMdiSubWindow), sizes and places it and makes it active. Null for a null widget.
-    QMdiSubWindow *addWindow(QWidget *widget, const QString &title, ScreenHandler *handler);
+    QMdiSubWindow *addWindow(QWidget *widget, const QString &title, WindowController *handler);
     bool containsWindowFor(const QWidget *widget) const;
     // "<context>--<widget class>" for a sub-window that holds neither nothing nor a form.
     QString subWindowSettingsKey(const QMdiSubWindow *subWindow) const;
     // The screen controller whose current window is the active sub-window's widget, else the most
     // recently registered one; null without any.
-    ScreenHandler *activeScreenHandler() const;
+    QObject *activeScreenHandler() const;
 
     void fitToContent(const QSize &need, bool mayShrink);
     void applyPendingFits();

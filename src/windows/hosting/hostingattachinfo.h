@@ -1,9 +1,11 @@
 #pragma once
 
+#include "widgets/controllerpointer.h"
+
 #include <QPointer>
 #include <QSize>
 
-class ScreenHandler;
+class WindowController;
 
 // How a form came into its hosting window: its program, the program that started it with RUN, and the
 // window's size before it arrived as a further tab.
@@ -12,6 +14,6 @@ struct HostingAttachInfo
     int pid = 0;                           // process pid of the form's program; 0 without one
     int parentPid = 0;                     // process pid of its run parent; 0 without one
     bool parentWaits = true;               // the RUN leaves the parent waiting (its mode is not 2)
-    QPointer<ScreenHandler> parentHandler; // the run parent's controller
+    ControllerPointer<WindowController> parentHandler; // the run parent's controller
     QSize sizeBefore;                      // the window's size before this tab came in; invalid when none
 };

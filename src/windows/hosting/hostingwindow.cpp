@@ -6,7 +6,6 @@
 #include "core/log/functiontrace.h"
 #include "core/settings/settingsini.h"
 #include "forms/fglform.h"
-#include "screen/screenhandler.h"
 #include "windows/hosting/tabsuccessor.h"
 #include "windows/hosting/tabtitles.h"
 #include "windows/lifecycle/formlifecyclemanager.h"
@@ -14,6 +13,7 @@
 #include "windows/theme/themeflag.h"
 #include "windows/util/framepositioner.h"
 #include "windows/util/svgpixmap.h"
+#include "windows/windowcontroller.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -307,12 +307,12 @@ bool HostingWindow::hosts(const QObject *form) const
     return form && m_attachInfo.contains(form);
 }
 
-void HostingWindow::addForm(FglForm *form, ScreenHandler *parentHandler, bool parentWaits)
+void HostingWindow::addForm(FglForm *form, WindowController *parentHandler, bool parentWaits)
 {
     if (!form)
         return;
     HostingAttachInfo info;
-    ScreenHandler *own = form->screenHandler();
+    WindowController *own = windowController(form->screenHandler());
     info.pid = own ? own->pid() : 0;
     info.parentPid = parentHandler ? parentHandler->pid() : 0;
     info.parentWaits = parentWaits;
@@ -617,21 +617,21 @@ void HostingWindow::clearGraphicsEffects(QWidget *widget)
 
 // --- Logo ----------------------------------------------------------------------------------------------
 
-ScreenHandler *HostingWindow::runParentOf(ScreenHandler *handler) const
+WindowController *HostingWindow::runParentOf(WindowController *handler) const
 {
     if (!handler)
         return nullptr;
     for (FglForm *form : m_forms) {
-        if (form->screenHandler() != handler)
+        if (windowController(form->screenHandler()) != handler)
             continue;
         const HostingAttachInfo info = m_attachInfo.value(form);
         if (info.parentHandler)
             return info.parentHandler.data();
     }
-    if (handler->runParent)
-        return handler->runParent.data();
-    if (handler->containerParentFallback)
-        return handler->containerParentFallback.data();
+    if (handler->runParentController())
+        return handler->runParentController();
+    if (handler->originParentController())
+        return handler->originParentController();
     return nullptr;
 }
 
@@ -642,9 +642,9 @@ void HostingWindow::updateLogo()
     for (FglForm *form : std::as_const(m_forms)) {
         QString company;
         QString logo = form->customerLogoPath();
-        QSet<ScreenHandler *> visited;
-        for (ScreenHandler *handler = form->screenHandler(); handler && !visited.contains(handler);
-             handler = runParentOf(handler)) {
+        QSet<WindowController *> visited;
+        for (WindowController *handler = windowController(form->screenHandler());
+             handler && !visited.contains(handler); handler = runParentOf(handler)) {
             visited.insert(handler);
             company = handler->companyId();
             if (logo.isEmpty()) {
@@ -1113,12 +1113,12 @@ QList<FglForm *> HostingWindow::formsToMove(FglForm *form) const
     const qsizetype start = m_forms.indexOf(form);
     if (start < 0)
         return moving;
-    ScreenHandler *dragged = form->screenHandler();
+    WindowController *dragged = windowController(form->screenHandler());
     for (qsizetype i = start + 1; i < m_forms.size(); ++i) {
         FglForm *later = m_forms.at(i);
-        QSet<ScreenHandler *> visited;
-        for (ScreenHandler *handler = later->screenHandler(); handler && !visited.contains(handler);
-             handler = runParentOf(handler)) {
+        QSet<WindowController *> visited;
+        for (WindowController *handler = windowController(later->screenHandler());
+             handler && !visited.contains(handler); handler = runParentOf(handler)) {
             visited.insert(handler);
             if (handler == dragged) {
                 moving.append(later);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/tabhost.h"
 #include "windows/hosting/hostingattachinfo.h"
 
 #include <QHash>
@@ -16,7 +17,7 @@ class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QTabBar;
-class ScreenHandler;
+class WindowController;
 
 // A top-level window that shows the windows of one program, and of the programs it started with RUN, as
 // tabs: a strip of tabs along the top, a header band in the brand colour with the header picture and the
@@ -31,7 +32,7 @@ class ScreenHandler;
 // leaves. A menu window (the master menu's) is a plain framed window without the tab strip.
 //
 // GUI thread only, except saveAll.
-class HostingWindow : public QWidget
+class HostingWindow : public QWidget, public TabHost
 {
     Q_OBJECT
 
@@ -52,7 +53,7 @@ public:
 
     // Adds the form as the current tab. parentHandler is the program's run parent (null when none);
     // parentWaits is false for a RUN of mode 2.
-    void addForm(FglForm *form, ScreenHandler *parentHandler, bool parentWaits);
+    void addForm(FglForm *form, WindowController *parentHandler, bool parentWaits);
     // The worker of addForm and of tab moves; nothing for a null form or one hosted already.
     void insertForm(FglForm *form, HostingAttachInfo info);
     // Takes the form out (to move it elsewhere): no parent, not tab-hosted. The window closes when it was
@@ -99,6 +100,12 @@ public:
     // The logo now shown in the header band; empty for the default logo.
     QString currentLogo() const { return m_currentLogo; }
 
+    // TabHost
+    void growForContent(const QSize &delta) override { growBy(delta); }
+    QSize normalPageSize() const override { return normalContentSize(); }
+    void refreshLogo() override { updateLogo(); }
+    bool hostsTab(const QObject *form) const override { return hosts(form); }
+
     // The hosting window a form is a tab of, or null.
     static HostingWindow *hostOf(const QWidget *form);
 
@@ -131,7 +138,7 @@ private:
     bool handleTabKey(QKeyEvent *event);
     bool handleApplicationKey(QObject *watched, QEvent *event);
     bool handleStripEvent(QObject *watched, QEvent *event);
-    ScreenHandler *runParentOf(ScreenHandler *handler) const;
+    WindowController *runParentOf(WindowController *handler) const;
     void disconnectForm(FglForm *form);
     void saveNow();
     static void saveAllNow();

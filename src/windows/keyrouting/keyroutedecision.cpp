@@ -1,9 +1,9 @@
 #include "windows/keyrouting/keyroutedecision.h"
 
 #include "forms/fglform.h"
-#include "screen/screenhandler.h"
 #include "widgets/menu/ringmenu.h"
 #include "widgets/menu/ringmenupulldown.h"
+#include "windows/windowcontroller.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,7 +38,7 @@ bool takesKeysDirectly(const QString &className)
     return editorClasses.contains(className);
 }
 
-KeyRouteDecision KeyRouteDecision::build(ScreenHandler *handler, const QKeyEvent *event, int eventType,
+KeyRouteDecision KeyRouteDecision::build(WindowController *handler, const QKeyEvent *event, int eventType,
                                          bool hasShortcutAction, bool searchVisible)
 {
     KeyRouteDecision decision;
@@ -50,7 +50,7 @@ KeyRouteDecision KeyRouteDecision::build(ScreenHandler *handler, const QKeyEvent
     decision.hasShortcutAction = hasShortcutAction;
     decision.searchVisible = searchVisible;
 
-    FglForm *form = handler ? handler->currentForm() : nullptr;
+    FglForm *form = handler ? qobject_cast<FglForm *>(handler->currForm()) : nullptr;
     if (QWidget *popup = QApplication::activePopupWidget()) {
         decision.popupOpen = true;
         if (form && form->pulldown())

@@ -4,7 +4,7 @@
 #include <QString>
 
 class QKeyEvent;
-class ScreenHandler;
+class WindowController;
 
 // A snapshot of one key event and of where the keyboard stands, taken by the application key filters (the
 // main window's and the module container's) before they decide what to do with the key. Plain value,
@@ -37,7 +37,7 @@ struct KeyRouteDecision
 
     // Reads the event, the application's focus and popup, and the handler's current window (either may be
     // null).
-    static KeyRouteDecision build(ScreenHandler *handler, const QKeyEvent *event, int eventType,
+    static KeyRouteDecision build(WindowController *handler, const QKeyEvent *event, int eventType,
                                   bool hasShortcutAction, bool searchVisible);
 
     int classify() const;

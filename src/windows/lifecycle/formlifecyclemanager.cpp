@@ -3,15 +3,14 @@
 #include "core/log/functiontrace.h"
 #include "forms/actions/guiactions.h"
 #include "forms/fglform.h"
-#include "screen/registry/programregistry.h"
-#include "screen/screenhandler.h"
-#include "shell/mainframe/mainframehooks.h"
+#include "forms/formapplication.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/events/fglevent.h"
 #include "widgets/mdimodequery.h"
 #include "widgets/menu/ringmenu.h"
 #include "windows/containers/container.h"
 #include "windows/lifecycle/lifecycleclock.h"
+#include "windows/windowcontroller.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -21,6 +20,10 @@
 #include <QTimer>
 
 #include <cstdio>
+
+static_assert(int(FormLifecycleManager::UserRequestedEscape) == int(FormLifecycle::EscapeRequest));
+static_assert(int(FormLifecycleManager::UserRequestedXButton) == int(FormLifecycle::CloseButtonRequest));
+static_assert(int(FormLifecycleManager::UserRequestedMenuButton) == int(FormLifecycle::CancelActionRequest));
 
 namespace {
 
@@ -68,14 +71,16 @@ FormLifecycleManager *FormLifecycleManager::instance()
 {
     static FormLifecycleManager *manager = [] {
         NYX::traceFunction(traceClass, "instance", "singleton created");
-        return new FormLifecycleManager;
+        auto *created = new FormLifecycleManager;
+        FormLifecycle::install(created);
+        return created;
     }();
     return manager;
 }
 
 // --- Registry -------------------------------------------------------------------------------------------
 
-void FormLifecycleManager::notifyFormCreated(FglForm *form, ScreenHandler *handler)
+void FormLifecycleManager::notifyFormCreated(FglForm *form, WindowController *handler)
 {
     if (!form)
         return;
@@ -222,8 +227,8 @@ bool FormLifecycleManager::requestClose(FglForm *form, CloseReason reason, const
         return true;
     }
     if (isUserReason(reason) && isMasterForm(form) && !isEndeAllowed(form)) {
-        NYX::MainFrameHooks::setToastAnchor(form);
-        ScreenHandler::postToast(tr(closeRefusedText), warningToastType, blockedToastMs);
+        NYX::FormApplication::setToastAnchor(form);
+        NYX::FormApplication::postToast(tr(closeRefusedText), warningToastType, blockedToastMs);
         std::fprintf(stderr, "requestClose: BLOCKED - master menu closed while modules run (reason=%d)\n",
                      int(reason));
         std::fflush(stderr);
@@ -374,8 +379,8 @@ bool FormLifecycleManager::isMasterForm(FglForm *form)
         return false;
     if (info->container)
         return !info->container->isModuleContainer();
-    ScreenHandler *handler = info->screenHandler;
-    if (!handler || !handler->programm_name.contains(QLatin1String("master"), Qt::CaseInsensitive))
+    WindowController *handler = info->screenHandler;
+    if (!handler || !handler->programName().contains(QLatin1String("master"), Qt::CaseInsensitive))
         return false;
     for (FglForm *candidate : handler->forms()) {
         if (!candidate->isPlaceholder)
@@ -393,9 +398,10 @@ bool FormLifecycleManager::isEndeAllowed(FglForm *form)
         return true;
     }
     Container *container = info->container;
-    ScreenHandler *handler = info->screenHandler;
+    WindowController *handler = info->screenHandler;
     std::fprintf(stderr, "isEndeAllowed: info->container=%p, info->screenHandler=%p\n",
-                 static_cast<void *>(container), static_cast<void *>(handler));
+                 static_cast<void *>(container),
+                 static_cast<void *>(handler ? handler->controllerObject() : nullptr));
     if (container) {
         std::fprintf(stderr, "isEndeAllowed: has container, contextId=%s\n",
                      container->contextId().toUtf8().constData());
@@ -414,7 +420,7 @@ bool FormLifecycleManager::isEndeAllowed(FglForm *form)
     if (companyId.isEmpty()) {
         if (handler) {
             std::fprintf(stderr, "isEndeAllowed: looking for modules with masterHandler=%p\n",
-                         static_cast<void *>(handler));
+                         static_cast<void *>(handler ? handler->controllerObject() : nullptr));
             for (FglForm *registered : std::as_const(m_registrationOrder)) {
                 const FormInfo &candidate = m_registry[registered];
                 std::fprintf(stderr, "isEndeAllowed:   checking form=%s, container=%p, masterHandler=%p\n",
@@ -484,9 +490,8 @@ int FormLifecycleManager::tabModuleFormCount(const QString &companyId) const
     int count = 0;
     for (auto it = m_registry.cbegin(); it != m_registry.cend(); ++it) {
         const FormInfo &info = it.value();
-        ScreenHandler *handler = info.screenHandler;
-        if (info.container || !handler || !it.key()->isTabHosted() ||
-            NYX::ProgramRegistry::isMasterMenuHandler(handler))
+        WindowController *handler = info.screenHandler;
+        if (info.container || !handler || !it.key()->isTabHosted() || handler->isMasterMenu())
             continue;
         QString handlerCompany = handler->firma();
         if (handlerCompany.isEmpty())

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "forms/formlifecycle.h"
+#include "widgets/controllerpointer.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -11,14 +14,15 @@ class FglForm;
 class QAbstractButton;
 class QWidget;
 class RingMenu;
-class ScreenHandler;
+class WindowController;
 
 // What the lifecycle registry knows of one live form.
 struct FormInfo
 {
-    QPointer<ScreenHandler> screenHandler; // the program that owns the form
+    ControllerPointer<WindowController> screenHandler; // the program that owns the form
     QPointer<Container> container;         // the container the form was placed in; null in tab mode
-    QPointer<ScreenHandler> masterHandler; // the program of the master form a module form belongs to
+    ControllerPointer<WindowController>
+        masterHandler;                     // the program of the master form a module form belongs to
     QString companyId;                     // set once, when the form is adopted as a company's master form
     bool isDisplayed = false;
     bool closeInProgress = false; // an INTERRUPT or a cancel-button click went out for a close request
@@ -34,7 +38,7 @@ struct FormInfo
 // menu of a company may not be left while module forms of that company are still open.
 //
 // Process-wide singleton, GUI thread only (no lock).
-class FormLifecycleManager : public QObject
+class FormLifecycleManager : public QObject, public FormLifecycle
 {
     Q_OBJECT
 
@@ -67,7 +71,7 @@ public:
 
     // --- Registry, fed by the screen controller, the form and the containers ------------------------
 
-    void notifyFormCreated(FglForm *form, ScreenHandler *handler);
+    void notifyFormCreated(FglForm *form, WindowController *handler);
     void notifyFormDisplayed(FglForm *form);
     void notifyFormShown(FglForm *form);
     void notifyFormAddedToContainer(FglForm *form, Container *container);
@@ -99,6 +103,15 @@ public:
     static QAbstractButton *findCancelButton(RingMenu *menu);
     // The form's record, or null when it is not registered.
     FormInfo *formInfo(FglForm *form);
+
+    // FormLifecycle
+    void formShown(FglForm *form) override { notifyFormShown(form); }
+    void formDestroyed(FglForm *form) override { notifyFormDestroyed(form); }
+    bool closeRequested(FglForm *form, CloseRequest request, const char *origin) override
+    {
+        return requestClose(form, CloseReason(request), origin);
+    }
+    bool holdsOpenModules(FglForm *form) override { return isMasterForm(form) && !isEndeAllowed(form); }
 
 Q_SIGNALS:
     void formRegistered(FglForm *form);

@@ -1,10 +1,10 @@
 // nyx-test: x11
 #include "core/settings/settingsini.h"
 #include "forms/fglform.h"
+#include "forms/geometry/containerlist.h"
 #include "forms/geometry/formgeometry.h"
 #include "screen/screenhandler.h"
 #include "windows/containers/container.h"
-#include "windows/containers/containerlist.h"
 
 #include "screenprogram.h"
 #include "support/diagnosticlogtail.h"
@@ -120,7 +120,7 @@ void TestTopLevelGeometry::aFormDraggedBesideAContainerSnapsToIt()
     container.setGeometry(100, 100, 400, 300);
     container.show();
     QVERIFY(QTest::qWaitForWindowExposed(&container));
-    setContainerListQuery([&container] { return QList<Container *>{&container}; });
+    setContainerListQuery([&container] { return QList<FormContainer *>{&container}; });
 
     auto handler = startedScreenProgram(1, 100);
     FglForm *form = showFirstTime(*handler, u"f_snap"_s);
