@@ -4,6 +4,7 @@
 #include "documents/browser/webviewclip.h"
 #include "protocol/dispatch/exchangefolder.h"
 #include "windows/theme/themeflag.h"
+#include "filedialoganswer.h"
 #include "webengineenvironment.h"
 
 #include <QApplication>
@@ -47,20 +48,6 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
     if (!QTest::qWaitFor([&] { return done; }, 10000))
         return QVariant();
     return result;
-}
-
-// Answers the next file dialog with the path, as the user would.
-void answerNextFileDialog(const QString &path)
-{
-    QTimer::singleShot(10, [path] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        } else {
-            answerNextFileDialog(path);
-        }
-    });
 }
 
 } // namespace
