@@ -1,6 +1,6 @@
 // Every picture the client asks the resource tree for is there and can be read: the names written in
 // the sources (":/pics/...", ":pics/...", "pics:...", style sheets' url(...), bare icon file names handed
-// to the dialogs), and the families of names the client builds at run time.
+// to the dialogs, the editors' icon names), and the families of names the client builds at run time.
 
 #include <QDirIterator>
 #include <QFile>
@@ -41,6 +41,9 @@ QList<PictureName> namesInSources()
     static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
     static const QRegularExpression prefixed(QStringLiteral("(?::/?pics/|pics:)([^)\"'\\s;,]*)"));
     static const QRegularExpression bare(QStringLiteral("^[A-Za-z0-9_+-]+\\.(png|svg|gif)$"));
+    // The editors' tool-bar icons are named without suffix: the SVG drawing of that name.
+    static const QRegularExpression editorIcon(
+        QStringLiteral("editorIcon\\(QStringLiteral\\(\"([A-Za-z0-9_-]+)\"\\)"));
     QList<PictureName> names;
     QDirIterator files(kSourceTree, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -55,6 +58,8 @@ QList<PictureName> namesInSources()
             const QString line = QString::fromUtf8(file.readLine());
             ++lineNumber;
             const QString origin = QStringLiteral("%1:%2").arg(relative).arg(lineNumber);
+            for (auto icon = editorIcon.globalMatch(line); icon.hasNext();)
+                names.append({QStringLiteral("svg/%1.svg").arg(icon.next().captured(1)), {}, origin});
             for (auto text = literal.globalMatch(line); text.hasNext();) {
                 const QString content = text.next().captured(1);
                 bool hadPrefix = false;
