@@ -302,7 +302,7 @@ void TestButtonStyling::iconNames_data()
     QTest::newRow("folder and png") << "pics/ja.png"
                                     << "ja"
                                     << ":pics/svg/ja.svg"
-                                    << "";
+                                    << ":pics/ja.png";
     QTest::newRow("upper-case ending") << "/x/y/JA.SVG"
                                        << "JA"
                                        << ""
