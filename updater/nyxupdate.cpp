@@ -226,7 +226,9 @@ void NYXUpdate::mirrorFinished(int result, const QString &error)
     m_mirrorStep = MirrorStep::None;
     switch (step) {
     case MirrorStep::Manifest:
-        writePatchLog(QStringLiteral("Rueckgabewert bei %1 vom Server holen: %2").arg(updateManifestName()).arg(result));
+        writePatchLog(QStringLiteral("Rueckgabewert bei %1 vom Server holen: %2")
+                          .arg(updateManifestName())
+                          .arg(result));
         if (result == 0) {
             checkVersion();
             return;
@@ -533,7 +535,8 @@ void NYXUpdate::install()
     const QString setup = dataPath(setupFileName());
     // Both transfers write the setup as a plain file; it runs itself, so it becomes executable, for its
     // owner only, now that its checksum and signature have passed.
-    if (!QFile::setPermissions(setup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    if (!QFile::setPermissions(setup,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         writePatchLog(QStringLiteral("[WARN] %1 could not be made executable").arg(setup));
     const QString runSetup = m_settings.installerCommand.isEmpty()
                                  ? shellQuoted(setup) + QLatin1Char(' ') + kSetupSwitches
@@ -542,15 +545,19 @@ void NYXUpdate::install()
     const QString version = m_firstOfferedVersion.trimmed();
     const QString lock = shellQuoted(updateLockPath());
     const QString script =
-        QStringLiteral("echo \"$$ $(date +%s%3N)\" > %1.part && mv -f %1.part %1; ").arg(lock) +
-        runSetup + QStringLiteral(" </dev/null >/dev/null 2>&1; rc=$?; ") +
-        QStringLiteral("if [ $rc -ne 0 ]; then ") +
-        QStringLiteral("printf '%s\\r\\n' \"[ERROR] Installer exited with code $rc - restoring the previous version\" >> %1; ")
+        QStringLiteral("echo \"$$ $(date +%s%3N)\" > %1.part && mv -f %1.part %1; ").arg(lock) + runSetup +
+        QStringLiteral(" </dev/null >/dev/null 2>&1; rc=$?; ") + QStringLiteral("if [ $rc -ne 0 ]; then ") +
+        QStringLiteral("printf '%s\\r\\n' \"[ERROR] Installer exited with code $rc - restoring the previous "
+                       "version\" >> %1; ")
             .arg(shellQuoted(m_patchLog.filePath())) +
-        (version.isEmpty() ? QString() : QStringLiteral("printf %s %1 > %2; ").arg(shellQuoted(version), shellQuoted(dataPath(QStringLiteral("update_skip_version"))))) +
+        (version.isEmpty()
+             ? QString()
+             : QStringLiteral("printf %s %1 > %2; ")
+                   .arg(shellQuoted(version), shellQuoted(dataPath(QStringLiteral("update_skip_version"))))) +
         QStringLiteral("[ -f %1 ] && rsync -a --delete --checksum %2/ %3/; ")
             .arg(shellQuoted(snapshotMarkerPath()), shellQuoted(snapshot), shellQuoted(installationDir())) +
-        QStringLiteral("rm -f %1; %2 </dev/null >/dev/null 2>&1 & ").arg(lock, shellQuoted(clientProgramPath())) +
+        QStringLiteral("rm -f %1; %2 </dev/null >/dev/null 2>&1 & ")
+            .arg(lock, shellQuoted(clientProgramPath())) +
         QStringLiteral("else rm -f %1; fi").arg(lock);
     writePatchLog(QStringLiteral("[DEBUG] Launching installer under watchdog: %1").arg(setup));
     const bool watchdog = Platform::startDetachedShell(script);

@@ -346,15 +346,16 @@ void DownloadManager::askUser()
         return;
     }
     QPointer<DownloadManager> self(this);
-    m_boxes->ask(tr("There is a new NYX5 version available.\n Do you want to download and install it?"),
-                 [self] {
-                     if (self)
-                         self->userAccepted();
-                 },
-                 [self] {
-                     if (self)
-                         self->userDeclined();
-                 });
+    m_boxes->ask(
+        tr("There is a new NYX5 version available.\n Do you want to download and install it?"),
+        [self] {
+            if (self)
+                self->userAccepted();
+        },
+        [self] {
+            if (self)
+                self->userDeclined();
+        });
 }
 
 void DownloadManager::userAccepted()
@@ -374,7 +375,8 @@ void DownloadManager::userDeclined()
     if (m_answered)
         return;
     m_answered = true;
-    writeUpdateLog(QStringLiteral("[UPDATE] User declined the update — continuing with the current version\n"));
+    writeUpdateLog(
+        QStringLiteral("[UPDATE] User declined the update — continuing with the current version\n"));
     emitCheckFinished(false);
 }
 

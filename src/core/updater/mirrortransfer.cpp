@@ -25,7 +25,8 @@ public:
     {
         cancel();
         if (m_server.isEmpty()) {
-            QTimer::singleShot(0, this, [this] { Q_EMIT finished(notAvailable, QStringLiteral("no server")); });
+            QTimer::singleShot(0, this,
+                               [this] { Q_EMIT finished(notAvailable, QStringLiteral("no server")); });
             return;
         }
         m_transfer = std::make_unique<ScpConnector>(m_user, m_password, m_server, fileName);

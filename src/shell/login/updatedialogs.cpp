@@ -79,7 +79,8 @@ void UpdateDialogs::ask(const QString &text, std::function<void()> accepted, std
 {
     auto *box = new Dialog(boxTitle(), text, QString(), QStringLiteral("stop"), nullptr, boxFlags(), true);
     box->setWindowModality(Qt::NonModal);
-    QPushButton *okButton = box->createButton(1, QStringLiteral("Ok"), QString(), QStringLiteral("ok_gruen.png"));
+    QPushButton *okButton =
+        box->createButton(1, QStringLiteral("Ok"), QString(), QStringLiteral("ok_gruen.png"));
     box->createButton(2, QStringLiteral("Cancel"), QString(), QStringLiteral("escape.png"));
     Action *ok = box->getAction(QStringLiteral("OK"));
     ok->setShortcut(QKeySequence(Qt::Key_F12));

@@ -5,8 +5,8 @@
 #include "core/log/diagnosticlog.h"
 #include "core/updater/installersignature.h"
 
-#include "support/httprecorder.h"
 #include "../../servers/sshd/sshdfixture.h"
+#include "support/httprecorder.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -252,7 +252,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(readAll(m_root.filePath("client-starts.log")), QByteArray("started\n"), kWaitMs);
         QCOMPARE(treeDigest(m_inst), before);
         QCOMPARE(readAll(m_data + "/update_skip_version"), QByteArray("5.1.167"));
-        QVERIFY(patchLog().endsWith("[ERROR] Installer exited with code 3 - restoring the previous version\r\n"));
+        QVERIFY(
+            patchLog().endsWith("[ERROR] Installer exited with code 3 - restoring the previous version\r\n"));
     }
 
     // With no installer command the setup runs itself: it is made executable for its owner once its
@@ -268,13 +269,16 @@ private Q_SLOTS:
         QVERIFY(updater.waitForFinished(kWaitMs));
         QCOMPARE(updater.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_root.filePath("setup-ran")), kWaitMs);
-        QCOMPARE(readAll(m_root.filePath("setup-ran")), QByteArray("/SILENT /SUPPRESSMSGBOXES /NORESTART /NOCANCEL\n"));
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(readAll(m_root.filePath("setup-ran")),
+                 QByteArray("/SILENT /SUPPRESSMSGBOXES /NORESTART /NOCANCEL\n"));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
         const QFileDevice::Permissions permissions = QFile::permissions(m_data + "/NYX5-Setup.exe");
         QVERIFY(permissions.testFlag(QFileDevice::ExeOwner));
         QVERIFY(!(permissions & others));
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(m_root.filePath("client-starts.log")), QByteArray("started\n"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(m_root.filePath("client-starts.log")), QByteArray("started\n"),
+                                  kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_data + "/update.lock"), kWaitMs);
         QVERIFY(!QFile::exists(m_data + "/update_skip_version"));
         QVERIFY(!patchLog().contains("Installer exited"));
@@ -298,7 +302,8 @@ private Q_SLOTS:
         HttpRecorder server;
         QVERIFY(server.start({"--files", m_served}));
         configure(server, false, true,
-                  "sftpPort=" + QByteArray::number(sshd.port()) + "\nsftpProgramFolder=" + sshd.srvProgramDir().toUtf8() + "\n");
+                  "sftpPort=" + QByteArray::number(sshd.port()) +
+                      "\nsftpProgramFolder=" + sshd.srvProgramDir().toUtf8() + "\n");
 
         QProcess updater;
         startUpdater(updater, {}, SshdFixture::password().toUtf8());
@@ -504,8 +509,8 @@ private:
             QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
             QFile::remove(setup);
             make.start("osslsigncode", {"sign", "-certs", m_signed.filePath("publisher.pem"), "-key",
-                                        m_signed.filePath("publisher.key"), "-in", m_signed.filePath("script-unsigned.exe"),
-                                        "-out", setup});
+                                        m_signed.filePath("publisher.key"), "-in",
+                                        m_signed.filePath("script-unsigned.exe"), "-out", setup});
             QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
         }
         QFile::remove(m_served + "/downloads/NYX5-Setup.exe");
@@ -527,7 +532,8 @@ private:
         return digest;
     }
 
-    void startUpdater(QProcess &updater, const QStringList &extraArguments = {}, const QByteArray &password = kPassword)
+    void startUpdater(QProcess &updater, const QStringList &extraArguments = {},
+                      const QByteArray &password = kPassword)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("NYX_UPDATER_RETRY_MS", "50");

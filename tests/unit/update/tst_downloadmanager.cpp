@@ -124,8 +124,9 @@ void TestDownloadManager::initTestCase()
 
 void TestDownloadManager::init()
 {
-    m_appDir = m_root.filePath(QStringLiteral("app-") + QString::fromLatin1(QTest::currentTestFunction()) +
-                               QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    m_appDir = m_root.filePath(
+        QStringLiteral("app-") + QString::fromLatin1(QTest::currentTestFunction()) +
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     QVERIFY(QDir().mkpath(m_appDir));
     QVERIFY(writeFileBytes(m_appDir + QStringLiteral("/versions.xml"),
                       "<versions><WINDOWS><NYX_VERSION>5.1.166</NYX_VERSION><NYX_CHECKSUM>b166</NYX_CHECKSUM>"
@@ -352,7 +353,8 @@ void TestDownloadManager::answersToTheQuestion()
     // The update log is closed while the question waits; the answer reaches standard error.
     const QByteArray lines = stderrLines.take();
     QCOMPARE(lines.count("[UPDATE] User accepted the update\n"), accepted ? 1 : 0);
-    QCOMPARE(lines.count("[UPDATE] User declined the update — continuing with the current version\n"), accepted ? 0 : 1);
+    QCOMPARE(lines.count("[UPDATE] User declined the update — continuing with the current version\n"),
+             accepted ? 0 : 1);
     if (accepted) {
         QDeadlineTimer handOver(20000);
         while (!QFile::exists(m_appDir + QStringLiteral("/argv")) && !handOver.hasExpired())

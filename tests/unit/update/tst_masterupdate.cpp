@@ -109,7 +109,8 @@ void TestMasterUpdate::installsOnlyAVerifiedSafePackage()
     QCOMPARE(readFileBytes(root.filePath(QStringLiteral("victim"))), QByteArray("keep me"));
     QVERIFY(QFile::remove(sharedName));
     // The private copy goes with its folder.
-    QCOMPARE(QDir::temp().entryList({QStringLiteral("nyx-masterupdate-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+    QCOMPARE(QDir::temp().entryList({QStringLiteral("nyx-masterupdate-*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 void TestMasterUpdate::disabledOrUpToDateFetchesNoPackage_data()
