@@ -260,7 +260,7 @@ private Q_SLOTS:
     // checks passed, runs with its switches and finishes the installation; nothing is rolled back.
     void setupRunsItself()
     {
-        prepareSignedSetup("r=\"$NYX_TEST_ROOT\"; echo \"$@\" > \"$r/setup-ran\"; \"$r/inst/NYX5\"; exit 0");
+        prepareSignedSetup("r=\"$NYX_SETUP_TEST_ROOT\"; echo \"$@\" > \"$r/setup-ran\"; \"$r/inst/NYX5\"; exit 0");
         HttpRecorder server;
         QVERIFY(server.start({"--files", m_served}));
         configure(server, true, false);
@@ -537,7 +537,7 @@ private:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("NYX_UPDATER_RETRY_MS", "50");
-        environment.insert("NYX_TEST_ROOT", m_root.path());
+        environment.insert("NYX_SETUP_TEST_ROOT", m_root.path());
         updater.setProcessEnvironment(environment);
         QFile::remove(m_data + "/logs/patchlog.log"); // waits below look at this run's log only
         updater.start(m_inst + "/update", QStringList{"nyxtest", "127.0.0.1"} + extraArguments);
