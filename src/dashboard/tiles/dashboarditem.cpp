@@ -245,7 +245,6 @@ void DashboardItem::setText(const QString &text)
     // No flush of its own: an update sets the text of every tile, and each flush is a write; the log's
     // buffer goes out with the next flushed line.
     std::fprintf(stderr, "DEBUG setText: kpiMode=%d value='%s'\n", m_kpiMode ? 1 : 0, local(trimmed).constData());
-    m_title = text;
     if (!m_kpiMode || !m_kpiValue) {
         fitText(text);
         return;
