@@ -271,9 +271,15 @@ void TestDashboardTiles::tileInsertIndex_data()
     const QStringList abc = {u"a"_s, u"b"_s, u"c"_s};
     QTest::newRow("between") << abc << QStringList{u"a"_s, u"c"_s} << u"b"_s << 1;
     QTest::newRow("not stored: appended") << abc << QStringList{u"a"_s, u"c"_s} << u"x"_s << 2;
-    QTest::newRow("after the last stored before it") << abc << QStringList{u"z"_s, u"a"_s} << u"b"_s << 2;
+    QTest::newRow("in front of a present tile not stored")
+        << abc << QStringList{u"z"_s, u"a"_s} << u"b"_s << 0;
+    QTest::newRow("stops at the first tile not stored")
+        << abc << QStringList{u"a"_s, u"z"_s, u"c"_s} << u"b"_s << 1;
     QTest::newRow("first of all") << abc << QStringList{u"b"_s, u"c"_s} << u"a"_s << 0;
+    QTest::newRow("last of all") << abc << QStringList{u"a"_s, u"b"_s} << u"c"_s << 2;
     QTest::newRow("nothing present") << abc << QStringList{} << u"c"_s << 0;
+    QTest::newRow("nothing stored") << QStringList{} << QStringList{u"a"_s} << u"b"_s << 1;
+    QTest::newRow("names compared exactly") << abc << QStringList{u"a"_s, u"c"_s} << u"B"_s << 2;
 }
 
 void TestDashboardTiles::tileInsertIndex()
