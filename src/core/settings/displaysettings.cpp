@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 
@@ -46,14 +47,15 @@ void ensureDisplayIniFolder()
 }
 
 // Watches the display INI and its folder (a save replaces the file, and the file may not exist yet);
-// every change moves the change count. Owned by the application object; false without one.
+// every change moves the change count. Owned by the application object; false without one or off its
+// thread.
 bool watchDisplayIni()
 {
     static QPointer<QFileSystemWatcher> watcher;
     if (watcher)
         return true;
     QCoreApplication *application = QCoreApplication::instance();
-    if (!application)
+    if (!application || QThread::currentThread() != application->thread())
         return false;
     ensureDisplayIniFolder();
     watcher = new QFileSystemWatcher(application);
