@@ -149,10 +149,12 @@ QString rewriteElement(const QString &reply, qsizetype *end)
     return QString(); // not well-formed, or no element at all
 }
 
+// Only XML's own white space may stand between the elements of a batch.
 bool isBlank(QStringView text)
 {
     for (const QChar c : text) {
-        if (!c.isSpace()) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+            c != QLatin1Char('\r')) {
             return false;
         }
     }
