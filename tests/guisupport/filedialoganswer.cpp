@@ -36,10 +36,12 @@ void answerNextFileDialog(const QString &path)
             dialog->reject();
             return;
         }
+        // selectFile clears the selection of the file list (the dialog preselects its proposed name there
+        // once the folder has loaded, and a selection wins over the typed name); it leaves the name field
+        // alone while that field has the keyboard focus, so the path is also typed there.
+        dialog->selectFile(path);
         if (auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
             nameEdit->setText(path);
-        else
-            dialog->selectFile(path);
         static_cast<QDialog *>(dialog)->accept(); // the file dialog's own accept, which checks the choice
     });
 }
