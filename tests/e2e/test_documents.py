@@ -21,6 +21,12 @@ SERVERS_DIR = os.path.join(os.environ.get("NYX_SOURCE_DIR", os.path.join(os.path
                            "tests", "servers")
 EDITOR_TITLE = "^KORVEL - Text Editor"
 CLOSE_REPLY_VALUES = ["1"]
+# The editor's tool bar is scanned along this row (window coordinates) for the button that is wanted.
+TOOL_BAR_ROW_Y = 20
+TOOL_BAR_SCAN_FROM = 8
+TOOL_BAR_SCAN_TO = 400
+TOOL_BAR_SCAN_STEP = 12
+TOOL_BAR_CLICK_TIMEOUT = 1.5
 
 
 def setUpModule():
@@ -101,6 +107,51 @@ class DocumentWindowTest(ProgramTestCase):
         self.nyx.send_key(question, "Escape")
         self.assertEqual(frontcall_values(self.fgl.read_reply()), CLOSE_REPLY_VALUES)
         self.assertEqual(read_bytes(path), saved)
+
+    def click_toolbar_until(self, window, title):
+        """Clicks along the editor's tool bar from the left until a window of the title comes up; a file
+        dialog of another button on the way is cancelled. The id of that window."""
+        for x in range(TOOL_BAR_SCAN_FROM, TOOL_BAR_SCAN_TO, TOOL_BAR_SCAN_STEP):
+            subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
+            xdotool("mousemove", "--window", window, str(x), str(TOOL_BAR_ROW_Y))
+            xdotool("click", "1")
+            wait_until(lambda: self.nyx.find_windows("^(%s|Open File)$" % title), TOOL_BAR_CLICK_TIMEOUT)
+            found = self.nyx.find_windows("^%s$" % title)
+            if found:
+                return found[0]
+            for other in self.nyx.find_windows("^Open File$"):
+                self.nyx.send_key(other, "Escape")
+                self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^Open File$"), WINDOW_TIMEOUT))
+        self.fail("no tool-bar button of the editor opened %r" % title)
+
+    def test_text_editor_saves_a_page_in_the_charset_it_declares(self):
+        self.start_program()
+        self.send_file(2, "gruss.txt", b"Gr")
+        self.send(3, PID, frontcall("ui.nyx.texteditor", 1, parameters=["gruss.txt", "", "0"]))
+        window = self.editor_window()
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
+        xdotool("key", "--clearmodifiers", "ctrl+End")
+        # Both letters sit on keys of the layout: ü on its own key, ß on the third level of the á key.
+        xdotool("key", "udiaeresis")
+        xdotool("key", "ISO_Level3_Shift+aacute")
+        type_text("e")
+        self.assertTrue(wait_until(lambda: "modified" in self.nyx.window_title(window), 5))
+
+        target = os.path.join(self.nyx.root.path, "gruss.html")
+        dialog = self.click_toolbar_until(window, "Save File")
+        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], check=False, capture_output=True)
+        xdotool("key", "--clearmodifiers", "ctrl+a")
+        xdotool("type", "--delay", "20", target)
+        xdotool("key", "--clearmodifiers", "Return")
+        self.assertTrue(wait_until(lambda: os.path.exists(target) and os.path.getsize(target) > 0, WINDOW_TIMEOUT))
+
+        page = read_bytes(target)
+        declared = re.search(rb'<meta charset="([^"]+)"', page)
+        self.assertIsNotNone(declared, page[:300])
+        self.assertIn("Gr\u00fc\u00dfe", page.decode(declared.group(1).decode("ascii")))
+        # Save as leaves the editor's own file and state alone.
+        self.assertEqual(read_bytes(os.path.join(self.nyx.root.tmp, "gruss.txt")), b"Gr")
+        self.assertIn("modified", self.nyx.window_title(window))
 
     def test_browser_window_shows_a_page_and_keeps_its_size(self):
         self.start_program(locale="de_DE.UTF-8")
