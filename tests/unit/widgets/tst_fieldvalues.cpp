@@ -104,8 +104,8 @@ private Q_SLOTS:
     void defaults();
     void labelText();
     void labelPictureFromTheExchangeFolder();
-    void labelRefusesFilesOutsideTheExchangeFolder_data();
-    void labelRefusesFilesOutsideTheExchangeFolder();
+    void labelPictureFromItsPath_data();
+    void labelPictureFromItsPath();
     void labelGifStartsOneMovie();
     void labelPdf();
     void webViewValue_data();
@@ -430,35 +430,46 @@ void TestFieldValues::labelPictureFromTheExchangeFolder()
     QCOMPARE(image.styleSheet(), QStringLiteral("background-color: #ffffff;"));
 }
 
-void TestFieldValues::labelRefusesFilesOutsideTheExchangeFolder_data()
+void TestFieldValues::labelPictureFromItsPath_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("shown");
 
-    const QString outside = QDir::tempPath() + QStringLiteral("/../secret.png");
-    QTest::newRow("parent folder") << "../secret.png" << outside;
-    QTest::newRow("absolute path") << outside << outside;
-    QTest::newRow("sub-folder") << "sub/secret.png" << QDir::tempPath() + QStringLiteral("/sub/secret.png");
+    // Folders outside the exchange folder that the server's values name.
+    const QString outside = QDir::homePath() + QStringLiteral("/srv/bilder/artikel");
+    QTest::newRow("absolute path") << outside + QStringLiteral("/4711.png")
+                                   << outside + QStringLiteral("/4711.png") << true;
+    QTest::newRow("relative path") << "pics-4712/x.png"
+                                   << QDir::currentPath() + QStringLiteral("/pics-4712/x.png") << true;
+    QTest::newRow("sub-folder of the exchange folder")
+        << "sub/4713.png" << QDir::tempPath() + QStringLiteral("/sub/4713.png") << true;
+    QTest::newRow("no such file anywhere") << outside + QStringLiteral("/fehlt.png") << QString() << false;
 }
 
-void TestFieldValues::labelRefusesFilesOutsideTheExchangeFolder()
+void TestFieldValues::labelPictureFromItsPath()
 {
     QFETCH(QString, value);
     QFETCH(QString, file);
+    QFETCH(bool, shown);
 
-    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
-    QImage picture(3, 3, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QVERIFY(picture.save(file));
+    if (!file.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QImage picture(3, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(file));
+    }
 
     Label image;
     image.setImage(true);
     image.show();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
     setFieldText(&image, value);
-    QVERIFY(image.pixmap().isNull());
-    QVERIFY(image.isHidden());
-    QFile::remove(file);
+    QCOMPARE(!image.isHidden(), shown);
+    QCOMPARE(image.pixmap().isNull(), !shown);
+    if (shown)
+        QCOMPARE(image.pixmap().toImage().pixelColor(1, 1), QColor(Qt::red));
+    if (!file.isEmpty())
+        QDir(QFileInfo(file).absolutePath()).removeRecursively();
 }
 
 void TestFieldValues::labelGifStartsOneMovie()
@@ -512,6 +523,16 @@ void TestFieldValues::labelPdf()
     QVERIFY(image.isHidden());
     QVERIFY(!image.isShowingPdf());
     QCOMPARE(capture.linesContaining(">>> Image: PDF not readable: ").size(), 1);
+
+    // A PDF named by its own path is shown from there.
+    const QString belege = QDir::homePath() + QStringLiteral("/srv/belege");
+    QVERIFY(QDir().mkpath(belege));
+    QVERIFY(copyFixture(QStringLiteral("one-page.pdf"), belege + QStringLiteral("/re-4711.PDF")));
+    setFieldText(&image, belege + QStringLiteral("/re-4711.PDF"));
+    QVERIFY(image.isShowingPdf());
+    QVERIFY(!image.isHidden());
+    QCOMPARE(image.currentFile(), belege + QStringLiteral("/re-4711.PDF"));
+    QFile::remove(belege + QStringLiteral("/re-4711.PDF"));
 }
 
 void TestFieldValues::webViewValue_data()
