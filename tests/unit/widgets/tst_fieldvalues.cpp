@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMovie>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPdfView>
 #include <QTest>
 #include <QWebEngineSettings>
@@ -524,15 +526,41 @@ void TestFieldValues::labelPdf()
     QVERIFY(!image.isShowingPdf());
     QCOMPARE(capture.linesContaining(">>> Image: PDF not readable: ").size(), 1);
 
-    // A PDF named by its own path is shown from there.
+    // A PDF named by its own path is shown from there: its red page is drawn into the field.
     const QString belege = QDir::homePath() + QStringLiteral("/srv/belege");
+    const QString path = belege + QStringLiteral("/re-4711.PDF");
     QVERIFY(QDir().mkpath(belege));
-    QVERIFY(copyFixture(QStringLiteral("one-page.pdf"), belege + QStringLiteral("/re-4711.PDF")));
-    setFieldText(&image, belege + QStringLiteral("/re-4711.PDF"));
-    QVERIFY(image.isShowingPdf());
-    QVERIFY(!image.isHidden());
-    QCOMPARE(image.currentFile(), belege + QStringLiteral("/re-4711.PDF"));
-    QFile::remove(belege + QStringLiteral("/re-4711.PDF"));
+    const QColor red(0xd0, 0x10, 0x10);
+    {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, writer.width(), writer.height()), red);
+    }
+    QWidget window;
+    window.resize(300, 300);
+    Label shown(&window);
+    shown.setImage(true);
+    shown.setGeometry(10, 10, 160, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    setFieldText(&shown, path);
+    QVERIFY(shown.isShowingPdf());
+    QVERIFY(!shown.isHidden());
+    QCOMPARE(shown.currentFile(), path);
+    const auto redPixels = [&shown, &red] {
+        const QImage picture = shown.grab().toImage();
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                count += qAbs(pixel.red() - red.red()) <= 3 && qAbs(pixel.green() - red.green()) <= 3 &&
+                         qAbs(pixel.blue() - red.blue()) <= 3;
+            }
+        }
+        return count;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(redPixels() > 160 * 100, 5000);
+    QFile::remove(path);
 }
 
 void TestFieldValues::webViewValue_data()
