@@ -417,11 +417,14 @@ void TestFormGeometry::aSubWindowTheUserDragsKeepsItsSize()
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     const DiagnosticLogTail log(u"settings.log"_s);
+    const auto logged = [&log](const QString &pattern) {
+        return log.lines().filter(QRegularExpression(pattern)).size();
+    };
 
     // Resized by the program (no button held): the size stays the program's.
     subWindow->resize(620, 380);
     form->writeSettingsLocal();
-    QCOMPARE(log.lines().filter(QRegularExpression(u"^FORM save key=FIBU--f_drag mdi=1 .* size=620x380 sizeOwner=program$"_s)).size(), 1);
+    QCOMPARE(logged(u"^FORM save key=FIBU--f_drag mdi=1 .* size=620x380 sizeOwner=program$"_s), 1);
     QVERIFY(!NYX::readSettingsGroup(u"FIBU--f_drag"_s).contains(u"width"_s));
 
     // Dragged by the user: the button is down while the sub-window changes its size.
@@ -429,7 +432,7 @@ void TestFormGeometry::aSubWindowTheUserDragsKeepsItsSize()
     subWindow->resize(730, 440);
     QTest::mouseRelease(area.viewport(), Qt::LeftButton, {}, QPoint(990, 640));
     form->writeSettingsLocal();
-    QCOMPARE(log.lines().filter(QRegularExpression(u"^FORM save key=FIBU--f_drag mdi=1 .* size=730x440 sizeOwner=user$"_s)).size(), 1);
+    QCOMPARE(logged(u"^FORM save key=FIBU--f_drag mdi=1 .* size=730x440 sizeOwner=user$"_s), 1);
     const QHash<QString, QString> group = NYX::readSettingsGroup(u"FIBU--f_drag"_s);
     QCOMPARE(QSize(group.value(u"width"_s).toInt(), group.value(u"height"_s).toInt()), QSize(730, 440));
 
@@ -440,7 +443,7 @@ void TestFormGeometry::aSubWindowTheUserDragsKeepsItsSize()
     next->setContainerContextId(u"FIBU"_s);
     next->firstArming = false;
     next->restoreWindowSize();
-    QCOMPARE(log.lines().filter(QRegularExpression(u"^FORM restore key=FIBU--f_drag mdi=1 savedSize=730x440 "_s)).size(), 1);
+    QCOMPARE(logged(u"^FORM restore key=FIBU--f_drag mdi=1 savedSize=730x440 "_s), 1);
     QVERIFY(log.contains(u"FORM restore apply-size key=FIBU--f_drag size=730x440 source=saved"_s));
     QCOMPARE(next->size(), QSize(730, 440));
     QVERIFY(next->isVisible());

@@ -21,8 +21,8 @@
 #include <QKeyEvent>
 #include <QMovie>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPdfView>
+#include <QPdfWriter>
 #include <QTest>
 #include <QWebEngineSettings>
 
