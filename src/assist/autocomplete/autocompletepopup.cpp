@@ -327,6 +327,8 @@ void AutocompletePopup::keyPressEvent(QKeyEvent *event)
         }
         // The list is that of an earlier text: the key belongs to the field as typed.
         closeToField();
+        if (!m_field)
+            return;
         QKeyEvent copy(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat(),
                        ushort(event->count()));
         QCoreApplication::sendEvent(m_field, &copy);
