@@ -13,7 +13,8 @@ import unittest
 
 from fakefgl import base64_text, element, program_startup, program_stop
 from nyxprocess import NyxProcess, NyxRoot, wait_until
-from programcase import WINDOW_TIMEOUT, Program, open_window_with_form, read_screen_fixture, runinfo, xdotool
+from programcase import (WINDOW_TIMEOUT, Program, mouse_drag, open_window_with_form, read_screen_fixture, runinfo,
+                         xdotool)
 from screenshots import screenshot
 
 A_ID, A_PID = 1, 5100
@@ -368,6 +369,66 @@ class GeometryTest(MdiTestCase):
         self.assertTrue(wait_until(lambda: pixel("root", *on_screen) == BRAND_ACCENT, 5),
                         "pixel %s at %s on the screen" % (pixel("root", *on_screen), on_screen))
 
+
+class SubWindowSizeTest(MdiTestCase):
+    FORM_KEY = "Auftrag_1--f_a1"
+    GROWN_BY = (150, 90)
+    # A row and a column that cross the first sub-window (at the area's top left) but no other gold.
+    ROW, COLUMN = HEADER_HEIGHT + 150, 100
+
+    def sub_window_size(self, container):
+        """The size of the sub-window at the top left of the container's area, read from the last pixels
+        of its gold border to the right on ROW and downwards on COLUMN."""
+        width, height, pixels = screenshot(container, os.path.join(self.root.path, "container.png"))
+        at = lambda x, y: tuple(pixels[3 * (width * y + x):3 * (width * y + x) + 3])
+        right = max((x for x in range(width) if at(x, self.ROW) == BRAND_ACCENT), default=-1)
+        bottom = max((y for y in range(height) if at(self.COLUMN, y) == BRAND_ACCENT), default=-1)
+        return right + 1, bottom + 1 - HEADER_HEIGHT
+
+    def open_first_window(self):
+        nyx = self.start_nyx(self.root)
+        a, container = self.open_parent(nyx)
+        self.activate(container)
+        return nyx, a, container
+
+    def test_a_sub_window_dragged_larger_keeps_that_size_after_a_restart(self):
+        self.root = NyxRoot()
+        self.addCleanup(self.root.cleanup)
+        nyx, a, container = self.open_first_window()
+        content = self.wait_in(nyx, "settings.log",
+                               r"FORM restore apply-size key=%s size=(\d+)x(\d+) source=content" % self.FORM_KEY)
+        first = (int(content.group(1)), int(content.group(2)))
+        self.assertTrue(wait_until(lambda: self.sub_window_size(container) == first, 5),
+                        "sub-window %s, sized from the content %s" % (self.sub_window_size(container), first))
+
+        # The user drags the bottom right corner with the mouse; the sub-window grows with it.
+        grab = (first[0] - 2, HEADER_HEIGHT + first[1] - 2)
+        mouse_drag(container, grab, (grab[0] + self.GROWN_BY[0], grab[1] + self.GROWN_BY[1]), steps=12)
+        grown = (first[0] + self.GROWN_BY[0], first[1] + self.GROWN_BY[1])
+        self.assertTrue(wait_until(lambda: self.sub_window_size(container) == grown, 5),
+                        "sub-window %s after the drag, wanted %s" % (self.sub_window_size(container), grown))
+
+        # The user closes the container, the program closes its window, and the form is saved: its size
+        # is the user's now.
+        time.sleep(CLOSE_GRACE_SECONDS)
+        nyx.close_window(container)
+        reply = a.fgl.read_reply(timeout=10)
+        self.assertEqual((reply.tag, reply.get("ID")), ("TRIGGERED", "INTERRUPT"))
+        a.send(element("CLOSEWINDOW", {"WINDOW": "w_a1"}))
+        saved = self.wait_in(nyx, "settings.log", r"FORM save key=%s mdi=1 maximized=0 pos=-?\d+,-?\d+ "
+                             r"size=(\d+)x(\d+) sizeOwner=(\w+)$" % self.FORM_KEY)
+        self.assertEqual(((int(saved.group(1)), int(saved.group(2))), saved.group(3)), (grown, "user"))
+        group = self.settings_group(self.root, self.FORM_KEY)
+        self.assertEqual((int(group["width"]), int(group["height"])), grown)
+        a.close()
+        nyx.stop()
+
+        # After a restart the sub-window opens at the dragged size.
+        restarted, _, container = self.open_first_window()
+        self.wait_in(restarted, "settings.log", r"FORM restore key=%s mdi=1 savedSize=%dx%d "
+                     % ((self.FORM_KEY,) + grown))
+        self.assertTrue(wait_until(lambda: self.sub_window_size(container) == grown, 5),
+                        "sub-window %s after the restart, dragged to %s" % (self.sub_window_size(container), grown))
 
 if __name__ == "__main__":
     unittest.main()
