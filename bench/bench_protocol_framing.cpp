@@ -8,10 +8,8 @@
 #include "protocol/repair/framerepair.h"
 #include "protocol/xml/xmltreereader.h"
 
-#include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QFileInfo>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -25,9 +23,7 @@ constexpr int repetitions = 15;
 
 QList<QByteArray> capturedEnvelopes()
 {
-    // The fixture lies in the source tree, beside this folder.
-    const QDir sourceDir = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    QFile file(sourceDir.filePath(QStringLiteral("../tests/fixtures/protocol/captured-envelopes.xml")));
+    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR "/protocol/captured-envelopes.xml"));
     if (!file.open(QIODevice::ReadOnly)) {
         qFatal("cannot read the captured stream");
     }

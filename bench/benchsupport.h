@@ -15,7 +15,7 @@ namespace Bench {
 // The text of a screen fixture (tests/fixtures/screen).
 inline QString screenFixture(const char *name)
 {
-    QFile file(QStringLiteral(NYX_TEST_SERVERS_DIR "/../fixtures/screen/") + QLatin1String(name));
+    QFile file(QStringLiteral(NYX_TEST_FIXTURES_DIR "/screen/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 

@@ -139,8 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The same bytes as a reply.
     const QString reply = QString::fromUtf8(bytes);
-    const QString line = ReplyLine::toOneLine(reply);
-    require(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')), "a reply is one line");
-    mask.masked(line);
+    const QString lines = ReplyLine::toLines(reply);
+    require(!lines.contains(QLatin1Char('\r')), "no carriage return leaves");
+    // Line feeds only separate the elements of a batch, each of which stands on its line alone.
+    if (lines.contains(QLatin1Char('\n'))) {
+        require(ReplyLine::elementLines(lines) == lines.split(QLatin1Char('\n')), "one element per line");
+    }
+    mask.masked(lines);
     return 0;
 }

@@ -185,10 +185,72 @@ void NYXUpdate::refreshQuitButton()
 
 void NYXUpdate::abort()
 {
-    if (m_webDownload)
+    // Nothing of the run may go on: the web reply is aborted and the mirror's thread has ended before
+    // the event loop returns, so the program ends with no transfer left behind.
+    m_aborted = true;
+    if (m_webDownload) {
+        m_webDownload->disconnect(this);
         m_webDownload->abort();
+    }
+    if (m_mirror) {
+        m_mirror->disconnect(this);
+        m_mirror->cancel();
+    }
+    m_mirrorStep = MirrorStep::None;
     removeUpdateLock();
-    std::exit(0);
+    QCoreApplication::exit(0);
+}
+
+MirrorTransfer &NYXUpdate::mirror()
+{
+    if (!m_mirror) {
+        m_mirror = MirrorTransfer::create(m_user, m_password, m_server);
+        connect(m_mirror.get(), &MirrorTransfer::finished, this, &NYXUpdate::mirrorFinished);
+        connect(m_mirror.get(), &MirrorTransfer::bytesChanged, this, &NYXUpdate::updateProgressValue);
+    }
+    return *m_mirror;
+}
+
+void NYXUpdate::updateProgressValue()
+{
+    if (m_mirrorStep != MirrorStep::Package || !m_mirror || m_mirror->bytesTotal() <= 0)
+        return;
+    m_progressBar->setValue(int(double(m_mirror->bytesDone()) * 100.0 / double(m_mirror->bytesTotal())));
+}
+
+void NYXUpdate::mirrorFinished(int result, const QString &error)
+{
+    if (m_aborted)
+        return;
+    const MirrorStep step = m_mirrorStep;
+    m_mirrorStep = MirrorStep::None;
+    switch (step) {
+    case MirrorStep::Manifest:
+        writePatchLog(QStringLiteral("Rueckgabewert bei %1 vom Server holen: %2")
+                          .arg(updateManifestName())
+                          .arg(result));
+        if (result == 0) {
+            checkVersion();
+            return;
+        }
+        m_mirrorStep = MirrorStep::FallbackManifest;
+        mirror().start(kFallbackManifest);
+        return;
+    case MirrorStep::FallbackManifest:
+        writePatchLog(QStringLiteral("Fallback nyx5update.xml: %1").arg(result));
+        if (result == 0) {
+            checkVersion();
+            return;
+        }
+        m_webManifest = true;
+        fetchManifestFromWeb();
+        return;
+    case MirrorStep::Package:
+        unzipPackage(result, error);
+        return;
+    case MirrorStep::None:
+        return;
+    }
 }
 
 // --- manifest and version decision ---------------------------------------------------------------
@@ -216,22 +278,9 @@ void NYXUpdate::start(bool hasManifestOption, const QString &manifestPath)
         writePatchLog(QStringLiteral("[WARN] %1 not usable, downloading it").arg(manifestPath));
     }
 
-    m_mirror = MirrorTransfer::create(m_user, m_password, m_server);
-    QString error;
-    int result = m_mirror->fetch(updateManifestName(), &error);
-    writePatchLog(QStringLiteral("Rueckgabewert bei %1 vom Server holen: %2").arg(updateManifestName()).arg(result));
-    if (result == 0) {
-        checkVersion();
-        return;
-    }
-    result = m_mirror->fetch(kFallbackManifest, &error);
-    writePatchLog(QStringLiteral("Fallback nyx5update.xml: %1").arg(result));
-    if (result == 0) {
-        checkVersion();
-        return;
-    }
-    m_webManifest = true;
-    fetchManifestFromWeb();
+    // The transfers run beside the event loop, so the window answers (and Cancel works) meanwhile.
+    m_mirrorStep = MirrorStep::Manifest;
+    mirror().start(updateManifestName());
 }
 
 void NYXUpdate::fetchManifestFromWeb()
@@ -339,11 +388,8 @@ void NYXUpdate::downloadFromLocalMirror()
                                          : tr("Downloading %1 from local mirror...").arg(m_offeredVersion));
     writePatchLog(QStringLiteral("[DEBUG] Beginne download des Paketes %1 vom localen Server").arg(setupFileName()));
     m_mirrorDownloadStarted = true;
-    if (!m_mirror)
-        m_mirror = MirrorTransfer::create(m_user, m_password, m_server);
-    QString error;
-    const int result = m_mirror->fetch(setupFileName(), &error);
-    unzipPackage(result, error);
+    m_mirrorStep = MirrorStep::Package;
+    mirror().start(setupFileName());
 }
 
 void NYXUpdate::downloadFromWeb()
@@ -487,6 +533,11 @@ void NYXUpdate::install()
 
     using Platform::shellQuoted;
     const QString setup = dataPath(setupFileName());
+    // Both transfers write the setup as a plain file; it runs itself, so it becomes executable, for its
+    // owner only, now that its checksum and signature have passed.
+    if (!QFile::setPermissions(setup,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        writePatchLog(QStringLiteral("[WARN] %1 could not be made executable").arg(setup));
     const QString runSetup = m_settings.installerCommand.isEmpty()
                                  ? shellQuoted(setup) + QLatin1Char(' ') + kSetupSwitches
                                  : shellQuoted(m_settings.installerCommand) + QLatin1Char(' ') + shellQuoted(setup) +
@@ -494,13 +545,19 @@ void NYXUpdate::install()
     const QString version = m_firstOfferedVersion.trimmed();
     const QString lock = shellQuoted(updateLockPath());
     const QString script =
-        QStringLiteral("echo \"$$ $(date +%s%3N)\" > %1.part && mv -f %1.part %1; ").arg(lock) +
-        runSetup + QStringLiteral(" </dev/null >/dev/null 2>&1; rc=$?; ") +
-        QStringLiteral("if [ $rc -ne 0 ]; then ") +
-        (version.isEmpty() ? QString() : QStringLiteral("printf %s %1 > %2; ").arg(shellQuoted(version), shellQuoted(dataPath(QStringLiteral("update_skip_version"))))) +
+        QStringLiteral("echo \"$$ $(date +%s%3N)\" > %1.part && mv -f %1.part %1; ").arg(lock) + runSetup +
+        QStringLiteral(" </dev/null >/dev/null 2>&1; rc=$?; ") + QStringLiteral("if [ $rc -ne 0 ]; then ") +
+        QStringLiteral("printf '%s\\r\\n' \"[ERROR] Installer exited with code $rc - restoring the previous "
+                       "version\" >> %1; ")
+            .arg(shellQuoted(m_patchLog.filePath())) +
+        (version.isEmpty()
+             ? QString()
+             : QStringLiteral("printf %s %1 > %2; ")
+                   .arg(shellQuoted(version), shellQuoted(dataPath(QStringLiteral("update_skip_version"))))) +
         QStringLiteral("[ -f %1 ] && rsync -a --delete --checksum %2/ %3/; ")
             .arg(shellQuoted(snapshotMarkerPath()), shellQuoted(snapshot), shellQuoted(installationDir())) +
-        QStringLiteral("rm -f %1; %2 </dev/null >/dev/null 2>&1 & ").arg(lock, shellQuoted(clientProgramPath())) +
+        QStringLiteral("rm -f %1; %2 </dev/null >/dev/null 2>&1 & ")
+            .arg(lock, shellQuoted(clientProgramPath())) +
         QStringLiteral("else rm -f %1; fi").arg(lock);
     writePatchLog(QStringLiteral("[DEBUG] Launching installer under watchdog: %1").arg(setup));
     const bool watchdog = Platform::startDetachedShell(script);

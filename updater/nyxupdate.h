@@ -37,12 +37,18 @@ public:
 public Q_SLOTS:
     void abort();
     void refreshQuitButton();
+    void updateProgressValue();
 
 private:
     void setStatus(const QString &text);
     void setErrorStatus(const QString &text);
     QString dataPath(const QString &name) const;
 
+    // What the local mirror is fetching now.
+    enum class MirrorStep { None, Manifest, FallbackManifest, Package };
+
+    NYX::MirrorTransfer &mirror();
+    void mirrorFinished(int result, const QString &error);
     void fetchManifestFromWeb();
     void loadServerXmlFinished(QNetworkReply *reply);
     NYX::ManifestValues readManifestValues(const QString &path);
@@ -71,6 +77,8 @@ private:
     QString m_offeredChecksum; // DMG_CHECKSUM of the manifest, when it names one
     bool m_webManifest = false;
     bool m_mirrorDownloadStarted = false;
+    bool m_aborted = false;
+    MirrorStep m_mirrorStep = MirrorStep::None;
     std::unique_ptr<NYX::MirrorTransfer> m_mirror;
     NYX::WebPackageDownload *m_webDownload = nullptr;
 };

@@ -892,6 +892,8 @@ void FglForm::restoreWindowSize()
     if (m_windowSizeRestored)
         return;
     m_windowSizeRestored = true;
+    // The program's window is being sized and shown: the login's splash has done its job.
+    NYX::FormApplication::programWindowShown();
     m_geometry->restoreWindowSize();
 }
 
@@ -1008,8 +1010,6 @@ void FglForm::keyPressEvent(QKeyEvent *event)
 void FglForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // The program's window is up: the login's splash has done its job.
-    NYX::FormApplication::programWindowShown();
     // After the show has settled: the user's field choices apply, the form grows to its content, and the
     // close guard counts from the moment the window is on the screen.
     QTimer::singleShot(0, this, [this] {

@@ -368,6 +368,7 @@ public:
     bool mIsSortAllowed = true;          // client-side sorting of screen arrays is allowed
     bool hasTable = false;               // the current layout holds a screen-array table
     QList<Fgl::Event> eventQueue;        // events waiting to become replies
+    QPointer<QWidget> browserWindow;     // the browser window the program last opened a URL in from here
     QList<Fgl::Event> registeredEvents;  // every event registered on the form, in order
     QList<Fgl::Event> menuEvents;        // menu actions of the ring menu
     QList<Fgl::Event> dialogEvents;      // menu actions of the dialog-style menu

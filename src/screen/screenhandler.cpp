@@ -1141,6 +1141,7 @@ void ScreenHandler::waitForEvent()
         if (!ArmedFormPresenter::presentPulldown(resumed) && !resumed->isPlaceholder && !resumed->isTabHosted())
             resumed->show();
     }
+    m_auxWindows->raiseBrowserOf(current);
     TableView *table = ArmedFormPresenter::statementTable(current);
     if (table)
         table->resetEventCells();

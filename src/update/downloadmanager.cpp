@@ -13,14 +13,14 @@
 #include "core/update/updatelock.h"
 #include "core/update/updatemanifest.h"
 #include "core/update/versionsxml.h"
+#include "update/updateboxes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPushButton>
+#include <QPointer>
 #include <QStorageInfo>
 #include <QSysInfo>
 #include <QTimer>
@@ -332,53 +332,52 @@ bool DownloadManager::checkClientVersion()
 
 void DownloadManager::showBox(const QString &text, const QString &iconName)
 {
-    auto *box = new QMessageBox(iconName == QLatin1String("stop") ? QMessageBox::Critical : QMessageBox::Information,
-                                tr("NYX5 Update"), text, QMessageBox::NoButton, nullptr,
-                                Qt::Dialog | Qt::WindowStaysOnTopHint);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *ok = box->addButton(tr("Ok"), QMessageBox::AcceptRole);
-    ok->setIcon(QIcon(QStringLiteral("pics:ok_gruen.png")));
-    ok->setShortcut(QKeySequence(Qt::Key_F12));
-    box->move(600, 400);
-    box->show();
+    if (m_boxes)
+        m_boxes->inform(text, iconName);
 }
 
 void DownloadManager::askUser()
 {
     logTiming(QStringLiteral("readVersionXml.askUser"));
     splash(tr("NYX5 update available"));
-    auto *box = new QMessageBox(QMessageBox::Critical, tr("NYX5 Update"),
-                                tr("There is a new NYX5 version available.\n Do you want to download and install it?"),
-                                QMessageBox::NoButton, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *ok = box->addButton(tr("Ok"), QMessageBox::AcceptRole);
-    ok->setIcon(QIcon(QStringLiteral("pics:ok_gruen.png")));
-    ok->setShortcut(QKeySequence(Qt::Key_F12));
-    QPushButton *cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setIcon(QIcon(QStringLiteral("pics:escape.png")));
-    box->setEscapeButton(cancel);
-    box->setDefaultButton(ok);
-    auto answered = std::make_shared<bool>(false);
-    connect(ok, &QPushButton::clicked, this, [this, answered] {
-        if (*answered)
-            return;
-        *answered = true;
-        writeUpdateLog(QStringLiteral("[UPDATE] User accepted the update\n"));
-        splash(tr("NYX5 update available — installing now..."));
-        logTiming(QStringLiteral("readVersionXml.beforeOpenPatcher"));
-        QTimer::singleShot(0, this, &DownloadManager::openPatcher);
-    });
-    connect(box, &QMessageBox::finished, this, [this, answered] {
-        if (*answered)
-            return;
-        *answered = true;
-        writeUpdateLog(QStringLiteral("[UPDATE] User declined the update — continuing with the current version\n"));
-        emitCheckFinished(false);
-    });
-    box->adjustSize();
-    box->show();
-    box->raise();
-    box->activateWindow();
+    m_answered = false;
+    if (!m_boxes) {
+        userDeclined();
+        return;
+    }
+    QPointer<DownloadManager> self(this);
+    m_boxes->ask(
+        tr("There is a new NYX5 version available.\n Do you want to download and install it?"),
+        [self] {
+            if (self)
+                self->userAccepted();
+        },
+        [self] {
+            if (self)
+                self->userDeclined();
+        });
+}
+
+void DownloadManager::userAccepted()
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    writeUpdateLog(QStringLiteral("[UPDATE] User accepted the update\n"));
+    splash(tr("NYX5 update available — installing now..."));
+    logTiming(QStringLiteral("readVersionXml.beforeOpenPatcher"));
+    // From the event loop: the box has finished its own click handling by then.
+    QTimer::singleShot(0, this, &DownloadManager::openPatcher);
+}
+
+void DownloadManager::userDeclined()
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    writeUpdateLog(
+        QStringLiteral("[UPDATE] User declined the update — continuing with the current version\n"));
+    emitCheckFinished(false);
 }
 
 void DownloadManager::recordSkipMarker()

@@ -6,11 +6,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace NYX {
+
+class UpdateBoxes;
 
 // One update check of the client: the manifest (the copy the SSH login already fetched, else over SFTP
 // from the application server, else from the maker's download folder), the comparison with the installed
@@ -42,6 +45,9 @@ public:
     void setClientEnd(std::function<void()> end) { m_endClient = std::move(end); }
     // Shows progress texts on the splash window while one is shown.
     void setSplash(std::function<void(const QString &)> splash) { m_splash = std::move(splash); }
+    // Shows the boxes and asks the question; without them nothing is shown and the question counts as
+    // declined.
+    void setBoxes(std::shared_ptr<UpdateBoxes> boxes) { m_boxes = std::move(boxes); }
     // The folder of the updater (the installation folder by default).
     void setApplicationDir(const QString &dir) { m_appDir = dir; }
 
@@ -69,6 +75,8 @@ private:
     bool runScp(const QString &file, const QString &timingName);
     void startHttpFallback();
     void askUser();
+    void userAccepted();
+    void userDeclined();
     void showBox(const QString &text, const QString &iconName);
     void recordSkipMarker();
     void handOverFailed(const QString &reason, const QString &patcher, const QString &diagnostics);
@@ -90,6 +98,8 @@ private:
     QString m_appDir;
     std::function<void()> m_endClient;
     std::function<void(const QString &)> m_splash;
+    std::shared_ptr<UpdateBoxes> m_boxes;
+    bool m_answered = false;
     QNetworkAccessManager *m_network = nullptr;
 };
 

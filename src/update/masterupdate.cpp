@@ -91,16 +91,21 @@ void MasterUpdate::extractPatcher(QNetworkReply *reply)
         end();
         return;
     }
-    const QString archivePath = QDir::tempPath() + QLatin1Char('/') + kPackageName;
+    // The package lives in a folder of its own that only this user can enter (0700), so the file whose
+    // hash is checked is the file that is unpacked; a shared temporary folder would let another user
+    // swap it in between.
+    QTemporaryDir privateFolder(QDir::tempPath() + QStringLiteral("/nyx-masterupdate-XXXXXX"));
+    const QString archivePath = privateFolder.filePath(kPackageName);
     QFile archive(archivePath);
-    if (!archive.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!privateFolder.isValid() || !archive.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         qDebug().noquote() << "[MASTERUPDATE] Cannot write temp patch package";
         end();
         return;
     }
-    archive.write(reply->readAll());
+    const QByteArray body = reply->readAll();
+    const bool written = archive.write(body) == body.size() && archive.flush();
     archive.close();
-    if (installPackage(archivePath))
+    if (written && installPackage(archivePath))
         qDebug().noquote() << "[MASTERUPDATE] Legacy patcher package extracted successfully";
     else
         qDebug().noquote() << "[MASTERUPDATE] Archive could not be extracted";

@@ -39,6 +39,11 @@ Talking to the client:
         of the element structure, never by comparing bytes, so attribute order, quoting and the chunks
         in which the bytes arrive do not matter. White space between elements is skipped.
     fgl.read_replies(count, timeout=None) -> list of Element
+    fgl.read_line_reply(timeout=None) -> xml.etree.ElementTree.Element
+        The next line of the stream parsed alone, as a 4GL program reads its replies: one line, one
+        element. A line that is not exactly one well-formed element raises ProtocolError.
+    fgl.read_batch(timeout=None) -> list of Element
+        The lines of one reply: one element, or the CNT 1..MAXCNT elements of a batch, one per line.
     fgl.expect_no_reply(wait=0.5)
         Raises ProtocolError when any byte arrives within wait seconds.
     fgl.close()
@@ -275,6 +280,21 @@ class FakeFgl:
     def read_replies(self, count, timeout=None):
         deadline = self._deadline(timeout)
         return [self.read_reply(max(0.0, deadline - time.monotonic())) for _ in range(count)]
+
+    def read_line_reply(self, timeout=None):
+        line = self.read_line(timeout)
+        try:
+            return ElementTree.fromstring(line)
+        except ElementTree.ParseError as error:
+            raise ProtocolError("reply line is not one well-formed element (%s): %r" % (error, line[:400])) from error
+
+    def read_batch(self, timeout=None):
+        deadline = self._deadline(timeout)
+        elements = [self.read_line_reply(max(0.0, deadline - time.monotonic()))]
+        count = int(elements[0].get("MAXCNT", "1"))
+        while len(elements) < count:
+            elements.append(self.read_line_reply(max(0.0, deadline - time.monotonic())))
+        return elements
 
     def expect_no_reply(self, wait=0.5):
         if self._buffer.strip():

@@ -93,6 +93,42 @@ class ArrayTest(ProgramTestCase):
         root, _ = self.read_triggered()
         self.assert_array_reply(root, "ACCEPT", 3, 2)
 
+    def test_row_move_answers_one_line_per_element_of_its_batch(self):
+        customers = CUSTOMERS + [["4", "Frei", "Thun"]]
+        self.open_array_window(
+            element("DISPLAYARRAY", {"CONTEXT": 0, "ARRCOUNT": 4, "MAXARRSIZE": 4, "ARRVARIABLES": 3},
+                    element("EVENTS", None, element("AFTER_ROW_EVENT", {"ID": 31}),
+                            element("BEFORE_ROW_EVENT", {"ID": 32})),
+                    element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"})),
+                    rows(customers)))
+
+        for row_left in (1, 2):
+            # Down runs the AFTER ROW of the row left and the BEFORE ROW of the row entered: two lines of
+            # the stream, each one element a program's XML reader takes alone.
+            xdotool("key", "Down")
+            after_row = self.fgl.read_line_reply(timeout=REPLY_TIMEOUT)
+            before_row = self.fgl.read_line_reply(timeout=REPLY_TIMEOUT)
+            for root, event_id, count, line in ((after_row, "31", 1, row_left),
+                                                (before_row, "32", 2, row_left + 1)):
+                self.assertEqual(root.tag, "TRIGGERED")
+                self.assert_array_reply(root, event_id, 4, line)
+                self.assertEqual((root.get("CNT"), root.get("MAXCNT")), (str(count), "2"))
+            self.fgl.expect_no_reply(wait=0.3)
+
+            # The program answers each element: the first from what it holds (CACHED), which sends
+            # nothing, then it waits for input again.
+            self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT", {"CACHED": 1}))
+            self.fgl.expect_no_reply(wait=0.5)
+            self.wait_for_event()
+
+        # The cursor went on from the row entered: the accept leaves the third row, and stands on it.
+        xdotool("key", "F12")
+        root = self.fgl.read_line_reply(timeout=REPLY_TIMEOUT)
+        self.assert_array_reply(root, "31", 4, 3)
+        self.wait_for_event()
+        root = self.fgl.read_line_reply(timeout=REPLY_TIMEOUT)
+        self.assert_array_reply(root, "ACCEPT", 4, 3)
+
     def test_program_places_the_array_cursor(self):
         customers = CUSTOMERS + [["4", "Frei", "Thun"]]
         self.open_array_window(

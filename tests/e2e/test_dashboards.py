@@ -4,11 +4,13 @@ updates the tile, the world clock picks its default cities, and the program lear
 tiles. With the mouse: a click starts a tile's program, a drag reorders the tiles (kept over a restart),
 the remove button unsubscribes and the tile chooser subscribes."""
 
+import json
 import os
 import re
 import subprocess
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 from fakefgl import FakeFgl, element, program_startup
 from nyxprocess import NyxProcess, wait_until
@@ -30,6 +32,9 @@ NEW_TILE_GREEN = (0x27, 0xae, 0x60)
 INSIDE_FROM_REMOVE = (100, 15)
 KEYBOARD_SETTLE_SECONDS = 0.3
 ORDER = re.compile(r'^<BACKGROUNDREQUEST TYPE="dashboard_order" ID="reorder_\d+" PARAMS="(.*)"/>$')
+# The text of a tile at scale 1 lies in this box, given from the centre of its remove button: left, top,
+# right and bottom offsets (the text label is 128 pixels wide from x 10; the button's centre is at 163, 92).
+TEXT_FROM_REMOVE = (-153, -76, -25, -22)
 
 
 def frontcall(name, expect, parameters=()):
@@ -185,6 +190,75 @@ class DashboardTest(ProgramTestCase):
                 return
             self.assertRegex(line, REFRESH)
 
+    def tile_text_pixels(self, disc):
+        """The pixels of the text box of the tile whose remove button has this centre."""
+        width, _, pixels = screenshot(self.window, os.path.join(self.nyx.root.path, "text.png"))
+        left, top, right, bottom = (disc[i % 2] + offset for i, offset in enumerate(TEXT_FROM_REMOVE))
+        return [pixels[3 * (width * y + x):3 * (width * y + x) + 3] for y in range(top, bottom)
+                for x in range(left, right)]
+
+    def subscribe_request(self):
+        """The next dashboard_subscribe request as the program reads it: its ID and its parameters."""
+        while True:
+            line = self.next_line(skip_refresh=True)
+            request = ElementTree.fromstring(line)
+            if request.tag == "BACKGROUNDREQUEST" and request.get("TYPE") == "dashboard_subscribe":
+                return request.get("ID"), json.loads(request.get("PARAMS"))
+
+    def open_chooser(self):
+        """Clicks the special tile (the lowest of its discs) and waits for the chooser, the active window,
+        to hold the keyboard."""
+        xdotool("windowactivate", "--sync", self.window)
+        self.click(self.inside(max(self.discs(NEW_TILE_GREEN), key=lambda disc: disc[1])))
+        chooser = wait_until(lambda: self.active_window() not in (self.window, "") and self.active_window(),
+                             WINDOW_TIMEOUT)
+        self.assertTrue(chooser, "no chooser window")
+        # On a busy machine the window manager may hand the keyboard over a moment after it names the
+        # chooser active: the keys would reach the form behind it.
+        time.sleep(KEYBOARD_SETTLE_SECONDS)
+        xdotool("windowactivate", "--sync", chooser)
+        return chooser
+
+    def test_updated_tile_removed_and_chosen_again_keeps_its_name_and_title(self):
+        self.send(1, PID, program_startup("p_master.42r", envelope_id=1),
+                  open_window_with_form("w_cust", "w_cust", read_screen_fixture("customer_form.xml"), 2),
+                  element("WAITFOREVENT"))
+        self.window = self.nyx.wait_for_window("^w_cust$", timeout=WINDOW_TIMEOUT)
+        xdotool("windowsize", "--sync", self.window, "1200", "700")
+        # A plain tile (no KPI layout) and the special tile.
+        self.send(2, PID, frontcall("ui.form.setattributes", 0, ["", "dashboard", "01|demo|MASTER|"]),
+                  frontcall("ui.dashboard.additem", 0, ["UMSATZ", "verkaufs_modul", "Umsatz", "fglgo p_umsatz",
+                                                        "01", "demo", "1", "", "", ""]),
+                  frontcall("ui.dashboard.additem", 0, ["NEU", "neue-aufgabe", "Neue Kachel", "neue-aufgabe",
+                                                        "01", "demo", "1", "", "", ""]),
+                  element("WAITFOREVENT"))
+        self.assertRegex(self.next_line(skip_refresh=True), INIT)
+        xdotool("windowactivate", "--sync", self.window)
+        self.assertTrue(wait_until(lambda: len(self.discs()) == 1, WINDOW_TIMEOUT), "no remove button")
+        first = self.tile_text_pixels(self.discs()[0])
+
+        # The update writes title, value and unit into the tile's text.
+        self.send(3, PID, element("BACKGROUNDRESPONSE", {"TYPE": "dashboard", "STATUS": "ok"},
+                                  text='{"widgets":[{"id":"UMSATZ","title":"Umsatz","value":1260,"unit":"EUR"}]}'))
+        self.nyx.wait_for_log('DashboardView: Updated widget "UMSATZ" with value')
+        self.assertTrue(wait_until(lambda: self.tile_text_pixels(self.discs()[0]) != first, WINDOW_TIMEOUT),
+                        "the update did not change the tile's text")
+
+        self.click(self.discs()[0])
+        ident, params = self.subscribe_request()
+        self.assertEqual((ident, params["action"], params["widget"]), ("unsub_UMSATZ", "UNSUBSCRIBE", "UMSATZ"))
+        self.assertTrue(wait_until(lambda: not self.discs(), WINDOW_TIMEOUT))
+
+        # Ticked again in the chooser: subscribed by its name, shown with the title it came with.
+        self.open_chooser()
+        xdotool("key", "--clearmodifiers", "Tab", "space", "F12")
+        ident, params = self.subscribe_request()
+        self.assertEqual(ident, "sub_UMSATZ")
+        self.assertEqual(params, {"action": "SUBSCRIBE", "db": "demo", "firma": "01", "widget": "UMSATZ"})
+        self.assertTrue(wait_until(lambda: len(self.discs()) == 1, WINDOW_TIMEOUT), "the tile did not come back")
+        self.assertTrue(wait_until(lambda: self.tile_text_pixels(self.discs()[0]) == first, WINDOW_TIMEOUT),
+                        "the tile came back with another text")
+
     def test_click_drag_remove_and_chooser(self):
         self.open_tiles(["A", "B", "C", "D"])
         discs = self.discs()
@@ -215,17 +289,8 @@ class DashboardTest(ProgramTestCase):
         # The special tile opens the chooser, which offers D and KUNDEN: the first one ticked and F12
         # subscribe it and show it; opened again, "Abbruch" (Escape) sends nothing.
         for confirm in ("F12", "Escape"):
-            xdotool("windowactivate", "--sync", self.window)
             # The tile shown from the chooser goes before the special tile, which moves on.
-            self.click(self.inside(max(self.discs(NEW_TILE_GREEN), key=lambda disc: disc[1])))
-            # The chooser comes up as the active window.
-            chooser = wait_until(lambda: self.active_window() not in (self.window, "") and self.active_window(),
-                                 WINDOW_TIMEOUT)
-            self.assertTrue(chooser, "no chooser window")
-            # On a busy machine the window manager may hand the keyboard over a moment after it names the
-            # chooser active: the keys would reach the form behind it.
-            time.sleep(KEYBOARD_SETTLE_SECONDS)
-            xdotool("windowactivate", "--sync", chooser)
+            self.open_chooser()
             xdotool("key", "--clearmodifiers", "Tab", "space", confirm)
             if confirm == "F12":
                 self.assertRegex(self.next_line(skip_refresh=True),

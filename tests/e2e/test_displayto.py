@@ -3,12 +3,14 @@ form lacks is reported in the status bar and leaves the client running, and a pr
 the cursor into the same field has its loop broken and reported."""
 
 import os
+import subprocess
 import time
 import unittest
 
 from fakefgl import FakeFgl, base64_text, element, envelope, program_startup
 from nyxprocess import NyxProcess, wait_until
 from programcase import ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
+from screenshots import screenshot
 
 FIXTURES_DIR = os.path.join(os.environ.get("NYX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", "..")),
                             "tests", "fixtures", "screen")
@@ -101,6 +103,50 @@ class DisplayToValuesTest(ProgramTestCase):
         root, values = self.read_triggered()
         self.assertEqual(root.get("ID"), "ACCEPT")
         self.assertEqual(values, {"custno": "42", "custname": "Müller"})
+        self.assertTrue(self.nyx.running())
+
+
+PICTURE_FORM = """<?xml version="1.0" encoding="UTF-8"?>
+<Form name="f_artikel" width="44" height="8">
+  <Grid width="44" height="8">
+    <FormField name="formonly.artno" colName="artno" sqlTabName="formonly" sqlType="INTEGER" fieldId="0" tabIndex="1">
+      <Edit width="10" posX="0" posY="0" gridWidth="10"/>
+    </FormField>
+    <FormField name="formonly.bild" colName="bild" sqlTabName="formonly" sqlType="CHAR(80)" fieldId="1" tabIndex="2">
+      <Image pixelWidth="160" pixelHeight="120" posX="0" posY="1" gridWidth="20" gridHeight="6"/>
+    </FormField>
+  </Grid>
+</Form>
+"""
+RED = (0xD0, 0x10, 0x10)
+
+
+class PictureValueTest(ProgramTestCase):
+    """A picture value that names a file by its own path, outside the exchange folder."""
+
+    PROGRAM_ID = 1
+    PROGRAM_PID = 4520
+
+    def red_pixels(self, window):
+        width, height, pixels = screenshot(window, os.path.join(self.nyx.root.path, "artikel.png"))
+        return sum(1 for offset in range(0, 3 * width * height, 3)
+                   if all(abs(pixels[offset + i] - RED[i]) <= 8 for i in range(3)))
+
+    def test_a_picture_named_by_its_path_is_shown(self):
+        folder = os.path.join(self.nyx.root.home, "srv", "bilder", "artikel")
+        os.makedirs(folder)
+        picture = os.path.join(folder, "4711.png")
+        subprocess.run(["convert", "-size", "100x80", "xc:#d01010", picture], check=True)
+        self.send(self.PROGRAM_ID, self.PROGRAM_PID, program_startup("p_artikel.42r", envelope_id=self.PROGRAM_ID),
+                  open_window_with_form("w_artikel", "f_artikel", PICTURE_FORM, 2),
+                  display_to([("artno", "4711"), ("bild", picture)]), element("WAITFOREVENT"))
+        window = self.nyx.wait_for_window("^w_artikel$", timeout=WINDOW_TIMEOUT)
+        # The picture is shown unscaled: all of its 100 x 80 pixels.
+        self.assertTrue(wait_until(lambda: self.red_pixels(window) >= 100 * 80, 10), self.red_pixels(window))
+
+        # An empty value takes it away again.
+        self.send(self.PROGRAM_ID, self.PROGRAM_PID, display_to([("bild", "")]))
+        self.assertTrue(wait_until(lambda: self.red_pixels(window) == 0, 10), self.red_pixels(window))
         self.assertTrue(self.nyx.running())
 
 

@@ -4,6 +4,7 @@ editors, each reached by its frontcall and answering the program as the user clo
 
 import base64
 import os
+import re
 import subprocess
 import sys
 import time
@@ -11,7 +12,7 @@ import unittest
 
 from fakefgl import base64_text, element, program_startup
 from nyxprocess import wait_until
-from programcase import WINDOW_TIMEOUT, ProgramTestCase, xdotool
+from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
 from screenshots import screenshot
 from test_dispatch import frontcall, frontcall_values
 
@@ -20,6 +21,12 @@ SERVERS_DIR = os.path.join(os.environ.get("NYX_SOURCE_DIR", os.path.join(os.path
                            "tests", "servers")
 EDITOR_TITLE = "^KORVEL - Text Editor"
 CLOSE_REPLY_VALUES = ["1"]
+# The editor's tool bar is scanned along this row (window coordinates) for the button that is wanted.
+TOOL_BAR_ROW_Y = 20
+TOOL_BAR_SCAN_FROM = 8
+TOOL_BAR_SCAN_TO = 400
+TOOL_BAR_SCAN_STEP = 12
+TOOL_BAR_CLICK_TIMEOUT = 1.5
 
 
 def setUpModule():
@@ -31,6 +38,18 @@ def setUpModule():
 def read_bytes(path):
     with open(path, "rb") as handle:
         return handle.read()
+
+
+def stacking_order():
+    """The windows the window manager manages, bottom to top (_NET_CLIENT_LIST_STACKING)."""
+    output = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], capture_output=True, text=True,
+                            check=True).stdout
+    return [int(window, 16) for window in re.findall(r"0x[0-9a-fA-F]+", output)]
+
+
+def stacked_above(upper, lower):
+    order = stacking_order()
+    return int(upper) in order and int(lower) in order and order.index(int(upper)) > order.index(int(lower))
 
 
 def type_text(text):
@@ -89,6 +108,51 @@ class DocumentWindowTest(ProgramTestCase):
         self.assertEqual(frontcall_values(self.fgl.read_reply()), CLOSE_REPLY_VALUES)
         self.assertEqual(read_bytes(path), saved)
 
+    def click_toolbar_until(self, window, title):
+        """Clicks along the editor's tool bar from the left until a window of the title comes up; a file
+        dialog of another button on the way is cancelled. The id of that window."""
+        for x in range(TOOL_BAR_SCAN_FROM, TOOL_BAR_SCAN_TO, TOOL_BAR_SCAN_STEP):
+            subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
+            xdotool("mousemove", "--window", window, str(x), str(TOOL_BAR_ROW_Y))
+            xdotool("click", "1")
+            wait_until(lambda: self.nyx.find_windows("^(%s|Open File)$" % title), TOOL_BAR_CLICK_TIMEOUT)
+            found = self.nyx.find_windows("^%s$" % title)
+            if found:
+                return found[0]
+            for other in self.nyx.find_windows("^Open File$"):
+                self.nyx.send_key(other, "Escape")
+                self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^Open File$"), WINDOW_TIMEOUT))
+        self.fail("no tool-bar button of the editor opened %r" % title)
+
+    def test_text_editor_saves_a_page_in_the_charset_it_declares(self):
+        self.start_program()
+        self.send_file(2, "gruss.txt", b"Gr")
+        self.send(3, PID, frontcall("ui.nyx.texteditor", 1, parameters=["gruss.txt", "", "0"]))
+        window = self.editor_window()
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
+        xdotool("key", "--clearmodifiers", "ctrl+End")
+        # Both letters sit on keys of the layout: ü on its own key, ß on the third level of the á key.
+        xdotool("key", "udiaeresis")
+        xdotool("key", "ISO_Level3_Shift+aacute")
+        type_text("e")
+        self.assertTrue(wait_until(lambda: "modified" in self.nyx.window_title(window), 5))
+
+        target = os.path.join(self.nyx.root.path, "gruss.html")
+        dialog = self.click_toolbar_until(window, "Save File")
+        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], check=False, capture_output=True)
+        xdotool("key", "--clearmodifiers", "ctrl+a")
+        xdotool("type", "--delay", "20", target)
+        xdotool("key", "--clearmodifiers", "Return")
+        self.assertTrue(wait_until(lambda: os.path.exists(target) and os.path.getsize(target) > 0, WINDOW_TIMEOUT))
+
+        page = read_bytes(target)
+        declared = re.search(rb'<meta charset="([^"]+)"', page)
+        self.assertIsNotNone(declared, page[:300])
+        self.assertIn("Gr\u00fc\u00dfe", page.decode(declared.group(1).decode("ascii")))
+        # Save as leaves the editor's own file and state alone.
+        self.assertEqual(read_bytes(os.path.join(self.nyx.root.tmp, "gruss.txt")), b"Gr")
+        self.assertIn("modified", self.nyx.window_title(window))
+
     def test_browser_window_shows_a_page_and_keeps_its_size(self):
         self.start_program(locale="de_DE.UTF-8")
         self.send_file(2, "seite.html", "<html><head><title>Kundenseite</title></head><body>Hallo</body></html>"
@@ -120,6 +184,49 @@ class DocumentWindowTest(ProgramTestCase):
         self.send(8, PID, frontcall("ui.browser.openurl", 1, parameters=["1", "seite.html"]))
         self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
         self.nyx.wait_for_log("BROWSER-GEOM restore key='WebBrowser' valid=1")
+
+    def test_browser_window_rises_when_the_program_waits_for_input(self):
+        self.start_program(locale="de_DE.UTF-8")
+        for name, title in (("seite_a.html", "Seite A"), ("seite_b.html", "Seite B")):
+            self.send_file(2, name, ("<html><head><title>%s</title></head><body>%s</body></html>" % (title, title))
+                           .encode("utf-8"))
+        self.send(3, PID, open_window_with_form("w_kunden", "f_custinput", read_screen_fixture("custinput_form.xml"), 2),
+                  element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
+                          element("FIELDLIST", None, element("FIELD", {"NAME": "custno"}))),
+                  element("WAITFOREVENT"))
+        form = self.nyx.wait_for_window("^w_kunden$", timeout=WINDOW_TIMEOUT)
+        for envelope_id, (browser_id, page) in enumerate((("0", "seite_a.html"), ("1", "seite_b.html")), 4):
+            self.send(envelope_id, PID, frontcall("ui.browser.create", 1))
+            self.assertEqual(frontcall_values(self.fgl.read_reply()), [browser_id])
+            self.send(envelope_id, PID, frontcall("ui.browser.openurl", 1, parameters=[browser_id, page]))
+            self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        self.nyx.wait_for_window("^Seite A$", timeout=30)
+        browser = self.nyx.wait_for_window("^Seite B$", timeout=30)
+
+        # The user brings the program's window to the front; when the program waits for input again, the
+        # browser window it opened last comes back above it.
+        self.bring_to_front(form, over=browser)
+        self.wait_for_input()
+        self.assertTrue(wait_until(lambda: stacked_above(browser, form), 10), stacking_order())
+
+        # Closing a browser window ends the form's link to its browser: nothing rises any more.
+        self.send(6, PID, frontcall("ui.browser.close", 0, parameters=["0"]))
+        self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^Seite A$"), 10))
+        self.bring_to_front(form, over=browser)
+        self.wait_for_input()
+        self.assertTrue(stacked_above(form, browser), stacking_order())
+        self.fgl.expect_no_reply(wait=0.3)
+
+    def bring_to_front(self, window, over):
+        xdotool("windowactivate", "--sync", window)
+        self.assertTrue(wait_until(lambda: stacked_above(window, over), 10), stacking_order())
+
+    def wait_for_input(self):
+        """WAITFOREVENT, returning once the client has run it (its function trace line is in the log)."""
+        trace = "ScreenHandler::waitForEvent()"
+        count = self.nyx.read_log().count(trace)
+        self.send(7, PID, element("WAITFOREVENT"))
+        self.nyx.wait_for_log(trace, timeout=10, count=count + 1)
 
     @staticmethod
     def stop_server(server):

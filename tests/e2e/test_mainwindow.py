@@ -1,11 +1,14 @@
 """The main window under Xvfb + openbox: its title bar lies on the screen's work area on a first start, and a
-window the user moved comes back with its frame where it was left."""
+window the user moved comes back with its frame where it was left. It carries the client's icon, and its
+Help menu's About box shows the maker's logo."""
 
+import os
 import subprocess
 import time
 import unittest
 
 from nyxprocess import MAIN_WINDOW_TITLE, NyxProcess, NyxRoot, wait_until
+from screenshots import screenshot
 
 MOVED_TO = (300, 200)
 # How far into the title bar the user grabs it.
@@ -13,6 +16,17 @@ GRAB_OFFSET_X = 80
 # The window manager may place a dragged window a pixel off.
 TOLERANCE = 2
 SETTLE_TIMEOUT = 5.0
+KEY_PAUSE = 0.4
+# The About box's logo stands in the top-left corner of its header, inside the header's margins.
+ABOUT_LOGO_PLACE = (20, 20, 170, 70)
+GOLD = (0xc8, 0xa8, 0x62)
+GOLD_TOLERANCE = 40
+# Bytes of the window icon property xprop reads at the most: a 256 x 256 icon and the smaller ones.
+ICON_PROPERTY_BYTES = 4 * 1024 * 1024
+# The share of the icon the gold mark covers at the least.
+ICON_GOLD_SHARE = 0.1
+# Gold pixels the logo's word mark shows at the least.
+LOGO_GOLD_PIXELS = 300
 
 
 def xprop_numbers(*args):
@@ -94,6 +108,52 @@ class MainWindowPlacementTest(unittest.TestCase):
         self.assertEqual(nyx.close_by_user(window, 15), 0)
         _, window = self.start()
         self.assertEqual(self.settled_frame_position(window), moved)
+
+
+def near_gold(pixel):
+    return sum(abs(value - gold) for value, gold in zip(pixel, GOLD)) <= GOLD_TOLERANCE
+
+
+class MainWindowPicturesTest(unittest.TestCase):
+    def setUp(self):
+        self.root = NyxRoot()
+        self.addCleanup(self.root.cleanup)
+        self.nyx = NyxProcess(args=["-D"], root=self.root)
+        self.addCleanup(self.nyx.cleanup)
+        self.nyx.start()
+        self.window = self.nyx.wait_for_window("^%s$" % MAIN_WINDOW_TITLE)
+
+    def test_the_main_window_carries_the_client_icon(self):
+        # The whole property: xprop cuts long values short by default.
+        icon = wait_until(lambda: xprop_numbers("-id", self.window, "-len", str(ICON_PROPERTY_BYTES), "-f",
+                                                "_NET_WM_ICON", "32c", "_NET_WM_ICON") or None, SETTLE_TIMEOUT)
+        self.assertTrue(icon, "no _NET_WM_ICON")
+        width, height = icon[:2]
+        self.assertGreater(width * height, 0)
+        argb = icon[2:2 + width * height]
+        self.assertEqual(len(argb), width * height)
+        # The client's own mark, not a stand-in of the platform: its ring and letter in the header's gold.
+        gold = sum(1 for value in argb
+                   if value >> 24 == 0xff and near_gold(((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff)))
+        self.assertGreater(gold, width * height * ICON_GOLD_SHARE, "the icon is not the client's")
+
+    def test_the_about_box_shows_the_logo(self):
+        subprocess.run(["xdotool", "windowactivate", "--sync", self.window], check=True)
+        time.sleep(KEY_PAUSE)
+        for key in ("alt+h", "a"):
+            subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
+            time.sleep(KEY_PAUSE)
+        about = self.nyx.wait_for_window("^About NYX5$")
+        left, top, right, bottom = ABOUT_LOGO_PLACE
+        path = os.path.join(self.root.path, "about.png")
+
+        def gold_pixels():
+            width, _, pixels = screenshot(about, path)
+            return sum(1 for y in range(top, bottom) for x in range(left, right)
+                       if near_gold(tuple(pixels[3 * (width * y + x):3 * (width * y + x) + 3])))
+
+        shown = wait_until(lambda: gold_pixels() >= LOGO_GOLD_PIXELS, SETTLE_TIMEOUT, interval=0.3)
+        self.assertTrue(shown, "no logo in the About box (%d gold pixels)" % gold_pixels())
 
 
 if __name__ == "__main__":

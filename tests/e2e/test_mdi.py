@@ -11,9 +11,11 @@ import subprocess
 import time
 import unittest
 
-from fakefgl import element, program_startup, program_stop
+from fakefgl import base64_text, element, program_startup, program_stop
 from nyxprocess import NyxProcess, NyxRoot, wait_until
-from programcase import WINDOW_TIMEOUT, Program, open_window_with_form, read_screen_fixture, runinfo, xdotool
+from programcase import (WINDOW_TIMEOUT, Program, mouse_drag, open_window_with_form, read_screen_fixture, runinfo,
+                         xdotool)
+from screenshots import screenshot
 
 A_ID, A_PID = 1, 5100
 B_ID, B_PID = 2, 5200
@@ -185,6 +187,98 @@ class RoutingTest(MdiTestCase):
                         nyx.find_windows(CONTAINER_TITLE))
 
 
+class EscapeTest(MdiTestCase):
+    """Escape on a form in a container is the container's key: its release asks the form's close protocol
+    once, and the form never acts on the key itself (its own Escape handling, its "cancel" action)."""
+
+    CLOSE_REQUEST = re.compile(r"FormLifecycleManager::requestClose form=.*? reason=(\d+) origin=(\S+)")
+    EXIT_OPTION_ID = "22"
+
+    def escape_in_container(self, statement):
+        nyx = self.start_nyx()
+        a = self.program(nyx, A_ID, A_PID, "p_a.42r")
+        a.send(module_window("w_a1", "f_a1", "custinput_form.xml", 2), statement, element("WAITFOREVENT"))
+        self.wait_in(nyx, "mdi.log", r"FOCUS container context=Auftrag 1 reason=\S+ subWindow=w_a1$")
+        container = nyx.wait_for_window(CONTAINER_TITLE, timeout=WINDOW_TIMEOUT)
+        time.sleep(CLOSE_GRACE_SECONDS)
+        self.activate(container)
+        xdotool("key", "--clearmodifiers", "Escape")
+        reply = a.fgl.read_line_reply(timeout=10)
+        a.fgl.expect_no_reply(wait=0.7)
+        self.assertEqual(self.CLOSE_REQUEST.findall(nyx.read_log()),
+                         [("0", "ModuleContainer::eventFilter/ESC-KeyRelease")])
+        self.assertEqual((reply.tag, reply.get("ENVELOPEID")), ("TRIGGERED", str(A_ID)))
+        return reply.get("ID")
+
+    def test_escape_interrupts_an_input_once(self):
+        self.assertEqual(self.escape_in_container(field_input()), "INTERRUPT")
+
+    def test_escape_chooses_the_exit_option_of_a_menu_once(self):
+        menu = element("MENU", {"CONTEXT": 0, "TITLE": "Kunden", "STYLE": "ring"},
+                       element("MENUCOMMAND", {"ID": "21", "TEXT": "Suchen", "DESCRIPTION": "Suchen"}),
+                       element("MENUCOMMAND", {"ID": self.EXIT_OPTION_ID, "TEXT": "Abbrechen",
+                                               "DESCRIPTION": "Abbrechen"}))
+        self.assertEqual(self.escape_in_container(menu), self.EXIT_OPTION_ID)
+
+
+class HelpBrowserTest(MdiTestCase):
+    """The program's help browser lives in its container as a sub-window and is reused for every page."""
+
+    PAGE = '<html><head><title>%s</title></head><body style="background:%s"><h1>%s</h1></body></html>'
+    PAGE_COLOURS = {"hilfe_a": "#0000ff", "hilfe_b": "#00ff00"}
+
+    def show_help(self, program, envelope_id, name):
+        program.send(element("FILE", {"NAME": name + ".html"},
+                             text=base64_text(self.PAGE % (name, self.PAGE_COLOURS[name], name))))
+        program.send(element("FRONTCALL", {"MODULE": "INTERNAL", "NAME": "ui.nyx.openhelp", "EXPECT": 1},
+                             element("PARAMS", None, *[element("P", None, text=value)
+                                                       for value in ("de", "", name + ".html")])))
+        reply = program.fgl.read_reply(timeout=10)
+        self.assertEqual(reply.get("ID"), "-123")
+
+    def page_pixels(self, container, name):
+        """How many pixels of the container show the page's background colour."""
+        colour = tuple(int(self.PAGE_COLOURS[name][i:i + 2], 16) for i in (1, 3, 5))
+        width, height, pixels = screenshot(container, os.path.join(self.nyx.root.path, "help.png"))
+        return sum(1 for i in range(0, len(pixels) - 2, 3) if tuple(pixels[i:i + 3]) == colour)
+
+    def test_next_page_restores_activates_and_titles_the_minimised_help_window(self):
+        self.nyx = self.start_nyx()
+        a, container = self.open_parent(self.nyx)
+        self.show_help(a, A_ID, "hilfe_a")
+        self.wait_in_log(self.nyx, "addWindow title='hilfe_a'")
+        self.activate(container)
+        self.assertTrue(wait_until(lambda: self.page_pixels(container, "hilfe_a") > 10000, 30),
+                        "the first help page is not shown")
+
+        # The user minimises the help window through its title bar's menu.
+        placed = wait_until(lambda: re.search(r"Related window: centered at (-?\d+),(-?\d+)", self.nyx.read_log()),
+                            WINDOW_TIMEOUT)
+        self.assertIsNotNone(placed, "the help window's place is not in the log")
+        x, y = int(placed.group(1)), int(placed.group(2))
+        before = set(self.nyx.find_windows(".*"))
+        xdotool("mousemove", "--window", container, str(x + 60), str(HEADER_HEIGHT + y + 10))
+        xdotool("click", "3")
+        self.assertTrue(wait_until(lambda: set(self.nyx.find_windows(".*")) - before, 5),
+                        "the title bar's menu did not open")
+        xdotool("key", "n")
+        self.assertTrue(wait_until(lambda: self.page_pixels(container, "hilfe_a") == 0, 10),
+                        "the help window was not minimised")
+
+        # The user goes back to the program's window.
+        xdotool("mousemove", "--window", container, *[str(value) for value in RoutingTest.W_A1_TITLE])
+        xdotool("click", "1")
+        self.wait_in_log(self.nyx, "Z-ORDER: findTopmostRelatedChild for 'w_a1'", count=2)
+
+        # The next page comes into that window: restored, active and titled after the page.
+        activations = self.nyx.read_log().count("Z-ORDER: findTopmostRelatedChild for 'hilfe_b'")
+        self.show_help(a, A_ID, "hilfe_b")
+        self.assertTrue(wait_until(lambda: self.page_pixels(container, "hilfe_b") > 10000, 30),
+                        "the second help page is not shown")
+        self.wait_in_log(self.nyx, "Z-ORDER: findTopmostRelatedChild for 'hilfe_b'", count=activations + 1)
+        self.assertEqual(self.nyx.read_log().count("addWindow title="), 2, "a second help window was opened")
+
+
 class MaximizeTest(MdiTestCase):
     def test_maximising_fills_the_work_area_inside_the_frame(self):
         nyx = self.start_nyx()
@@ -275,6 +369,66 @@ class GeometryTest(MdiTestCase):
         self.assertTrue(wait_until(lambda: pixel("root", *on_screen) == BRAND_ACCENT, 5),
                         "pixel %s at %s on the screen" % (pixel("root", *on_screen), on_screen))
 
+
+class SubWindowSizeTest(MdiTestCase):
+    FORM_KEY = "Auftrag_1--f_a1"
+    GROWN_BY = (150, 90)
+    # A row and a column that cross the first sub-window (at the area's top left) but no other gold.
+    ROW, COLUMN = HEADER_HEIGHT + 150, 100
+
+    def sub_window_size(self, container):
+        """The size of the sub-window at the top left of the container's area, read from the last pixels
+        of its gold border to the right on ROW and downwards on COLUMN."""
+        width, height, pixels = screenshot(container, os.path.join(self.root.path, "container.png"))
+        at = lambda x, y: tuple(pixels[3 * (width * y + x):3 * (width * y + x) + 3])
+        right = max((x for x in range(width) if at(x, self.ROW) == BRAND_ACCENT), default=-1)
+        bottom = max((y for y in range(height) if at(self.COLUMN, y) == BRAND_ACCENT), default=-1)
+        return right + 1, bottom + 1 - HEADER_HEIGHT
+
+    def open_first_window(self):
+        nyx = self.start_nyx(self.root)
+        a, container = self.open_parent(nyx)
+        self.activate(container)
+        return nyx, a, container
+
+    def test_a_sub_window_dragged_larger_keeps_that_size_after_a_restart(self):
+        self.root = NyxRoot()
+        self.addCleanup(self.root.cleanup)
+        nyx, a, container = self.open_first_window()
+        content = self.wait_in(nyx, "settings.log",
+                               r"FORM restore apply-size key=%s size=(\d+)x(\d+) source=content" % self.FORM_KEY)
+        first = (int(content.group(1)), int(content.group(2)))
+        self.assertTrue(wait_until(lambda: self.sub_window_size(container) == first, 5),
+                        "sub-window %s, sized from the content %s" % (self.sub_window_size(container), first))
+
+        # The user drags the bottom right corner with the mouse; the sub-window grows with it.
+        grab = (first[0] - 2, HEADER_HEIGHT + first[1] - 2)
+        mouse_drag(container, grab, (grab[0] + self.GROWN_BY[0], grab[1] + self.GROWN_BY[1]), steps=12)
+        grown = (first[0] + self.GROWN_BY[0], first[1] + self.GROWN_BY[1])
+        self.assertTrue(wait_until(lambda: self.sub_window_size(container) == grown, 5),
+                        "sub-window %s after the drag, wanted %s" % (self.sub_window_size(container), grown))
+
+        # The user closes the container, the program closes its window, and the form is saved: its size
+        # is the user's now.
+        time.sleep(CLOSE_GRACE_SECONDS)
+        nyx.close_window(container)
+        reply = a.fgl.read_reply(timeout=10)
+        self.assertEqual((reply.tag, reply.get("ID")), ("TRIGGERED", "INTERRUPT"))
+        a.send(element("CLOSEWINDOW", {"WINDOW": "w_a1"}))
+        saved = self.wait_in(nyx, "settings.log", r"FORM save key=%s mdi=1 maximized=0 pos=-?\d+,-?\d+ "
+                             r"size=(\d+)x(\d+) sizeOwner=(\w+)$" % self.FORM_KEY)
+        self.assertEqual(((int(saved.group(1)), int(saved.group(2))), saved.group(3)), (grown, "user"))
+        group = self.settings_group(self.root, self.FORM_KEY)
+        self.assertEqual((int(group["width"]), int(group["height"])), grown)
+        a.close()
+        nyx.stop()
+
+        # After a restart the sub-window opens at the dragged size.
+        restarted, _, container = self.open_first_window()
+        self.wait_in(restarted, "settings.log", r"FORM restore key=%s mdi=1 savedSize=%dx%d "
+                     % ((self.FORM_KEY,) + grown))
+        self.assertTrue(wait_until(lambda: self.sub_window_size(container) == grown, 5),
+                        "sub-window %s after the restart, dragged to %s" % (self.sub_window_size(container), grown))
 
 if __name__ == "__main__":
     unittest.main()

@@ -2,6 +2,7 @@
 the user chooses an option by mouse, by its function key or by its letter. Before any window the same MENU
 comes up as a dialog box. Replies are compared as parsed XML."""
 
+import os
 import re
 import subprocess
 import time
@@ -10,6 +11,7 @@ import unittest
 from fakefgl import FakeFgl, element, program_startup
 from nyxprocess import NyxProcess, wait_until
 from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
+from screenshots import screenshot
 
 PROGRAM_ID = 1
 PROGRAM_PID = 4500
@@ -179,9 +181,39 @@ def pulldown_command():
                    element("MENUCOMMAND", {"ID": 13, "TEXT": "Ende", "DESCRIPTION": "Zur\u00fcck"}))
 
 
+def write_theme(root, theme):
+    """Chooses the light (0) or dark (1) theme in the client's configuration."""
+    config = os.path.join(root.config_home, "Korvel AG")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "Korvel Desktop Client.conf"), "w", encoding="utf-8") as out:
+        out.write("[appearance]\ntheme=%d\n" % theme)
+
+
+def key_glyph(width, pixels, top, edge):
+    """The places of the light pixels in the key picture at the left of an option row (edge x edge from
+    top), and the picture's own colour: the one most of its pixels have."""
+    counts = {}
+    light = set()
+    for y in range(top, top + edge):
+        for x in range(edge):
+            pixel = tuple(pixels[3 * (width * y + x):3 * (width * y + x) + 3])
+            counts[pixel] = counts.get(pixel, 0) + 1
+            if sum(pixel) > 600:
+                light.add((x, y - top))
+    return light, max(counts, key=counts.get)
+
+
 class PulldownTest(MenuTestCase):
     """The program answers the ring-menu choice "Suchen" with a pulldown MENU: a popup of numbered options
-    beside the chosen option, chosen by its number; closing it without a choice takes its exit option."""
+    beside the chosen option, chosen by its number; closing it without a choice takes its exit option. Each
+    option shows its key, the digit that chooses it, as a picture at its left: a light glyph on the option's
+    colour, in the light and in the dark theme."""
+
+    # A restart keeps the menu trace on.
+    NYX_ENV = {"NYX_MENUTRACE": "1"}
+    OPTIONS = 3
+    # Light pixels a key glyph draws at the least; fewer means no key picture.
+    GLYPH_PIXELS = 30
 
     def open_pulldown(self):
         self.start_menu()
@@ -219,6 +251,34 @@ class PulldownTest(MenuTestCase):
         self.open_pulldown()
         xdotool("key", "--clearmodifiers", "Escape")
         self.assert_pulldown_reply("13")
+
+    def assert_key_pictures(self, theme):
+        write_theme(self.nyx.root, theme)
+        self.restart()
+        self.open_pulldown()
+        popup = self.nyx.wait_for_window("^Suchen nach$")
+        width, height, pixels = screenshot(popup, os.path.join(self.nyx.root.path, "pulldown.png"))
+        row = height // self.OPTIONS
+        # The key picture is a square as high as its option, less a border.
+        edge = row * 3 // 4
+        glyphs = []
+        for option in range(self.OPTIONS):
+            top = option * row + (row - edge) // 2
+            glyph, colour = key_glyph(width, pixels, top, edge)
+            middle = top + edge // 2
+            caption_background = tuple(pixels[3 * (width * middle + width - 12):3 * (width * middle + width - 11)])
+            self.assertNotEqual(colour, caption_background, "option %d: no key picture" % (option + 1))
+            self.assertGreater(len(glyph), self.GLYPH_PIXELS, "option %d: no key glyph" % (option + 1))
+            glyphs.append(glyph)
+        # Each key has its own glyph: "1" is not drawn like "2".
+        self.assertGreater(len(glyphs[0] ^ glyphs[1]), self.GLYPH_PIXELS)
+        self.assertGreater(len(glyphs[1] ^ glyphs[2]), self.GLYPH_PIXELS)
+
+    def test_key_pictures_in_the_light_theme(self):
+        self.assert_key_pictures(theme=0)
+
+    def test_key_pictures_in_the_dark_theme(self):
+        self.assert_key_pictures(theme=1)
 
 
 class DialogMenuTest(MenuTestCase):

@@ -7,7 +7,6 @@ are compared as parsed XML."""
 import os
 import subprocess
 import time
-import xml.etree.ElementTree as ElementTree
 
 import test_arrays as arrays
 from fakefgl import element, program_startup
@@ -131,11 +130,12 @@ class NavigationTestCase(ProgramTestCase):
         self.wait_again()
 
     def read_answer(self):
-        """The elements of one answer line: one TRIGGERED, or the elements of a batch (CNT of MAXCNT)."""
-        line = self.fgl.read_line(timeout=10.0)
-        elements = [ElementTree.fromstring(part) for part in line.split("&#x0A;") if part.strip()]
-        for element_ in elements:
-            self.assertEqual(element_.tag, "TRIGGERED", line)
+        """The elements of one answer: one TRIGGERED, or the elements of a batch (CNT of MAXCNT), one per line."""
+        elements = self.fgl.read_batch(timeout=10.0)
+        for number, element_ in enumerate(elements, 1):
+            self.assertEqual(element_.tag, "TRIGGERED")
+            if len(elements) > 1:
+                self.assertEqual((element_.get("CNT"), element_.get("MAXCNT")), (str(number), str(len(elements))))
         return elements
 
     def move(self, key, expected_ids, infield):

@@ -288,6 +288,32 @@ class AutocompleteTest(OverlayTestCase):
         xdotool("key", "--clearmodifiers", "Return")
         self.assertEqual(self.accept()["kunde"], "Kunde 10")
 
+    def untitled_windows(self):
+        return {window for window in self.nyx.find_windows(".*") if self.nyx.window_title(window) == UNTITLED}
+
+    def test_a_key_typed_over_the_list_and_return_at_once_keep_what_was_typed(self):
+        self.start_input()
+        before = self.untitled_windows()
+        xdotool("type", "--delay", "60", "Mei")
+        _, request_id, params = self.read_request()
+        self.assertEqual(params["search"], "Mei")
+        self.answer(request_id, [{"id": "K1", "display": "Meier GmbH"}, {"id": "K2", "display": "Meister AG"}])
+        self.assertTrue(wait_until(lambda: self.untitled_windows() - before, WINDOW_TIMEOUT), "no proposals shown")
+        # One more letter and Return right after it, long before the next request could leave.
+        xdotool("key", "--clearmodifiers", "x", "Return")
+        self.assertTrue(wait_until(lambda: not (self.untitled_windows() - before), WINDOW_TIMEOUT),
+                        "the list of Mei stays up")
+        xdotool("key", "--clearmodifiers", "F12")
+        while True:
+            root = ElementTree.fromstring(self.fgl.read_line(timeout=10))
+            if root.tag != "BACKGROUNDREQUEST":
+                break
+            # A request may leave for the new text, never again for the old one.
+            self.assertEqual(json.loads(root.get("PARAMS"))["search"], "Meix")
+        self.assertEqual((root.tag, root.get("ID")), ("TRIGGERED", "ACCEPT"))
+        values = {sv.get("FN"): (sv.text or "") for sv in root.iter("SV")}
+        self.assertEqual(values["kunde"], "Meix")
+
 
 if __name__ == "__main__":
     unittest.main()

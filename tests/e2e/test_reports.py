@@ -184,7 +184,9 @@ class ReportGenerationTest(ReportTestCase):
         body = ("<text:p>Bericht: @TITLE (@YEAR)</text:p><text:p>@NOTE</text:p>"
                 "<text:p><text:span>Herr</text:span> <text:span>M\u00fcller</text:span></text:p>")
         self.send_file("Brief.odt", template(text_content(body), TEXT))
-        self.send_file("brief.sed", "@TITLE%/Jahresbericht@#\n@NOTE%/erste\nzweite\ndritte@#\n")
+        # Control characters between the words of a value are left out; the paragraphs after it stay.
+        self.send_file("brief.sed", "@TITLE%/Jahresbericht@#\n@YEAR%/Stand\u0001 Mai\u0008 2027@#\n"
+                                    "@NOTE%/erste\nzweite\ndritte@#\n")
         self.assertEqual(self.call("ui.nyx.repgen", "Brief.odt", "brief.sed", "brief.odt"), ["0", "0"])
 
         # REQUESTFILE of the same text finds the document; nothing of the jobs is left behind.
@@ -211,7 +213,8 @@ class ReportGenerationTest(ReportTestCase):
         self.assertEqual(read_text(os.path.join(csv_folder, "zahlen.csv")).splitlines(), [",1234.56,\"1.234,56\","])
         txt_folder = office_convert([letter_path], TXT_FILTER)
         text = read_text(os.path.join(txt_folder, "brief.txt"), "utf-8-sig").splitlines()
-        self.assertEqual(text, ["Bericht: Jahresbericht ()", "erste", "zweite", "dritte", "Herr M\u00fcller"])
+        self.assertEqual(text, ["Bericht: Jahresbericht (Stand Mai 2027)", "erste", "zweite", "dritte",
+                                "Herr M\u00fcller"])
 
         pdf_folder = office_convert([sheet_path, letter_path], "pdf")
         sheet_text = subprocess.run(["pdftotext", os.path.join(pdf_folder, "Kundenliste.pdf"), "-"],

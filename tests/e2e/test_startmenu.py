@@ -2,7 +2,7 @@
 with the subgroup Preise before the command Kunden, and Verkauf) with its main window. Double-clicking a
 command asks the server to start it (TRIGGERED ID="EXEC"); double-clicking a group only opens it, and
 the open groups are remembered per company and form. As menu bar, the keyboard reaches the commands. The
-commands are also programs to pick in the universal search (Ctrl+K)."""
+commands are also programs to pick in the universal search (Ctrl+K). The opened group shows its open arrow."""
 
 import os
 import re
@@ -20,6 +20,10 @@ COMPANY = "01"
 GROUP = "01--f_main"
 SEARCH_POPUP_WIDTH = 500
 SEARCH_POPUP_TITLE = "NYX - Korvel Desktop Client"
+# The arrows of the tree are black; the text is dark grey and the selection light.
+ARROW_DARKNESS = 150
+# Black pixels the open arrow shows at the least.
+ARROW_PIXELS = 8
 
 
 def text_lines(width, height, pixels, left, top):
@@ -96,6 +100,27 @@ class StartMenuTest(ProgramTestCase):
         self.double_click(lines[4])
         root, _ = self.read_triggered()
         self.assertEqual((root.get("ID"), root.get("PROGRAMNAME")), ("EXEC", 'p_angebot & "neu"'))
+
+    def test_an_opened_group_shows_its_open_arrow(self):
+        self.open_master()
+        self.double_click(self.tree_lines()[0])
+        self.assertTrue(wait_until(lambda: len(self.tree_lines()) == 4, 5))
+        width, height, pixels = screenshot(self.window, os.path.join(self.nyx.root.path, "opened.png"))
+        left = tree_left(width, height, pixels)
+        # Stammdaten (opened and selected), Preise, Kunden, Verkauf.
+        opened, _, _, closed = text_lines(width, height, pixels, left, 60)
+
+        def dark(x, y):
+            return sum(pixels[3 * (width * y + x):3 * (width * y + x) + 3]) < ARROW_DARKNESS
+
+        # Left of the top level's texts (where Verkauf's begins) stands the opened group's arrow.
+        text_start = min(x for y in range(closed[0], closed[1] + 1) for x in range(left, width) if dark(x, y))
+        arrow = [(x, y) for y in range(opened[0], opened[1] + 1) for x in range(left, text_start - 1) if dark(x, y)]
+        self.assertGreaterEqual(len(arrow), ARROW_PIXELS, "no arrow beside the opened group")
+        # It points down: wider than high.
+        xs = [x for x, _ in arrow]
+        ys = [y for _, y in arrow]
+        self.assertGreater(max(xs) - min(xs), max(ys) - min(ys), arrow)
 
     def group_text(self):
         text = self.settings_text()

@@ -9,8 +9,10 @@ import stat
 import unittest
 
 import subprocess
+import tempfile
 
 from nyxprocess import free_port, wait_until
+from screenshots import screenshot
 from test_login import (PASSWORD, SERVERS, SSH_TEST_PASSWORD, TIMEOUT, LoginTest, Server, json_lines, read_bytes,
                         startup_log, store_local, store_login)
 
@@ -167,17 +169,102 @@ class UpdateHandOverTest(LoginTest):
         self.assertIn("[UPDATE] checkClientVersion() returned FALSE", update_log)
         self.assertFalse(os.path.exists(os.path.join(app, "stub")))
 
-    def test_ssh_login_user_declines_the_offered_build(self):
+    def ask_over_the_splash(self):
+        """An SSH login that asks before it installs: the question box appears over the splash. The
+        box's window id and its geometry (x, y, width, height)."""
         app, out = self.ssh_login(VERSIONS, ask=True)
         box = self.nyx.wait_for_window("^NYX5 Update$", timeout=TIMEOUT)
-        subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, capture_output=True)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+        splash = self.nyx.find_windows("^NYX5 Splash$")
+        self.assertTrue(splash, "the splash is not shown with the question")
+        geometry = window_geometry(box)
+        splash_geometry = window_geometry(splash[0])
+        self.assertTrue(overlap(geometry, splash_geometry), (geometry, splash_geometry))
+        return app, out, box, geometry
+
+    def assert_accepted(self, app):
+        """The hand-over of an accepted update: the updater has the password, the client ends."""
+        self.assertEqual(self.nyx.wait(timeout=TIMEOUT), 0)
+        stub = os.path.join(app, "stub")
+        self.assertTrue(wait_until(lambda: os.path.exists(os.path.join(stub, "argv")), TIMEOUT))
+        self.assertEqual(read_text(os.path.join(stub, "stdin")), SSH_TEST_PASSWORD)
+        self.assertTrue(read_text(os.path.join(stub, "argv")).startswith("nyxtest\n127.0.0.1\n--manifest="))
+        log = read_text(self.root.stderr_log)
+        self.assertEqual(log.count("[UPDATE] User accepted the update\n"), 1)
+        self.assertNotIn("[UPDATE] User declined the update", log)
+        self.assertIn("[UPDATE] Patcher started detached successfully", log)
+
+    def test_ssh_login_user_clicks_ok_over_the_splash(self):
+        app, _, box, (x, y, width, height) = self.ask_over_the_splash()
+        ok = ok_button_centre(box, width, height)
+        self.assertIsNotNone(ok, "no Ok button found in the box")
+        # A real pointer click at that place of the screen: it reaches whatever window lies on top there.
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + ok[0]), str(y + ok[1]), "click", "1"], check=True)
+        self.assert_accepted(app)
+
+    def test_ssh_login_user_accepts_with_f12(self):
+        app, _, box, _ = self.ask_over_the_splash()
+        press(box, "F12")
+        self.assert_accepted(app)
+
+    def test_ssh_login_user_declines_the_offered_build(self):
+        app, out, box, _ = self.ask_over_the_splash()
+        press(box, "Escape")
         self.wait_for_log_line("LOGIN ssh launch continuing after update check")
         self.assertTrue(wait_until(lambda: b"nyx5" in read_bytes(out), TIMEOUT))
-        self.assertIn("[UPDATE] User declined the update — continuing with the current version\n",
-                      read_text(self.root.stderr_log))
+        log = read_text(self.root.stderr_log)
+        self.assertEqual(log.count("[UPDATE] User declined the update — continuing with the current version\n"), 1)
+        self.assertNotIn("[UPDATE] User accepted the update", log)
         self.assertFalse(os.path.exists(os.path.join(app, "stub")))
 
+
+def window_geometry(window):
+    """(x, y, width, height) of a window on the screen."""
+    result = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                            check=True)
+    values = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def overlap(first, second):
+    return (first[0] < second[0] + second[2] and second[0] < first[0] + first[2] and
+            first[1] < second[1] + second[3] and second[1] < first[1] + first[3])
+
+
+def press(window, key):
+    """The key to the box; it bypasses the window manager, so it gets the input focus directly."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False, capture_output=True, timeout=10)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
+
+
+def ok_button_centre(window, width, height):
+    """The centre of the box's first button (Ok), relative to the box: the lowest band of rows in which
+    pixels differ from the box's background, split into runs along its middle row."""
+    with tempfile.TemporaryDirectory() as folder:
+        shot_width, shot_height, pixels = screenshot(window, os.path.join(folder, "box.png"))
+    background = tuple(pixels[3 * (8 * shot_width + 8):3 * (8 * shot_width + 8) + 3])
+
+    def differs(x, y):
+        at = 3 * (y * shot_width + x)
+        return sum(abs(a - b) for a, b in zip(pixels[at:at + 3], background)) > 40
+
+    rows = [y for y in range(shot_height // 2, shot_height - 3)
+            if sum(1 for x in range(4, shot_width - 4) if differs(x, y)) > 40]
+    if not rows:
+        return None
+    bottom = rows[-1]
+    top = bottom
+    while top - 1 in rows:
+        top -= 1
+    middle = (top + bottom) // 2
+    runs, start = [], None
+    for x in range(4, shot_width - 4):
+        if differs(x, middle) and start is None:
+            start = x
+        elif not differs(x, middle) and start is not None:
+            if x - start > 30:
+                runs.append((start, x))
+            start = None
+    return ((runs[0][0] + runs[0][1]) // 2, middle) if runs else None
 
 if __name__ == "__main__":
     unittest.main()

@@ -160,6 +160,7 @@ void AutocompletePopup::requestSuggestions(const QString &text)
     }
     const QString requestId = QStringLiteral("autocomplete_%1_%2").arg(m_tableName).arg(++s_requestCounter);
     m_pendingRequestId = requestId;
+    m_pendingSearchText = text;
     const QString firma = m_screenHandler->firma();
     QJsonObject params;
     params.insert(QStringLiteral("table"), m_tableName);
@@ -181,6 +182,7 @@ void AutocompletePopup::handleResponse(const QString &requestId, bool success, c
     if (requestId != m_pendingRequestId || m_pendingRequestId.isEmpty())
         return;
     m_pendingRequestId.clear();
+    m_listSearchText = m_pendingSearchText;
     if (!success) {
         qWarning() << "AutocompletePopup: Request failed";
         hide();
@@ -272,6 +274,11 @@ void AutocompletePopup::chooseCurrent()
         qDebug() << "AutocompletePopup: Selected" << item.display.size() << "characters (" << item.id << ")";
 }
 
+bool AutocompletePopup::listFitsFieldText() const
+{
+    return m_field && m_field->text().trimmed() == m_listSearchText;
+}
+
 void AutocompletePopup::closeToField()
 {
     m_shownForResults = false;
@@ -313,8 +320,18 @@ void AutocompletePopup::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (isReturn(key) && m_list->currentItem()) {
-        chooseCurrent();
-        event->accept();
+        if (listFitsFieldText()) {
+            chooseCurrent();
+            event->accept();
+            return;
+        }
+        // The list is that of an earlier text: the key belongs to the field as typed.
+        closeToField();
+        if (!m_field)
+            return;
+        QKeyEvent copy(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat(),
+                       ushort(event->count()));
+        QCoreApplication::sendEvent(m_field, &copy);
         return;
     }
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
@@ -355,6 +372,12 @@ bool AutocompletePopup::fieldKeyPress(QKeyEvent *key)
     case Qt::Key_Enter:
         if (!m_list->currentItem())
             return false;
+        if (!listFitsFieldText()) {
+            // The list is that of an earlier text: the field keeps what was typed.
+            m_shownForResults = false;
+            hide();
+            return false;
+        }
         chooseCurrent();
         return true;
     case Qt::Key_Up:
@@ -369,6 +392,12 @@ bool AutocompletePopup::fieldKeyPress(QKeyEvent *key)
         return true;
     }
     default:
+        // A typed character makes the list one of an earlier text: it goes, and the key lands in the
+        // field (the new text asks again after the pause).
+        if (!key->text().isEmpty()) {
+            m_shownForResults = false;
+            hide();
+        }
         return false;
     }
 }

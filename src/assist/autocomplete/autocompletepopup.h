@@ -21,6 +21,8 @@ class AssistController;
 // the answer (at most ten) are listed below the field. The popup never takes the activation, so typed keys
 // stay with the field and its type-ahead: the field's keys that choose in the list (Up, Down, Return,
 // Enter, Escape, Tab) reach it through its event filter on the field, or from the form's event filter.
+// A typed character hides the list, and Return or Enter choose only from the list of the field's current
+// text, so a list of an earlier text is never taken over what the user typed since.
 // Choosing a record writes its text into the field and emits itemSelected. Typed text reaches the log only
 // with the key trace (NYX_KEYTRACE). GUI thread.
 class AutocompletePopup : public QFrame, public SuggestionPopup
@@ -77,6 +79,8 @@ private:
     void placeUnderField();
     void chooseCurrent();
     void closeToField();
+    // The list shows the answer for the field's text as it stands (trimmed).
+    bool listFitsFieldText() const;
     bool fieldKeyPress(QKeyEvent *key);
     void applyStyle();
 
@@ -88,6 +92,8 @@ private:
     QString m_tableName;
     QString m_pendingRequestId;
     QString m_lastSearchText;
+    QString m_pendingSearchText; // the text of the pending request
+    QString m_listSearchText;    // the text whose answer the list shows
     bool m_shownForResults = false;
     QTimer *m_debounceTimer = nullptr;
 };

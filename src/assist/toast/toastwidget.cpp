@@ -89,6 +89,8 @@ ToastWidget::ToastWidget(const QString &text, int type, int durationMs)
     row->addWidget(m_iconLabel);
 
     m_messageLabel = new QLabel(text, container);
+    // The server's text is shown as it stands, never as markup.
+    m_messageLabel->setTextFormat(Qt::PlainText);
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setMinimumWidth(kMessageMinWidth);
     m_messageLabel->setMaximumWidth(kMessageMaxWidth);

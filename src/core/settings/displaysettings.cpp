@@ -2,10 +2,14 @@
 
 #include "core/files/filestamp.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 
@@ -40,6 +44,35 @@ QSettings legacyStore()
 void ensureDisplayIniFolder()
 {
     QDir().mkpath(QFileInfo(displayIniPath()).absolutePath());
+}
+
+// Watches the display INI and its folder (a save replaces the file, and the file may not exist yet);
+// every change moves the change count. Owned by the application object; false without one or off its
+// thread.
+bool watchDisplayIni()
+{
+    static QPointer<QFileSystemWatcher> watcher;
+    if (watcher)
+        return true;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return false;
+    ensureDisplayIniFolder();
+    watcher = new QFileSystemWatcher(application);
+    const QString file = displayIniPath();
+    const auto changed = [file] {
+        ++changeCount;
+        if (watcher && QFileInfo::exists(file) && !watcher->files().contains(file))
+            watcher->addPath(file);
+    };
+    QObject::connect(watcher, &QFileSystemWatcher::fileChanged, watcher, changed);
+    QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, changed);
+    watcher->addPath(QFileInfo(file).absolutePath());
+    if (QFileInfo::exists(file))
+        watcher->addPath(file);
+    // What changed before the watch began counts as a change.
+    ++changeCount;
+    return true;
 }
 
 } // namespace
@@ -92,6 +125,13 @@ int displayIniChangeCount()
         lastDisplayStamp = stamp;
         ++changeCount;
     }
+    return changeCount;
+}
+
+int displaySettingsGeneration()
+{
+    if (!watchDisplayIni())
+        return displayIniChangeCount();
     return changeCount;
 }
 

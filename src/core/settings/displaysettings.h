@@ -24,6 +24,11 @@ void writeDisplaySetting(const QString &key, const QVariant &value);
 // display values compare it with the count they were read at. GUI thread only.
 int displayIniChangeCount();
 
+// The change count without a look at the file: writes of this process move it at once, changes of the
+// file by others as soon as the event loop has seen them (a file watcher). For values asked for very
+// often. GUI thread only.
+int displaySettingsGeneration();
+
 // "Display/cursorWidth" clamped into 1..6 (default 2), cached. GUI thread only.
 int cursorWidth();
 

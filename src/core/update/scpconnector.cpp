@@ -138,6 +138,9 @@ void ScpConnector::run()
         m_errorText = QStringLiteral("connect to %1 failed: %2")
                           .arg(m_host, m_connectError.isEmpty() ? sshError(session) : m_connectError);
         m_exitCode = 1;
+    } else if (isCancelled()) {
+        m_errorText = QStringLiteral("connect to %1 failed: %2").arg(m_host, QStringLiteral("cancelled"));
+        m_exitCode = 1;
     } else if (!authenticate(session)) {
         m_errorText = QStringLiteral("authentication at %1 failed").arg(m_host);
         m_exitCode = 1;
@@ -150,7 +153,8 @@ void ScpConnector::run()
 
 bool ScpConnector::readError(Transfer &transfer, const QString &reason)
 {
-    m_errorText = QStringLiteral("read error after %1 of %2 bytes: %3").arg(m_bytesDone).arg(m_bytesTotal).arg(reason);
+    m_errorText =
+        QStringLiteral("read error after %1 of %2 bytes: %3").arg(bytesDone()).arg(bytesTotal()).arg(reason);
     transfer.closeRemote();
     transfer.local.close();
     transfer.local.remove();
@@ -199,7 +203,7 @@ bool ScpConnector::download(ssh_session session, const QString &alternativeName)
         transfer.closeRemote();
         return false;
     }
-    m_bytesTotal = qint64(attributes->size);
+    m_bytesTotal.store(qint64(attributes->size), std::memory_order_relaxed);
     sftp_attributes_free(attributes);
 
     transfer.local.setFileName(localPath());
@@ -218,7 +222,8 @@ bool ScpConnector::download(ssh_session session, const QString &alternativeName)
     std::deque<Request> pending;
     quint64 offset = 0;
     qint64 chunk = chunkSize;
-    const quint64 total = quint64(m_bytesTotal);
+    const quint64 total = quint64(bytesTotal());
+    qint64 done = bytesDone();
 
     const auto request = [&](quint64 at, quint32 length, bool front) {
         if (sftp_seek64(transfer.remote, at) < 0)
@@ -243,6 +248,8 @@ bool ScpConnector::download(ssh_session session, const QString &alternativeName)
         }
         if (pending.empty())
             break;
+        if (isCancelled())
+            return readError(transfer, QStringLiteral("cancelled"));
         const Request front = pending.front();
         pending.pop_front();
         const int received = sftp_async_read(transfer.remote, buffer.data(), front.length, uint32_t(front.id));
@@ -252,14 +259,15 @@ bool ScpConnector::download(ssh_session session, const QString &alternativeName)
             return readError(transfer, sshError(session));
         if (transfer.local.write(buffer.data(), received) != received) {
             m_errorText = QStringLiteral("write error after %1 bytes (disk full?): %2")
-                              .arg(m_bytesDone)
+                              .arg(done)
                               .arg(transfer.local.fileName());
             transfer.closeRemote();
             transfer.local.close();
             transfer.local.remove();
             return false;
         }
-        m_bytesDone += received;
+        done += received;
+        m_bytesDone.store(done, std::memory_order_relaxed);
         Q_EMIT bytesChanged();
         if (quint32(received) < front.length) {
             chunk = std::min<qint64>(chunk, std::max<qint64>(received, minChunkSize));
@@ -280,10 +288,10 @@ bool ScpConnector::download(ssh_session session, const QString &alternativeName)
 
     const bool flushed = transfer.local.flush();
     transfer.local.close();
-    if (!flushed || transfer.local.error() != QFileDevice::NoError || m_bytesDone != m_bytesTotal) {
+    if (!flushed || transfer.local.error() != QFileDevice::NoError || done != bytesTotal()) {
         m_errorText = QStringLiteral("incomplete: %1 of %2 bytes written to %3")
-                          .arg(m_bytesDone)
-                          .arg(m_bytesTotal)
+                          .arg(done)
+                          .arg(bytesTotal())
                           .arg(transfer.local.fileName());
         transfer.closeRemote();
         transfer.local.remove();

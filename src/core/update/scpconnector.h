@@ -6,6 +6,8 @@
 
 #include <libssh/libssh.h>
 
+#include <atomic>
+
 namespace NYX {
 
 // Downloads one file from the program folder of the application server into the data folder over SFTP,
@@ -38,10 +40,16 @@ public:
     QString fileName() const { return m_fileName; }
     QString openedName() const { return m_openedName; }
     QString localPath() const;
-    qint64 bytesDone() const { return m_bytesDone; }
-    qint64 bytesTotal() const { return m_bytesTotal; }
+    // Safe to read from any thread while the transfer runs (a progress listener does).
+    qint64 bytesDone() const { return m_bytesDone.load(std::memory_order_relaxed); }
+    qint64 bytesTotal() const { return m_bytesTotal.load(std::memory_order_relaxed); }
     int exitCode() const { return m_exitCode; }
     QString errorText() const { return m_errorText; }
+
+    // Asks a running transfer to stop (any thread): it ends at its next block as a read error
+    // "cancelled", deleting the partial file. The caller then waits for the thread.
+    void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
+    bool isCancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
 
     // The name under which a remote file is stored locally.
     static QString localNameFor(const QString &remoteName);
@@ -66,8 +74,9 @@ private:
     struct Transfer;
     bool readError(Transfer &transfer, const QString &reason);
 
-    qint64 m_bytesDone = 0;
-    qint64 m_bytesTotal = 0;
+    std::atomic<qint64> m_bytesDone{0};
+    std::atomic<qint64> m_bytesTotal{0};
+    std::atomic<bool> m_cancelled{false};
     QString m_user;
     QString m_password;
     QString m_host;

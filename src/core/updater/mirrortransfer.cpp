@@ -2,19 +2,13 @@
 
 #include "core/update/scpconnector.h"
 
-#include <QCoreApplication>
-#include <QDebug>
+#include <QTimer>
 
 namespace NYX {
 
 namespace {
 
-constexpr int kNotAvailable = -1;
-
-constexpr unsigned long kWaitSliceMs = 50;
-
-// The session's SFTP transfer from the server's program folder, run on its own thread while the caller's
-// events keep running.
+// The session's SFTP transfer from the server's program folder (ScpConnector as a thread).
 class SftpMirrorTransfer final : public MirrorTransfer
 {
 public:
@@ -25,26 +19,53 @@ public:
     {
     }
 
-    int fetch(const QString &fileName, QString *error) override
+    ~SftpMirrorTransfer() override { cancel(); }
+
+    void start(const QString &fileName) override
     {
+        cancel();
         if (m_server.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("no server");
-            return kNotAvailable;
+            QTimer::singleShot(0, this,
+                               [this] { Q_EMIT finished(notAvailable, QStringLiteral("no server")); });
+            return;
         }
-        ScpConnector transfer(m_user, m_password, m_server, fileName);
-        transfer.start();
-        while (!transfer.wait(kWaitSliceMs))
-            QCoreApplication::processEvents();
-        if (error)
-            *error = transfer.errorText();
-        return transfer.exitCode();
+        m_transfer = std::make_unique<ScpConnector>(m_user, m_password, m_server, fileName);
+        ScpConnector *transfer = m_transfer.get();
+        const quint64 generation = ++m_generation;
+        // Both come from the transfer's thread and are queued to this object's thread; a notification of
+        // an earlier, cancelled transfer that is still queued finds another generation and is dropped.
+        connect(transfer, &ScpConnector::bytesChanged, this, [this, generation] {
+            if (generation == m_generation)
+                Q_EMIT bytesChanged();
+        });
+        connect(transfer, &QThread::finished, this, [this, generation] {
+            if (generation != m_generation || m_transfer->isCancelled())
+                return;
+            Q_EMIT finished(m_transfer->exitCode(), m_transfer->errorText());
+        });
+        transfer->start();
     }
+
+    void cancel() override
+    {
+        if (!m_transfer)
+            return;
+        m_transfer->cancel();
+        m_transfer->wait();
+        m_transfer->disconnect(this);
+        ++m_generation;
+    }
+
+    bool isRunning() const override { return m_transfer && m_transfer->isRunning(); }
+    qint64 bytesDone() const override { return m_transfer ? m_transfer->bytesDone() : 0; }
+    qint64 bytesTotal() const override { return m_transfer ? m_transfer->bytesTotal() : 0; }
 
 private:
     QString m_user;
     QString m_password;
     QString m_server;
+    std::unique_ptr<ScpConnector> m_transfer;
+    quint64 m_generation = 0;
 };
 
 } // namespace

@@ -8,15 +8,17 @@ namespace NYX::PostUpdateCheck {
 
 bool isCriticalEntry(const QString &entry)
 {
-    QString name = entry;
+    // A program counts by the end of the entry as it stands, so one that merely could not be read (held
+    // by a scanner, say) is no damage; a library counts wherever its name appears, suffix or not.
+    const QString text = entry.toLower();
+    QString name = text;
     for (const QLatin1String suffix : {QLatin1String(" (read-error)"), QLatin1String(" (hash-error)")}) {
         if (name.endsWith(suffix))
             name.chop(suffix.size());
     }
-    name = name.toLower();
     static const QRegularExpression sharedObject(QStringLiteral("\\.so(\\.|$)"));
-    const QString fileName = QFileInfo(name).fileName();
-    return name.endsWith(QLatin1String(".exe")) || name.contains(QLatin1String(".dll")) ||
+    const QString fileName = QFileInfo(text).fileName();
+    return text.endsWith(QLatin1String(".exe")) || text.contains(QLatin1String(".dll")) ||
            sharedObject.match(name).hasMatch() || fileName == QLatin1String("nyx5") ||
            fileName == QLatin1String("update");
 }

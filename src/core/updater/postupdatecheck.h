@@ -11,9 +11,10 @@ namespace PostUpdateCheck {
 // Entries beyond this many are summed up in one line of the damage report.
 inline constexpr int reportedEntries = 25;
 
-// A damaged entry is critical when it is a program or library of the client: after its " (read-error)"
-// or " (hash-error)" suffix is stripped and the text is lower-cased, it ends in ".exe", contains ".dll",
-// matches "\.so(\.|$)", or its file name is "nyx5" or "update".
+// A damaged entry is critical when it is a program or library of the client. The lower-cased entry as it
+// stands ends in ".exe" or its file name is "nyx5" or "update" (a program with a " (read-error)" or
+// " (hash-error)" suffix is therefore not critical), or it contains ".dll" anywhere, or, with such a
+// suffix stripped, matches "\.so(\.|$)".
 bool isCriticalEntry(const QString &entry);
 
 // True when any missing or mismatched entry is critical.

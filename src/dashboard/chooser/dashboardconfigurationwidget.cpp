@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kButtonWidth = 140;
 constexpr int kIconEdge = 28;
+// Each item of the list carries the name of its tile; its text is the tile's title.
+constexpr int kTileNameRole = Qt::UserRole;
 const QLatin1String kIconFolder(":/pics/dashboard/");
 
 QByteArray local(const QString &text)
@@ -84,9 +86,11 @@ DashboardConfigurationWidget::DashboardConfigurationWidget()
     setStyleSheet(QStringLiteral("QWidget { background-color: %1; }").arg(background));
 }
 
-QListWidgetItem *DashboardConfigurationWidget::newItem(const QString &title, const QString &icon) const
+QListWidgetItem *DashboardConfigurationWidget::newItem(const QString &name, const QString &title,
+                                                       const QString &icon) const
 {
     auto *item = new QListWidgetItem(title);
+    item->setData(kTileNameRole, name);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     const QString svg = kIconFolder + icon + QLatin1String(".svg");
@@ -121,15 +125,29 @@ void DashboardConfigurationWidget::addItem(const QString &name, const QString &t
         return;
     if (!m_titles.contains(name)) {
         if (!subscribed)
-            insertSorted(newItem(title, icon));
+            insertSorted(newItem(name, title, icon));
         m_titles.insert(name, title);
         m_icons.insert(name, icon);
         m_runTexts.insert(name, runText);
         return;
     }
-    if (subscribed || !m_listWidget->findItems(title, Qt::MatchExactly).isEmpty())
+    if (subscribed || isListed(name))
         return;
-    insertSorted(newItem(title, icon));
+    insertSorted(newItem(name, title, icon));
+}
+
+QString DashboardConfigurationWidget::tileName(const QListWidgetItem *item)
+{
+    return item->data(kTileNameRole).toString();
+}
+
+bool DashboardConfigurationWidget::isListed(const QString &name) const
+{
+    for (int row = 0; row < m_listWidget->count(); ++row) {
+        if (tileName(m_listWidget->item(row)) == name)
+            return true;
+    }
+    return false;
 }
 
 void DashboardConfigurationWidget::filterItems(const QString &text)
@@ -200,7 +218,7 @@ void DashboardConfigurationWidget::saveSettings()
             ++row;
             continue;
         }
-        const QString name = m_titles.key(item->text());
+        const QString name = tileName(item);
         std::fprintf(stderr, "DEBUG saveSettings: CHECKED item=%s, subscribing\n", local(name).constData());
         DashboardRequests::sendVia(controller, DashboardRequests::subscribe(view->firma(), view->db(), name, true));
         QMetaObject::invokeMethod(controller, "addDashboardItem", Qt::QueuedConnection, Q_ARG(QString, name),

@@ -21,6 +21,8 @@ public:
                  bool subscribed);
     void saveSettings();
     QListWidget *listWidget() const { return m_listWidget; }
+    // The name of the tile an item of the list offers.
+    static QString tileName(const QListWidgetItem *item);
 
     QMap<QString, QString> m_titles;
     QMap<QString, QString> m_icons;
@@ -40,7 +42,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QListWidgetItem *newItem(const QString &title, const QString &icon) const;
+    QListWidgetItem *newItem(const QString &name, const QString &title, const QString &icon) const;
+    bool isListed(const QString &name) const;
     void insertSorted(QListWidgetItem *item);
     QObject *matchingController(QObject **view) const;
 

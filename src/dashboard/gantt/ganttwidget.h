@@ -59,6 +59,11 @@ public:
     // A drop of table-cell data from a drag source at a viewport point: hands the drop place to the form and
     // lets the table raise the form's drag-and-drop action; false (the form's last drop kept) when refused.
     bool dropBar(const QObject *source, const QMimeData *data, const QPoint &point);
+    // A drag from a source entering the board at a viewport point: true when the board takes it; the
+    // insert marker shows only where a drop would be taken.
+    bool enterDrag(const QObject *source, const QMimeData *data, const QPoint &point);
+    // The drag moved to a viewport point: true (marker shown) where a drop would be taken.
+    bool moveDrag(const QObject *source, const QMimeData *data, const QPoint &point);
     // The three texts the form keeps of a drop: line, date in the DBDATE layout, hour of day.
     static QStringList ganttDropFields(const GanttDropTarget &target);
     // The model row of the bar under a viewport point; -1 elsewhere and over the header and legend.

@@ -251,34 +251,51 @@ void GanttWidget::updateInsertMarker(const GanttDropTarget &target)
 
 void GanttWidget::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!m_tableView || !m_tableView->acceptsDrop(event->source(), event->mimeData())) {
+    if (enterDrag(event->source(), event->mimeData(), saturatedPoint(event->position()))) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
         event->ignore();
-        return;
     }
+}
+
+bool GanttWidget::enterDrag(const QObject *source, const QMimeData *data, const QPoint &point)
+{
+    if (!m_tableView || !m_tableView->acceptsDrop(source, data))
+        return false;
+    // The drag is taken while the program works, but the marker shows only a place a drop would take.
     GanttDropTarget target;
-    dropTargetFromEvent(event->source(), event->mimeData(), saturatedPoint(event->position()), &target);
+    if (!dropTargetFromEvent(source, data, point, &target))
+        target = GanttDropTarget();
     updateInsertMarker(target);
-    m_draggedRow = draggedRowFromMime(event->source(), event->mimeData());
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    m_draggedRow = draggedRowFromMime(source, data);
+    return true;
 }
 
 void GanttWidget::dragMoveEvent(QDragMoveEvent *event)
 {
-    m_lastDragPos = saturatedPoint(event->position());
+    if (moveDrag(event->source(), event->mimeData(), saturatedPoint(event->position()))) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool GanttWidget::moveDrag(const QObject *source, const QMimeData *data, const QPoint &point)
+{
+    m_lastDragPos = point;
     if (autoScrollStep(m_lastDragPos).isNull())
         m_dragScrollTimer->stop();
     else if (!m_dragScrollTimer->isActive())
         m_dragScrollTimer->start();
     GanttDropTarget target;
-    if (dropTargetFromEvent(event->source(), event->mimeData(), saturatedPoint(event->position()), &target)) {
-        updateInsertMarker(target);
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
+    if (!dropTargetFromEvent(source, data, point, &target)) {
         removeInsertMarker();
-        event->ignore();
+        return false;
     }
+    updateInsertMarker(target);
+    return true;
 }
 
 void GanttWidget::dragLeaveEvent(QDragLeaveEvent *event)

@@ -131,13 +131,11 @@ int DashboardSettings::tileInsertIndex(const QStringList &storedOrder, const QSt
     const qsizetype position = storedOrder.indexOf(name);
     if (position < 0)
         return int(present.size());
-    // After the last present tile stored before the new one; tiles the order does not know stay where
-    // they are relative to it.
-    int index = 0;
+    // In front of the first present tile that the order does not know or stores after the new one.
     for (int i = 0; i < present.size(); ++i) {
         const qsizetype stored = storedOrder.indexOf(present.at(i));
-        if (stored >= 0 && stored < position)
-            index = i + 1;
+        if (stored < 0 || stored > position)
+            return i;
     }
-    return index;
+    return int(present.size());
 }

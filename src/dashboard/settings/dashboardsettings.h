@@ -27,8 +27,8 @@ public:
     static void setTileOrder(const QString &contextType, const QString &firma, const QString &db,
                              const QStringList &names);
 
-    // Where a new tile goes among the present ones: after the last present tile that the stored order
-    // places before it; a name the order does not know is appended.
+    // Where a new tile goes among the present ones: in front of the first present tile that the stored
+    // order does not know or places after it; a name the order does not know is appended.
     static int tileInsertIndex(const QStringList &storedOrder, const QStringList &present, const QString &name);
 
     DashboardSettings() = delete;

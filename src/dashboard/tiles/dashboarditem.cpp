@@ -9,7 +9,6 @@
 #include "windows/styling/svgrenderer.h"
 #include "windows/theme/colorroles.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -31,7 +30,11 @@ constexpr int kRemoveSlack = 5;
 // A length in dashboard units whose pixel size tells whether the dashboard scale has changed.
 constexpr int kKpiRowProbeUnits = 1000;
 constexpr int kStatusIconSize = 16;
-constexpr qint64 kScaleRecheckMs = 250;
+// The scale is the display font size in points over ten, within these bounds.
+constexpr double kPointsPerUnit = 10.0;
+constexpr double kMinScale = 0.9;
+constexpr double kMaxScale = 1.8;
+const QLatin1String kFontSizeKey("Display/fontSize");
 const QLatin1String kNewTaskIcon("neue-aufgabe");
 const QLatin1String kIconFolder(":/pics/dashboard/");
 
@@ -49,18 +52,16 @@ QSize textBox(const QFontMetrics &metrics, int width, const QString &text)
 
 double dashboardScale()
 {
-    // A tile computes dozens of sizes: the display setting is looked at again only when its file
-    // changed, and that at most every quarter of a second.
-    static double scale = 0;
+    // Every size of a tile asks for the scale: the setting is read again whenever the display INI
+    // changed (a write of this process, or of another one seen by the file watcher).
     static int readAt = -1;
-    static QElapsedTimer checked;
-    if (readAt < 0 || !checked.isValid() || checked.elapsed() > kScaleRecheckMs) {
-        checked.start();
-        const int count = NYX::displayIniChangeCount();
-        if (count != readAt) {
-            readAt = count;
-            scale = qBound(0.9, NYX::applicationFont().pointSizeF() / 10.0, 1.8);
-        }
+    static double scale = 1.0;
+    const int count = NYX::displaySettingsGeneration();
+    if (count != readAt) {
+        readAt = count;
+        bool ok = false;
+        const double size = NYX::readDisplaySetting(kFontSizeKey, NYX::defaultFontSize()).toDouble(&ok);
+        scale = qBound(kMinScale, (ok ? size : NYX::defaultFontSize()) / kPointsPerUnit, kMaxScale);
     }
     return scale;
 }
@@ -245,7 +246,6 @@ void DashboardItem::setText(const QString &text)
     // No flush of its own: an update sets the text of every tile, and each flush is a write; the log's
     // buffer goes out with the next flushed line.
     std::fprintf(stderr, "DEBUG setText: kpiMode=%d value='%s'\n", m_kpiMode ? 1 : 0, local(trimmed).constData());
-    m_title = text;
     if (!m_kpiMode || !m_kpiValue) {
         fitText(text);
         return;

@@ -36,6 +36,7 @@ public:
     static int tileTextWidth();
 
     QString iconName() const { return m_iconName; }
+    // The title the tile was built with; the texts of data updates (setText) leave it as it is.
     QString title() const { return m_title; }
     QString runText() const { return m_runText; }
     void setRunText(const QString &runText) { m_runText = runText; }

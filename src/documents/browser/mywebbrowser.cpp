@@ -1,8 +1,17 @@
 #include "documents/browser/mywebbrowser.h"
 
+#include "documents/browser/localfilerequestguard.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
+
+MyWebBrowser::MyWebBrowser(QWidget *parent)
+    : QWebEngineView(parent)
+{
+    // Pages the server placed in the exchange folder are local files too: they reach their own files only.
+    page()->setUrlRequestInterceptor(new LocalFileRequestGuard(page()));
+}
 
 void MyWebBrowser::contextMenuEvent(QContextMenuEvent *event)
 {

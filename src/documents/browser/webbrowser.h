@@ -37,6 +37,7 @@ public:
     QLineEdit *locationEdit() const { return m_locationEdit; }
     QToolBar *searchBar() const { return m_searchBar; }
     void setHelpOrigin(const QUrl &origin) { m_helpOrigin = origin; }
+    QUrl helpOrigin() const { return m_helpOrigin; }
 
     // The style sheet injected into pages, and the script that adds it.
     static QString pageStyleRules(bool dark);

@@ -22,7 +22,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QStringConverter>
 #include <QTextBlock>
@@ -157,9 +159,11 @@ void TextEditorWidget::loadServerFile()
 
 bool TextEditorWidget::saveFile()
 {
-    QFile file(serverFilePath());
-    if (file.fileName().isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The old file is replaced only once the whole text is on disk: a failed write leaves it as it was.
+    QSaveFile file(serverFilePath());
+    if (file.fileName().isEmpty() || !file.open(QIODevice::WriteOnly)) {
         qDebug("TextEditor: cannot write '%s'", qPrintable(serverFilePath()));
+        showSaveFailure();
         return false;
     }
     // The text as typed: the DOS repair applies on load only, so a typed letter or tab stays what it is.
@@ -167,13 +171,25 @@ bool TextEditorWidget::saveFile()
     if (m_columnWidth > 0)
         text = NYX::wrapToColumn(text, m_columnWidth);
     const QByteArray bytes = m_convertCodePage ? latin1(text) : text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        qDebug("TextEditor: writing '%s' failed", qPrintable(serverFilePath()));
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        qDebug("TextEditor: writing '%s' failed: %s", qPrintable(serverFilePath()),
+               qPrintable(file.errorString()));
+        showSaveFailure();
         return false;
     }
-    file.close();
     setCleanTitle();
     return true;
+}
+
+void TextEditorWidget::showSaveFailure()
+{
+    // The window stays open and modified: the text is still here and the user decides what to do.
+    auto *box = new QMessageBox(QMessageBox::Warning, kTitle,
+                                tr("The file could not be saved. Your changes are still in the editor."),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    Q_EMIT saveFailed(box);
 }
 
 void TextEditorWidget::saveAsFile()
@@ -191,14 +207,14 @@ void TextEditorWidget::saveAsFile()
         std::fflush(stderr);
         return;
     }
-    QString text;
     if (target.contains(QLatin1String(".html")) || target.contains(QLatin1String(".htm"))) {
-        text = m_editor->document()->toHtml();
-    } else {
-        text = m_editor->toPlainText();
-        if (m_columnWidth > 0)
-            text = NYX::wrapToColumn(text, m_columnWidth);
+        // The page declares its character set as UTF-8, so its bytes are UTF-8.
+        file.write(m_editor->document()->toHtml().toUtf8());
+        return;
     }
+    QString text = m_editor->toPlainText();
+    if (m_columnWidth > 0)
+        text = NYX::wrapToColumn(text, m_columnWidth);
     file.write(latin1(text));
 }
 
@@ -330,7 +346,8 @@ void TextEditorWidget::forwardBackwardSearch(const QString &direction)
 
 void TextEditorWidget::closeOnAccept()
 {
-    saveFile();
+    if (!saveFile())
+        return;
     NYX::closeSubWindowOrWidget(this);
 }
 

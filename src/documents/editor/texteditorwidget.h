@@ -52,7 +52,8 @@ public:
 public Q_SLOTS:
     void textIsChanged();
     void saveAsFile();
-    // True when the text reached the server file.
+    // True when the text reached the server file. The file is replaced as a whole or not at all; on
+    // failure the user is told and the window stays modified.
     bool saveFile();
     void openFileFromLocal();
     void openSearch();
@@ -65,6 +66,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The close question is up (tests and the controller look at it).
     void closeQuestionShown(QWidget *dialog);
+    // Saving the server file failed; the message telling the user so is up.
+    void saveFailed(QWidget *message);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -76,6 +79,7 @@ private:
     void showCloseQuestion();
     bool dosConversionOn() const;
     void setCleanTitle();
+    void showSaveFailure();
 
     TextEditor *m_editor = nullptr;
     bool m_modified = false;

@@ -5,6 +5,26 @@
 
 namespace {
 
+constexpr char16_t firstPrintable = 0x20;
+constexpr char16_t firstSurrogate = 0xd800;
+constexpr char16_t firstNonCharacter = 0xfffe;
+
+// Whether the UTF-16 unit at is part of a character XML 1.0 cannot hold: a control character other than
+// tab, line feed and carriage return, a surrogate without its partner, U+FFFE or U+FFFF.
+bool outsideXml(const QString &text, qsizetype at)
+{
+    const char16_t c = text.at(at).unicode();
+    if (c < firstPrintable)
+        return c != u'\t' && c != u'\n' && c != u'\r';
+    if (QChar::isHighSurrogate(c))
+        return at + 1 >= text.size() || !QChar::isLowSurrogate(text.at(at + 1).unicode());
+    if (QChar::isLowSurrogate(c))
+        return at == 0 || !QChar::isHighSurrogate(text.at(at - 1).unicode());
+    return c >= firstNonCharacter;
+}
+
+// Every text and attribute value of the report's XML passes here: markup characters are escaped, and
+// characters an XML reader refuses are left out, so that a data value can never break the document.
 void appendEscaped(QString &out, const QString &text, bool attribute)
 {
     qsizetype plainFrom = 0;
@@ -12,6 +32,13 @@ void appendEscaped(QString &out, const QString &text, bool attribute)
     for (qsizetype at = 0; at < size; ++at) {
         const char16_t c = text.at(at).unicode();
         const char *reference = nullptr;
+        if (c < firstPrintable || c >= firstSurrogate) {
+            if (outsideXml(text, at)) {
+                out.append(QStringView(text).mid(plainFrom, at - plainFrom));
+                plainFrom = at + 1;
+                continue;
+            }
+        }
         switch (c) {
         case u'&':
             reference = "&amp;";

@@ -7,7 +7,10 @@
 
 // Writes DOM nodes back as XML text exactly as they are: no indentation is added and no text is trimmed,
 // so every blank of a text stays. Special characters are escaped; line ends and tabs inside attribute
-// values are written as character references so that a reader gets them back.
+// values are written as character references so that a reader gets them back. Characters that XML 1.0
+// cannot hold (control characters but tab, line feed and carriage return, unpaired surrogates, U+FFFE and
+// U+FFFF) are left out of every text and attribute value: this is the one place where the report's texts
+// become XML, so a data value never makes the document unreadable.
 class DomSerializer
 {
 public:

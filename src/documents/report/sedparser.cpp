@@ -137,9 +137,8 @@ bool SedParser::readHeader(const QString &documentKind)
         if (!record.valid)
             continue;
         if (record.row > 0) {
-            // The first record of a row is read here: it keeps the form a row read gives it (the line
-            // feeds were put in for header values only).
-            m_pending = documentKind == spreadsheetKind ? QString(text).remove(QLatin1Char('\n')) : text;
+            // The first record of a row is read here and handed to the row read as it was read.
+            m_pending = text;
             m_hasPending = true;
             break;
         }

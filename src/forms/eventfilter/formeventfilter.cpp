@@ -3,6 +3,7 @@
 #include "forms/eventfilter/fieldcontextmenu.h"
 #include "forms/eventfilter/suggestionpopup.h"
 #include "forms/fglform.h"
+#include "forms/geometry/formgeometry.h"
 #include "forms/navigation/fieldnavigator.h"
 #include "forms/statusbar/statusbar.h"
 #include "widgets/context/context.h"
@@ -116,9 +117,10 @@ FormEventFilter::FormEventFilter(FglForm *form, FieldNavigator *navigator)
 bool FormEventFilter::filter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // A sub-window resized while a mouse button is held was dragged by the user: its size is saved.
     if (type == QEvent::Resize && qobject_cast<QMdiSubWindow *>(watched) &&
         QApplication::mouseButtons() != Qt::NoButton)
-        m_userResized = true;
+        m_form->formGeometry().setUserResized(true);
 
     auto *mouse = dynamic_cast<QMouseEvent *>(event);
     const bool left = mouse && mouse->button() == Qt::LeftButton;

@@ -33,9 +33,6 @@ public:
     // True when the event was consumed.
     bool filter(QObject *watched, QEvent *event);
 
-    // The form's MDI sub-window was resized while a mouse button was held.
-    bool userResized() const { return m_userResized; }
-
     // Two presses of the same Up or Down key at most this far apart belong to one run.
     static constexpr qint64 verticalRepeatMs = 200;
     // The row change of a run is told this long after its last key.
@@ -68,5 +65,4 @@ private:
     std::function<qint64()> m_repeatClock;
     int m_lastKey = 0; // the last key pressed in a DISPLAY ARRAY
     bool m_comboListPress = false;
-    bool m_userResized = false;
 };

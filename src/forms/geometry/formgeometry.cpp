@@ -202,17 +202,13 @@ void FormGeometry::restoreWindowSize()
         }
     }
 
-    if (isTopLevelForm()) {
-        if (!m_form->mainWindowMark)
-            placeBesideReference();
-        else
-            placeBesideModuleContainer();
-    }
+    if (!m_form->mainWindowMark)
+        placeBesideReference();
+    else if (!m_form->isInContainer())
+        placeBesideModuleContainer();
 
     QTimer::singleShot(trackingDelayMs, this, &FormGeometry::armTracking);
-    // A tab or container form is shown by the window that takes it.
-    if (isTopLevelForm())
-        m_form->show();
+    m_form->show();
 }
 
 void FormGeometry::restoreFromContent(int topChrome)

@@ -40,6 +40,14 @@ const char kTreeStyle[] =
     "QTreeView::branch:open:has-children:has-siblings:selected { border-image: none; image: "
     "url(:/pics/svg/branch-open-black.svg); }";
 
+const QLatin1String kPositionKey("startMenuPosition");
+
+// Empty or "-1" means "tree".
+QString normalisedPosition(const QString &position)
+{
+    return position.isEmpty() || position == QLatin1String("-1") ? QString(kTree) : position;
+}
+
 QString normalisedPath(const QString &path)
 {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
@@ -73,10 +81,19 @@ QList<QPair<QTreeWidgetItem *, QString>> rememberedGroups(const QTreeWidget *tre
 } // namespace
 
 XML2Menu::XML2Menu(const QString &position, const QString &formName)
-    : m_position(position.isEmpty() || position == QLatin1String("-1") ? QString(kTree) : position)
+    : m_position(normalisedPosition(position))
     , m_formName(formName)
 {
     NYX::traceFunction(kTraceClass, "XML2Menu", "QString position, QString formName");
+}
+
+XML2Menu::~XML2Menu()
+{
+    // A presentation the form did not take (the setting changed under it) goes with the builder.
+    if (m_tree && !m_tree->parent())
+        delete m_tree.data();
+    if (m_menuBar && !m_menuBar->parent())
+        delete m_menuBar.data();
 }
 
 void XML2Menu::setForm(FglForm *form)
@@ -111,9 +128,10 @@ void XML2Menu::readXML(const QDomDocument &document)
 {
     NYX::traceFunction(kTraceClass, "readXML", "QDomDocument document");
     NYX::StartMenuNavigation::clear();
-    // The presentation is the one the builder was made with: a setting changed since applies to the next
-    // form, so this one keeps a start menu.
-    if (m_position == kTree) {
+    // The presentation is read again: when the setting changed since the form was made, the form finds
+    // no widget of its own presentation and shows no start menu.
+    const QString position = normalisedPosition(NYX::readLocalSetting(QString(), kPositionKey));
+    if (position == kTree) {
         m_tree = new QTreeWidget;
         const QFont font = QApplication::font();
         m_tree->setFont(font);
@@ -130,7 +148,7 @@ void XML2Menu::readXML(const QDomDocument &document)
         connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &XML2Menu::execAction);
         connect(m_tree, &QTreeWidget::itemExpanded, this, &XML2Menu::saveExpanded);
         connect(m_tree, &QTreeWidget::itemCollapsed, this, &XML2Menu::saveExpanded);
-    } else if (m_position == kMenu) {
+    } else if (position == kMenu) {
         m_menuBar = new QMenuBar;
         buildNode(document, nullptr, nullptr);
     }

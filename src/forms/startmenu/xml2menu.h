@@ -27,10 +27,11 @@ class XML2Menu : public QWidget
 public:
     // The position as the form holds it: empty or "-1" means "tree".
     XML2Menu(const QString &position, const QString &formName);
+    ~XML2Menu() override;
 
     QString position() const { return m_position; }
     void setForm(FglForm *form);
-    // Builds the presentation of the builder's position from the document.
+    // Builds the presentation that the local setting "startMenuPosition" names now from the document.
     void readXML(const QDomDocument &document);
     // The tree ("tree"), the menu bar ("menu"), else null. Made without parent: the form takes it.
     QWidget *widget() const;

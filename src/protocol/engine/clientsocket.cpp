@@ -120,9 +120,15 @@ void ClientSocket::resume()
 void ClientSocket::makeOwnResponse(const QString &qs_replyString)
 {
     NYX::traceFunction(traceClass, "makeOwnResponse", "QString qs_replyString");
-    QString line = qs_replyString;
-    line.remove(QLatin1Char('\n'));
-    writeReply(line);
+    // The handler wrote each reply element on a line of its own (a batch has several); any other line
+    // feed, as in a handshake answer, is dropped so the answer stays one line.
+    if (!qs_replyString.contains(QLatin1Char('\n'))) {
+        writeReply(qs_replyString);
+        return;
+    }
+    const QStringList elements = ReplyLine::elementLines(qs_replyString);
+    writeReply(elements.isEmpty() ? QString(qs_replyString).remove(QLatin1Char('\n'))
+                                  : elements.join(QLatin1Char('\n')));
 }
 
 void ClientSocket::writeReply(const QString &reply)

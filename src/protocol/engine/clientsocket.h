@@ -48,7 +48,8 @@ public slots:
     // The end of a run: the next run starts with the lines that arrived meanwhile; a closing session
     // gets one last run for them and is deleted after it.
     void protocolFinished();
-    // The reply of a session without listener: line breaks removed, one "\n" added, written here.
+    // The reply of a session without listener, written here: each reply element on a line of its own,
+    // other line breaks removed, one "\n" added.
     void makeOwnResponse(const QString &qs_replyString);
     // Reads nothing more and closes the socket; the session is deleted once no run is active.
     void closeConnection();

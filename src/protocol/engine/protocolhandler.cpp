@@ -517,7 +517,8 @@ void ProtocolHandler::sendReply(QString reply)
 {
     // Line breaks in values travel as character references; the DOM writer escaped their ampersand.
     reply.replace(QLatin1String("&amp;#x0A;"), QLatin1String("&#x0A;"));
-    reply = ReplyLine::toOneLine(reply);
+    // One line per element: a batch leaves as its elements joined by "\n".
+    reply = ReplyLine::toLines(reply);
     const QString diagnosticCopy = m_passwordMask.masked(reply);
     ProtocolTrace::append(ProtocolTrace::sent, diagnosticCopy);
     Q_EMIT makeResponse(reply);

@@ -44,8 +44,9 @@ void appendEscaped(QString &out, QStringView text, bool attribute)
     }
 }
 
-// Writes the element tree read by the reader as one line. Empty when the text is not well-formed.
-QString rewriteXml(const QString &reply)
+// Writes the first element tree of the text (with what precedes it) as one line and sets *end to the
+// offset just after that element. Empty when the text holds no well-formed element there.
+QString rewriteElement(const QString &reply, qsizetype *end)
 {
     struct Open
     {
@@ -111,6 +112,11 @@ QString rewriteXml(const QString &reply)
                 out += QLatin1String("/>");
             }
             open.removeLast();
+            if (open.isEmpty()) {
+                // A batch holds further elements after this one; each is read on its own.
+                *end = reader.characterOffset();
+                return out;
+            }
             break;
         case QXmlStreamReader::Characters:
             if (open.isEmpty()) {
@@ -140,28 +146,59 @@ QString rewriteXml(const QString &reply)
             break;
         }
     }
-    if (reader.hasError()) {
-        return QString();
-    }
-    return out;
+    return QString(); // not well-formed, or no element at all
 }
 
-} // namespace
-
-QString ReplyLine::toOneLine(const QString &reply)
+// Only XML's own white space may stand between the elements of a batch.
+bool isBlank(QStringView text)
 {
-    if (!hasLineBreak(reply)) {
-        return reply;
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+            c != QLatin1Char('\r')) {
+            return false;
+        }
     }
-    const QString rewritten = rewriteXml(reply);
-    if (!rewritten.isEmpty()) {
-        return rewritten;
-    }
+    return true;
+}
+
+QString foldedText(const QString &reply)
+{
     QString line = reply;
     line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     line.replace(QLatin1Char('\n'), lineFeedReference);
     line.replace(QLatin1Char('\r'), carriageReturnReference);
     return line;
+}
+
+} // namespace
+
+QStringList ReplyLine::elementLines(const QString &reply)
+{
+    QStringList lines;
+    qsizetype offset = 0;
+    while (offset < reply.size()) {
+        const QString rest = reply.mid(offset);
+        if (isBlank(rest)) {
+            break;
+        }
+        qsizetype end = 0;
+        const QString line = rewriteElement(rest, &end);
+        if (line.isEmpty()) {
+            return QStringList();
+        }
+        lines.append(line);
+        offset += end;
+    }
+    return lines;
+}
+
+QString ReplyLine::toLines(const QString &reply)
+{
+    if (!hasLineBreak(reply)) {
+        return reply;
+    }
+    const QStringList lines = elementLines(reply);
+    return lines.isEmpty() ? foldedText(reply) : lines.join(QLatin1Char('\n'));
 }
 
 QByteArray ReplyLine::encode(const QString &reply, bool utf8)

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWebEngineSettings>
@@ -136,6 +137,8 @@ void AuxiliaryWindows::setUrl(int id, const QUrl &url, bool isoEncoding)
         reply(QString::number(unknownBrowserReply));
         return;
     }
+    if (FglForm *form = m_owner->currentForm())
+        form->browserWindow = browser;
     browser->loadUrl(url);
     showStandalone(browser, restoreBrowserGeometry(browser));
     if (!isoEncoding)
@@ -150,6 +153,17 @@ void AuxiliaryWindows::closeBrowser(int id)
         return;
     saveBrowserGeometry(browser);
     browser->closeBrowser();
+    if (FglForm *form = m_owner->currentForm())
+        form->browserWindow = nullptr;
+}
+
+void AuxiliaryWindows::raiseBrowserOf(FglForm *form)
+{
+    QWidget *browser = form ? form->browserWindow.data() : nullptr;
+    if (!browser || !browser->isVisible())
+        return;
+    browser->activateWindow();
+    browser->raise();
 }
 
 void AuxiliaryWindows::createEditor(const QString &fileName)
@@ -203,16 +217,12 @@ void AuxiliaryWindows::openHelpUrl(const QString &path, const QString &lang, con
     stopLaunchAnimations();
     if (m_helpBrowser && m_helpBrowser->view()) {
         m_helpBrowser->view()->load(url);
-        m_helpBrowser->setWindowState(m_helpBrowser->windowState() & ~Qt::WindowMinimized);
-        m_helpBrowser->raise();
-        m_helpBrowser->activateWindow();
+        showReusedHelpBrowser(QFileInfo(path).baseName());
     } else {
         auto *browser = new WebBrowser;
         browser->createBrowser();
         addEscapeCloseShortcut(browser);
         browser->loadUrl(url);
-        if (web)
-            browser->setHelpOrigin(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment));
         m_helpBrowser = browser;
         if (ModuleContainer *container = NYX::Placement::pickAuxContainer(m_owner)) {
             browser->setProperty("nyxHelpCompanion", true);
@@ -223,6 +233,8 @@ void AuxiliaryWindows::openHelpUrl(const QString &path, const QString &lang, con
         }
     }
     WebBrowser *browser = m_helpBrowser;
+    if (web)
+        browser->setHelpOrigin(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment));
 
     const bool documentMode = helpId.isEmpty() && web;
     const QJsonObject context = NYX::Ai::buildHelpContext(m_owner, lang, helpId, url.toString(), documentMode);
@@ -243,6 +255,21 @@ void AuxiliaryWindows::openHelpUrl(const QString &path, const QString &lang, con
         if (weakBrowser && weakBrowser->view() && weakOwner)
             NYX::attachHelpChatPanel(weakBrowser, weakOwner, context);
     });
+}
+
+void AuxiliaryWindows::showReusedHelpBrowser(const QString &title)
+{
+    auto *subWindow = qobject_cast<QMdiSubWindow *>(m_helpBrowser->parentWidget());
+    if (!subWindow) {
+        m_helpBrowser->setWindowState(m_helpBrowser->windowState() & ~Qt::WindowMinimized);
+        m_helpBrowser->raise();
+        m_helpBrowser->activateWindow();
+        return;
+    }
+    subWindow->setWindowTitle(title);
+    subWindow->setWindowState(subWindow->windowState() & ~Qt::WindowMinimized);
+    if (QMdiArea *area = subWindow->mdiArea())
+        area->setActiveSubWindow(subWindow);
 }
 
 void AuxiliaryWindows::openChartWindow(const QString &kind, const QString &dataFile)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+class FglForm;
 class HtmlEditor;
 class MarkdownEditor;
 class Progress;
@@ -31,6 +32,9 @@ public:
     void createBrowser();
     void setUrl(int id, const QUrl &url, bool isoEncoding);
     void closeBrowser(int id);
+    // Activates and raises the browser window the program last opened a URL in from the form, while that
+    // window lives and is shown (the program waits for input there).
+    void raiseBrowserOf(FglForm *form);
     void createEditor(const QString &fileName);
     void createTextEditor(const QString &fileName, const QString &mode, int columns, bool convert, bool fixedFont);
     void openHelpEditor(const QString &lang, const QString &helpId, const QString &title, const QString &helpType);
@@ -58,6 +62,9 @@ public:
 
 private:
     WebBrowser *findBrowser(int id) const;
+    // The help browser showing its next page: out of the minimised state and active, in a container
+    // under the page's title.
+    void showReusedHelpBrowser(const QString &title);
     void stopLaunchAnimations();
     void reply(const QString &value);
 

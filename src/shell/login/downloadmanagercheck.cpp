@@ -7,6 +7,7 @@
 #include "protocol/seams/userstatistic.h"
 #include "protocol/ssh/updatemanifestfetcher.h"
 #include "shell/login/loginform.h"
+#include "shell/login/updatedialogs.h"
 #include "shell/mainframe/mainframe.h"
 #include "update/downloadmanager.h"
 #include "update/masterupdate.h"
@@ -28,12 +29,14 @@ void DownloadManagerCheck::searchForUpdate()
 
 namespace {
 
-// The login panel's fields, progress on the splash window and the orderly end after a hand-over.
+// The login panel's fields, the update boxes, progress on the splash window and the orderly end after a
+// hand-over.
 void prepareCheck(NYX::DownloadManager &manager)
 {
     MainFrame *frame = MainFrame::instance();
     if (auto *login = frame ? qobject_cast<LoginForm *>(frame->centralWidget()) : nullptr)
         manager.setCredentials({login->user(), login->password(), login->server()});
+    manager.setBoxes(std::make_shared<UpdateDialogs>());
     manager.setSplash([](const QString &text) {
         if (SplashScreen *splash = SplashScreen::instance())
             splash->showMessage(text);

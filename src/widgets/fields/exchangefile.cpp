@@ -1,7 +1,7 @@
 #include "widgets/fields/exchangefile.h"
 
-#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 
 bool isBareFileName(const QString &name)
 {
@@ -13,9 +13,7 @@ bool isBareFileName(const QString &name)
 
 QString exchangeFilePath(const QString &name)
 {
-    if (!isBareFileName(name)) {
-        qWarning() << "Field value refused: not a file name of the exchange folder:" << name;
-        return QString();
-    }
+    if (!name.isEmpty() && QFileInfo(name).isFile())
+        return name;
     return QDir::tempPath() + QLatin1Char('/') + name;
 }

@@ -76,7 +76,7 @@ void setLabelImage(Label *label, const QString &value)
         }
         return;
     }
-    const QPixmap pixmap = path.isEmpty() ? QPixmap() : QPixmap(path);
+    const QPixmap pixmap(path);
     setDarkThemeBackground(label, pixmap);
     if (label->autoScale)
         label->showScaledPixmap(pixmap);
@@ -92,13 +92,7 @@ void setLabelText(Label *label, const QString &value)
 {
     const QString trimmed = value.trimmed();
     if (label->isImage() && trimmed.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
-        const QString path = exchangeFilePath(trimmed);
-        if (path.isEmpty()) {
-            label->closePdf();
-            label->hide();
-            return;
-        }
-        label->showPdf(path);
+        label->showPdf(exchangeFilePath(trimmed));
         return;
     }
     label->closePdf();

@@ -13,7 +13,6 @@
 #include "protocol/seams/screenhandlerlist.h"
 #include "windows/containers/fglmdisubwindow.h"
 #include "windows/containers/mdisubwindowstyle.h"
-#include "windows/keyrouting/keyroutedecision.h"
 #include "windows/lifecycle/formlifecyclemanager.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
@@ -1339,6 +1338,11 @@ bool ModuleContainer::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape)
+            return m_escapeKey.filter(watched, key);
+    }
     if (!watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
@@ -1395,55 +1399,7 @@ bool ModuleContainer::eventFilter(QObject *watched, QEvent *event)
             m_repaintTimer->start();
         return false;
     }
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
-            return handleEscape(watched, event);
-    }
     return false;
-}
-
-bool ModuleContainer::handleEscape(QObject *watched, QEvent *event)
-{
-    Q_UNUSED(watched)
-    auto *key = static_cast<QKeyEvent *>(event);
-    const QEvent::Type type = event->type();
-    QMdiSubWindow *current = m_mdiArea ? m_mdiArea->currentSubWindow() : nullptr;
-    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && !key->isAutoRepeat())
-        m_escapeArmed = !m_mdiArea || !current || formOf(current);
-    QWidget *focus = QApplication::focusWidget();
-    if (QApplication::activePopupWidget() || QApplication::activeModalWidget() || !focus ||
-        !isAncestorOf(focus))
-        return false;
-    QMdiSubWindow *active = m_mdiArea ? m_mdiArea->activeSubWindow() : nullptr;
-    bool editor = active && !formOf(active);
-    for (const QWidget *walker = focus; walker && !editor; walker = walker->parentWidget())
-        editor = takesKeysDirectly(QString::fromLatin1(walker->metaObject()->className()));
-    KeyRouteDecision decision;
-    decision.key = key->key();
-    decision.modifiers = int(key->modifiers());
-    decision.eventType = int(type);
-    decision.focusClassName = QString::fromLatin1(focus->metaObject()->className());
-    decision.editorAncestor = editor;
-    if (decision.classify() == KeyRouteDecision::EditorRoute)
-        return false;
-    if (type == QEvent::ShortcutOverride) {
-        event->accept();
-        return true;
-    }
-    if (type == QEvent::KeyPress)
-        return true;
-    if (key->isAutoRepeat() || !m_escapeArmed)
-        return true;
-    FglForm *form = active && m_windows.contains(active) ? formOf(active) : nullptr;
-    if (!form)
-        return false;
-    const QPointer<FglForm> guard(form);
-    QTimer::singleShot(0, this, [guard] {
-        if (guard)
-            FormLifecycleManager::instance()->requestClose(guard, FormLifecycleManager::UserRequestedEscape,
-                                                           "ModuleContainer::eventFilter/ESC-KeyRelease");
-    });
-    return true;
 }
 
 void ModuleContainer::trackEdges(QEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "windows/containers/container.h"
+#include "windows/containers/containerescapekey.h"
 #include "windows/containers/subwindowstack.h"
 
 #include <QElapsedTimer>
@@ -197,7 +198,6 @@ private:
     void resizeForFit(QMdiSubWindow *subWindow, const QSize &size);
     void onSubWindowResized(QMdiSubWindow *subWindow, const QSize &oldSize, const QSize &newSize);
     void reconcileMaximizeState(QMdiSubWindow *subWindow);
-    bool handleEscape(QObject *watched, QEvent *event);
     void trackEdges(QEvent *event);
     void stopSubWindowAnimation(QMdiSubWindow *subWindow);
     // Where the sub-window rests: the end of its running slide-in, else its position.
@@ -211,7 +211,7 @@ private:
     QTimer *m_saveTimer = nullptr;
     SubWindowStack m_stack;
     bool m_redirectingActivation = false;
-    bool m_escapeArmed = true;
+    ContainerEscapeKey m_escapeKey{this};
     bool m_adjustingGeometry = false;
     bool m_subWindowClosing = false;
     QHash<QMdiSubWindow *, QRect> m_fillRestore;

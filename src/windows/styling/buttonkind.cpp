@@ -1,6 +1,5 @@
 #include "windows/styling/buttonkind.h"
 
-#include "windows/styling/wordmatch.h"
 #include "windows/theme/colorroles.h"
 
 #include <QStringList>
@@ -12,20 +11,12 @@ namespace {
 
 using Keywords = std::initializer_list<const char *>;
 
-bool hasAnyWord(const QString &text, Keywords keywords)
+// Keywords are looked for as substrings: "auftrag" colours "Kundenauftrag", "bestell"
+// "Lieferantenbestellung".
+bool containsAny(const QString &text, Keywords keywords)
 {
     for (const char *keyword : keywords) {
-        if (containsWord(text, QLatin1String(keyword)))
-            return true;
-    }
-    return false;
-}
-
-// Module keywords are word stems: they match at the start of a word ("bestell" in "Bestellung").
-bool hasAnyWordStart(const QString &text, Keywords stems)
-{
-    for (const char *stem : stems) {
-        if (containsWordStart(text, QLatin1String(stem)))
+        if (text.contains(QLatin1String(keyword)))
             return true;
     }
     return false;
@@ -49,16 +40,15 @@ bool isIconWord(const QString &icon, const char *word)
 
 bool isCancel(const QString &caption, const QString &icon)
 {
-    return hasAnyWord(icon, {"abbrechen", "cancel"}) || isIconWord(icon, "nein") ||
-           isIconWord(icon, "ende") || hasAnyWord(icon, {"quit", "exit", "escape"}) ||
+    return containsAny(icon, {"abbrechen", "cancel"}) || isIconWord(icon, "nein") ||
+           isIconWord(icon, "ende") || containsAny(icon, {"quit", "exit", "escape"}) ||
            equalsAny(caption, {"nein", "no", "cancel", "cancelar", "abbrechen", "abbruch", "ende", "beenden",
                                "quit", "fin", "non", "interrompre"});
 }
 
 bool isConfirm(const QString &caption, const QString &icon)
 {
-    return isIconWord(icon, "ok") || containsSuffixedWord(icon, QLatin1String("_gruen")) ||
-           containsWord(icon, QLatin1String("play")) || isIconWord(icon, "ja") ||
+    return isIconWord(icon, "ok") || containsAny(icon, {"_gruen", "play"}) || isIconWord(icon, "ja") ||
            icon == QLatin1String("yes") || equalsAny(caption, {"ok", "ja", "yes", "si", "oui"});
 }
 
@@ -84,12 +74,10 @@ int buttonKindForName(const QString &caption, const QString &iconName)
 QColor moduleColorForText(const QString &caption, const QString &iconName)
 {
     const QString s = (caption + QLatin1Char(' ') + iconName).toLower();
-    if (hasAnyWordStart(s, {"fibu", "finanz", "buchhaltung", "accounting", "rechnungsein", "aktivieren"}))
+    if (containsAny(s, {"fibu", "finanz", "buchhaltung", "accounting", "rechnungsein", "aktivieren"}))
         return financeModuleColor();
-    // "freistellung" vetoes the sales group wherever it stands ("Auftragsfreistellung"): only the keywords
-    // that choose a colour must begin a word.
     if (!s.contains(QLatin1String("freistellung")) &&
-        (hasAnyWordStart(s, {"verkauf", "sales", "vertrieb", "auftrag", "auftr", "angebot", "umwandeln"}) ||
+        (containsAny(s, {"verkauf", "sales", "vertrieb", "auftrag", "auftr", "angebot", "umwandeln"}) ||
          caption.trimmed().compare(QLatin1String("Job"), Qt::CaseInsensitive) == 0)) {
         return salesModuleColor();
     }
@@ -107,7 +95,7 @@ QColor moduleColorForText(const QString &caption, const QString &iconName)
         {{"agentur", "agency", "commission"}, agencyModuleColor},
     };
     for (const ModuleGroup &group : laterGroups) {
-        if (hasAnyWordStart(s, group.keywords))
+        if (containsAny(s, group.keywords))
             return group.color();
     }
     return QColor();

@@ -123,6 +123,8 @@ private Q_SLOTS:
     void answersThatAreNotAwaitedChangeNothing_data();
     void answersThatAreNotAwaitedChangeNothing();
     void arrowsMoveWithinTheListAndEscapeClosesIt();
+    void aListOfAnEarlierTextIsNeverTaken_data();
+    void aListOfAnEarlierTextIsNeverTaken();
     void popupOpensAboveAFieldNearTheScreensBottom();
     void typedTextStaysOutOfTheLogWithoutTheKeyTrace();
     void popupGoesWithItsField();
@@ -354,6 +356,47 @@ void TestAutocomplete::arrowsMoveWithinTheListAndEscapeClosesIt()
     QVERIFY(!completing.popup->isVisible());
     QVERIFY(!completing.popup->shownForResults());
     QCOMPARE(completing.field.text(), u"an"_s);
+}
+
+void TestAutocomplete::aListOfAnEarlierTextIsNeverTaken_data()
+{
+    QTest::addColumn<bool>("typed");      // the "x" is a key press; else the text changes without one
+    QTest::addColumn<bool>("viaTheForm"); // Return reaches the popup as the form hands it on
+    QTest::newRow("typed, Return on the field") << true << false;
+    QTest::newRow("typed, Return through the form") << true << true;
+    QTest::newRow("text changed, Return on the field") << false << false;
+    QTest::newRow("text changed, Return through the form") << false << true;
+}
+
+void TestAutocomplete::aListOfAnEarlierTextIsNeverTaken()
+{
+    QFETCH(bool, typed);
+    QFETCH(bool, viaTheForm);
+    CompletingField completing;
+    QVERIFY(completing.focused());
+    QTest::keyClicks(&completing.field, u"Mei"_s);
+    QTRY_COMPARE(completing.requests.size(), 1);
+    completing.answer(QJsonObject{
+        {u"id"_s, completing.popup->pendingRequestId()},
+        {u"results"_s, QJsonArray{QJsonObject{{u"id"_s, u"K1"_s}, {u"display"_s, u"Meier GmbH"_s}},
+                                  QJsonObject{{u"id"_s, u"K2"_s}, {u"display"_s, u"Meister AG"_s}}}}});
+    QVERIFY(completing.popup->isVisible());
+
+    QSignalSpy selected(completing.popup.data(), &AutocompletePopup::itemSelected);
+    if (typed) {
+        QTest::keyClick(&completing.field, Qt::Key_X, Qt::NoModifier);
+        // The typed key hides the list at once.
+        QVERIFY(!completing.popup->isVisible());
+    } else {
+        completing.field.setText(u"Meix"_s);
+    }
+    // Return at once, well inside the pause before the next request.
+    QWidget *target = viaTheForm ? static_cast<QWidget *>(completing.popup.data()) : &completing.field;
+    QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(completing.field.text(), u"Meix"_s);
+    QCOMPARE(selected.size(), 0);
+    QVERIFY(!completing.popup->isVisible());
+    QVERIFY(!completing.field.property("autocomplete_selected_id").isValid());
 }
 
 void TestAutocomplete::popupOpensAboveAFieldNearTheScreensBottom()

@@ -25,7 +25,7 @@ private Q_SLOTS:
     void clickOrTheTimeLimitEndsASplashNoWindowFinishes();
     void messageRestartsTheTimeLimit();
     void newSplashReplacesTheCurrentOne();
-    void firstShownProgramWindowFinishesTheSplash();
+    void firstSizedProgramWindowFinishesTheSplash();
 };
 
 void TestSplash::cleanup()
@@ -191,13 +191,14 @@ void TestSplash::newSplashReplacesTheCurrentOne()
     QCOMPARE(SplashScreen::instance(), second);
 }
 
-void TestSplash::firstShownProgramWindowFinishesTheSplash()
+void TestSplash::firstSizedProgramWindowFinishesTheSplash()
 {
     QPointer<SplashScreen> splash = new SplashScreen;
     splash->start();
     FglForm form(u"w_first"_s);
     QVERIFY(!splash->isFadingOut());
-    form.show();
+    // The program's first window gets its first size (when the program first waits for the user).
+    form.restoreWindowSize();
     QVERIFY(splash->isFadingOut());
     QTRY_VERIFY(splash.isNull());
 }

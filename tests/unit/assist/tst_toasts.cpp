@@ -48,6 +48,7 @@ private Q_SLOTS:
     void withoutAnchorTheActiveWindowIsUsedAndADialogWaitsForTheNextWindow();
     void typeGivesTheColoursOfTheTheme_data();
     void typeGivesTheColoursOfTheTheme();
+    void messageIsPlainText();
 };
 
 void TestToasts::init()
@@ -250,6 +251,19 @@ void TestToasts::typeGivesTheColoursOfTheTheme()
     const auto *symbol = toast.findChildren<QLabel *>().first();
     QVERIFY(symbol->styleSheet().contains(text));
     setThemeDarkFlag(false);
+}
+
+void TestToasts::messageIsPlainText()
+{
+    const QString message = u"<b>Lager</b> <img src=\"/etc/x.png\"> &amp; Co"_s;
+    ToastWidget toast(message, 3, 1000);
+    QLabel *shown = nullptr;
+    for (QLabel *label : toast.findChildren<QLabel *>()) {
+        if (label->text() == message)
+            shown = label;
+    }
+    QVERIFY(shown);
+    QCOMPARE(shown->textFormat(), Qt::PlainText);
 }
 
 QTEST_MAIN(TestToasts)

@@ -3,20 +3,31 @@
 #include "support/filebytes.h"
 #include "../../servers/sshd/sshdfixture.h"
 
+#include "core/log/diagnosticlog.h"
 #include "core/update/scpconnector.h"
+#include "core/updater/mirrortransfer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using NYX::ScpConnector;
 
 namespace {
+
+// The threads of this process.
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 QByteArray patternBytes(qsizetype size)
 {
@@ -43,11 +54,15 @@ private Q_SLOTS:
     void growingFileLeavesNoLocalFile();
     void refusesUnknownHostKey();
     void failsOnKeyOnlyServer();
+    void mirrorTransferRunsBesideTheEventLoop();
+    void mirrorTransferCancelLeavesNoThread();
 
 private:
     // A connector for the fixture's program folder, downloading into the local folder.
     std::unique_ptr<ScpConnector> connector(const QString &file, const QString &password = SshdFixture::password());
     void writeKnownHosts(const QByteArray &lines);
+    // The deployment settings that MirrorTransfer's connector reads name this fixture.
+    void useFixtureForDeployment();
 
     QTemporaryDir m_root;
     SshdFixture m_sshd;
@@ -56,6 +71,8 @@ private:
 
 void TestScpConnector::initTestCase()
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("KORVEL"));
+    QCoreApplication::setApplicationName(QStringLiteral("NYX - Korvel Desktop Client"));
     QVERIFY(m_root.isValid());
     SshdFixture::Options options;
     options.serverFolders = true;
@@ -221,6 +238,65 @@ void TestScpConnector::failsOnKeyOnlyServer()
     QCOMPARE(scp.exitCode(), 1);
     QCOMPARE(scp.errorText(), QStringLiteral("authentication at 127.0.0.1 failed"));
     QVERIFY(QDir(m_localDir).isEmpty());
+}
+
+// The updater's transfer: it reports while this thread's event loop runs and ends with finished.
+void TestScpConnector::mirrorTransferRunsBesideTheEventLoop()
+{
+    const QByteArray data = patternBytes(5 * 1024 * 1024);
+    QVERIFY(writeFileBytes(m_sshd.srvProgramDir() + QStringLiteral("NYX5-Setup.exe"), data));
+    useFixtureForDeployment();
+    const auto mirror = NYX::MirrorTransfer::create(SshdFixture::user(), SshdFixture::password(),
+                                                    QStringLiteral("127.0.0.1"));
+    QList<qint64> seen;
+    connect(mirror.get(), &NYX::MirrorTransfer::bytesChanged, this, [&] { seen << mirror->bytesDone(); });
+    QSignalSpy finished(mirror.get(), &NYX::MirrorTransfer::finished);
+    mirror->start(QStringLiteral("NYX5-Setup.exe"));
+    QVERIFY(mirror->isRunning());
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][0].toInt(), 0);
+    QVERIFY(seen.size() >= 2);
+    QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    QCOMPARE(seen.last(), qint64(data.size()));
+    QCOMPARE(mirror->bytesTotal(), qint64(data.size()));
+    QVERIFY(readFileBytes(NYX::writableTmpDir() + QStringLiteral("/NYX5-Setup.exe")) == data);
+    QFile::remove(NYX::writableTmpDir() + QStringLiteral("/NYX5-Setup.exe"));
+}
+
+// Cancel while the bytes flow: the transfer's thread has ended when cancel returns, nothing is reported
+// after it, and the partial file is gone.
+void TestScpConnector::mirrorTransferCancelLeavesNoThread()
+{
+    const QString remote = m_sshd.srvProgramDir() + QStringLiteral("big-setup.exe");
+    QFile sparse(remote);
+    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(1) << 30));
+    sparse.close();
+    useFixtureForDeployment();
+    const int threadsBefore = threadCount();
+    const auto mirror = NYX::MirrorTransfer::create(SshdFixture::user(), SshdFixture::password(),
+                                                    QStringLiteral("127.0.0.1"));
+    QList<qint64> seen;
+    connect(mirror.get(), &NYX::MirrorTransfer::bytesChanged, this, [&] { seen << mirror->bytesDone(); });
+    QSignalSpy finished(mirror.get(), &NYX::MirrorTransfer::finished);
+    mirror->start(QStringLiteral("big-setup.exe"));
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 2 && seen.first() < seen.last(), 60000);
+    QVERIFY(threadCount() > threadsBefore);
+    mirror->cancel();
+    QVERIFY(!mirror->isRunning());
+    QCOMPARE(threadCount(), threadsBefore);
+    const qsizetype reported = seen.size();
+    QTest::qWait(200);
+    QCOMPARE(seen.size(), reported);
+    QVERIFY(finished.isEmpty());
+    QVERIFY(!QFile::exists(NYX::writableTmpDir() + QStringLiteral("/big-setup.exe")));
+    QFile::remove(remote);
+}
+
+void TestScpConnector::useFixtureForDeployment()
+{
+    QSettings().setValue(QStringLiteral("Deployment/sftpPort"), m_sshd.port());
+    QSettings().setValue(QStringLiteral("Deployment/sftpProgramFolder"), m_sshd.srvProgramDir());
 }
 
 QTEST_GUILESS_MAIN(TestScpConnector)

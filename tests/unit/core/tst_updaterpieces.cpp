@@ -253,7 +253,10 @@ private Q_SLOTS:
         QTest::newRow("exe in capitals") << "NYX5.EXE" << true;
         QTest::newRow("exe config") << "app.exe.config" << false;
         QTest::newRow("dll anywhere") << "plugins/x.dll.bak" << true;
-        QTest::newRow("unreadable exe") << "app.exe (read-error)" << true;
+        QTest::newRow("unreadable exe") << "app.exe (read-error)" << false;
+        QTest::newRow("unreadable dll") << "bin/x.dll (read-error)" << true;
+        QTest::newRow("unreadable client program") << "NYX5 (read-error)" << false;
+        QTest::newRow("unhashable exe") << "NYX5.EXE (hash-error)" << false;
         QTest::newRow("unhashable so") << "lib/libQt6Core.so.6 (hash-error)" << true;
         QTest::newRow("shared object") << "lib/libnyx.so" << true;
         QTest::newRow("so in a word") << "docs/so.txt" << false;

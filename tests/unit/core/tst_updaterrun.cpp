@@ -5,6 +5,7 @@
 #include "core/log/diagnosticlog.h"
 #include "core/updater/installersignature.h"
 
+#include "../../servers/sshd/sshdfixture.h"
 #include "support/httprecorder.h"
 
 #include <QCoreApplication>
@@ -15,12 +16,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 constexpr int kWaitMs = 30000;
+// A sparse file on the server: large enough that its transfer takes a moment.
+constexpr qint64 kLargeSetup = qint64(1) << 30;
 const QByteArray kPassword = "S3cr3tPw";
 
 QByteArray readAll(const QString &path)
@@ -248,6 +252,79 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(readAll(m_root.filePath("client-starts.log")), QByteArray("started\n"), kWaitMs);
         QCOMPARE(treeDigest(m_inst), before);
         QCOMPARE(readAll(m_data + "/update_skip_version"), QByteArray("5.1.167"));
+        QVERIFY(
+            patchLog().endsWith("[ERROR] Installer exited with code 3 - restoring the previous version\r\n"));
+    }
+
+    // With no installer command the setup runs itself: it is made executable for its owner once its
+    // checks passed, runs with its switches and finishes the installation; nothing is rolled back.
+    void setupRunsItself()
+    {
+        prepareSignedSetup("r=\"$NYX_SETUP_TEST_ROOT\"; echo \"$@\" > \"$r/setup-ran\"; \"$r/inst/NYX5\"; exit 0");
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server, true, false);
+        QProcess updater;
+        startUpdater(updater);
+        QVERIFY(updater.waitForFinished(kWaitMs));
+        QCOMPARE(updater.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_root.filePath("setup-ran")), kWaitMs);
+        QCOMPARE(readAll(m_root.filePath("setup-ran")),
+                 QByteArray("/SILENT /SUPPRESSMSGBOXES /NORESTART /NOCANCEL\n"));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions permissions = QFile::permissions(m_data + "/NYX5-Setup.exe");
+        QVERIFY(permissions.testFlag(QFileDevice::ExeOwner));
+        QVERIFY(!(permissions & others));
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(m_root.filePath("client-starts.log")), QByteArray("started\n"),
+                                  kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_data + "/update.lock"), kWaitMs);
+        QVERIFY(!QFile::exists(m_data + "/update_skip_version"));
+        QVERIFY(!patchLog().contains("Installer exited"));
+        QVERIFY(incidents().isEmpty());
+    }
+
+    // The setup from the local mirror: the bar follows the transfer while the window answers, and Cancel
+    // during it stops the transfer (its partial file goes with it) before the program ends with 0.
+    void mirrorDownloadShowsProgressAndCancels()
+    {
+        SshdFixture sshd;
+        SshdFixture::Options options;
+        options.serverFolders = true;
+        QString error;
+        QVERIFY2(sshd.start(m_root.filePath("sshd"), options, &error), qPrintable(error));
+        QVERIFY(writeFile(QDir::homePath() + "/.ssh/known_hosts", sshd.knownHostLine()));
+        QVERIFY(writeFile(sshd.srvProgramDir() + "nyx5update_win.xml", manifest("build167")));
+        QFile sparse(sshd.srvProgramDir() + "NYX5-Setup.exe");
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(kLargeSetup));
+        sparse.close();
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server, false, true,
+                  "sftpPort=" + QByteArray::number(sshd.port()) +
+                      "\nsftpProgramFolder=" + sshd.srvProgramDir().toUtf8() + "\n");
+
+        QProcess updater;
+        startUpdater(updater, {}, SshdFixture::password().toUtf8());
+        const QString setup = m_data + "/NYX5-Setup.exe";
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(setup).size() > 0, kWaitMs);
+        const QString window = windowId("^NYX5 Update$");
+        QVERIFY(!window.isEmpty());
+        QSet<int> barWidths;
+        while (barWidths.size() < 2 && QFileInfo(setup).size() < kLargeSetup / 2)
+            barWidths << goldPixels(window);
+        QVERIFY2(barWidths.size() >= 2, "the progress bar did not move");
+        QVERIFY(QFileInfo(setup).size() < kLargeSetup);
+        QVERIFY(patchLog().contains("Rueckgabewert bei nyx5update_win.xml vom Server holen: 0\r\n"));
+
+        QVERIFY(pressUntilExit(updater, "^NYX5 Update$", "Escape"));
+        QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(updater.exitCode(), 0);
+        QVERIFY(!QFile::exists(setup));
+        QVERIFY(!QFile::exists(m_data + "/update.lock"));
+        QVERIFY(!updater.readAllStandardError().contains("QThread: Destroyed while thread"));
+        QVERIFY(incidents().isEmpty());
     }
 
     // A snapshot that cannot be written stops the run before the installer.
@@ -353,17 +430,59 @@ private:
         return false;
     }
 
-    void configure(const HttpRecorder &server, bool withInstaller = false)
+    // The id of the visible window of that title, or empty.
+    static QString windowId(const QString &title)
+    {
+        QDeadlineTimer deadline(kWaitMs);
+        while (!deadline.hasExpired()) {
+            QProcess xdotool;
+            xdotool.start("xdotool", {"search", "--onlyvisible", "--name", title});
+            xdotool.waitForFinished(5000);
+            const QByteArray id = xdotool.readAllStandardOutput().trimmed();
+            if (!id.isEmpty())
+                return QString::fromLatin1(id.split('\n').first());
+            QTest::qWait(100);
+        }
+        return {};
+    }
+
+    // The pixels of the window in the progress bar's chunk colour (#c8a84e).
+    static int goldPixels(const QString &window)
+    {
+        QProcess import;
+        import.start("import", {"-window", window, "-depth", "8", "ppm:-"});
+        if (!import.waitForFinished(kWaitMs))
+            return -1;
+        const QByteArray ppm = import.readAllStandardOutput();
+        // P6, width, height, maximum 255, then the RGB triples.
+        const QList<QByteArray> header = ppm.left(64).simplified().split(' ');
+        if (header.size() < 4 || header[0] != "P6")
+            return -1;
+        const qsizetype pixelsAt = ppm.size() - qsizetype(header[1].toInt()) * header[2].toInt() * 3;
+        int gold = 0;
+        for (qsizetype i = pixelsAt; i + 2 < ppm.size(); i += 3) {
+            const int r = uchar(ppm[i]), g = uchar(ppm[i + 1]), b = uchar(ppm[i + 2]);
+            if (qAbs(r - 0xc8) < 12 && qAbs(g - 0xa8) < 12 && qAbs(b - 0x4e) < 12)
+                ++gold;
+        }
+        return gold;
+    }
+
+    void configure(const HttpRecorder &server, bool withInstaller = false, bool installerCommand = true,
+                   const QByteArray &more = {})
     {
         QByteArray ini = "[Deployment]\ndownloadFolderUrl=" + server.url("/downloads/").toString().toUtf8() +
-                         "\ninstallerPublisher=Korvel Test Publisher\n";
+                         "\ninstallerPublisher=Korvel Test Publisher\n" + more;
         if (withInstaller)
-            ini += "installerTrustFile=" + m_signed.filePath("ca.pem").toUtf8() + "\ninstallerCommand=" +
-                   m_root.filePath("stub.sh").toUtf8() + "\n";
+            ini += "installerTrustFile=" + m_signed.filePath("ca.pem").toUtf8() + "\n";
+        if (withInstaller && installerCommand)
+            ini += "installerCommand=" + m_root.filePath("stub.sh").toUtf8() + "\n";
         QVERIFY(writeFile(m_inst + "/deployment.ini", ini));
     }
 
-    void prepareSignedSetup()
+    // script: the setup also runs as these shell commands (it then installs without an installer
+    // command), signed by the test publisher.
+    void prepareSignedSetup(const QByteArray &script = {})
     {
         if (!QFile::exists(m_signed.filePath("signed.exe"))) {
             QProcess make;
@@ -380,11 +499,26 @@ private:
                               "exit \"$(cat \"$root/stub-rc\")\"\n"));
             QFile(m_root.filePath("stub.sh")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         }
+        QString setup = m_signed.filePath("signed.exe");
+        if (!script.isEmpty()) {
+            setup = m_signed.filePath("script-setup.exe");
+            QProcess make;
+            make.setProcessChannelMode(QProcess::ForwardedChannels);
+            make.start("python3", {QStringLiteral(NYX_TEST_SERVERS_DIR "/make_test_setup.py"),
+                                   m_signed.filePath("script-unsigned.exe"), QString::fromUtf8(script)});
+            QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
+            QFile::remove(setup);
+            make.start("osslsigncode", {"sign", "-certs", m_signed.filePath("publisher.pem"), "-key",
+                                        m_signed.filePath("publisher.key"), "-in",
+                                        m_signed.filePath("script-unsigned.exe"), "-out", setup});
+            QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
+        }
         QFile::remove(m_served + "/downloads/NYX5-Setup.exe");
-        QVERIFY(QFile::copy(m_signed.filePath("signed.exe"), m_served + "/downloads/NYX5-Setup.exe"));
+        QVERIFY(QFile::copy(setup, m_served + "/downloads/NYX5-Setup.exe"));
         QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml",
-                          manifest("build167", NYX::fileSha256(m_signed.filePath("signed.exe")).toLatin1())));
+                          manifest("build167", NYX::fileSha256(setup).toLatin1())));
         QFile::remove(m_root.filePath("stub-args"));
+        QFile::remove(m_root.filePath("setup-ran"));
     }
 
     static QMap<QString, QString> treeDigest(const QString &folder)
@@ -398,15 +532,17 @@ private:
         return digest;
     }
 
-    void startUpdater(QProcess &updater, const QStringList &extraArguments = {})
+    void startUpdater(QProcess &updater, const QStringList &extraArguments = {},
+                      const QByteArray &password = kPassword)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("NYX_UPDATER_RETRY_MS", "50");
+        environment.insert("NYX_SETUP_TEST_ROOT", m_root.path());
         updater.setProcessEnvironment(environment);
         QFile::remove(m_data + "/logs/patchlog.log"); // waits below look at this run's log only
         updater.start(m_inst + "/update", QStringList{"nyxtest", "127.0.0.1"} + extraArguments);
         QVERIFY(updater.waitForStarted());
-        updater.write(kPassword + "\n");
+        updater.write(password + "\n");
         updater.closeWriteChannel();
     }
 

@@ -1,3 +1,4 @@
+#include "core/settings/displaysettings.h"
 #include "dashboard/settings/dashboardsettings.h"
 #include "dashboard/tiles/dashboarditem.h"
 #include "dashboard/tiles/gaugewidget.h"
@@ -7,10 +8,13 @@
 #include "dashboard/worldclock/worldclockwidget.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTimeZone>
 #include <QTest>
 
@@ -30,6 +34,9 @@ private Q_SLOTS:
     void plannerAndGaugeLayouts();
     void worldClockTileHasNoRemoveArea();
     void longTitleEndsWithEllipsis();
+    void scaleFollowsTheFontSizeSetting_data();
+    void scaleFollowsTheFontSizeSetting();
+    void scaleSeesAFileWrittenByAnotherProgram();
     void sparklinePoints();
     void trendArrowText_data();
     void trendArrowText();
@@ -154,6 +161,57 @@ void TestDashboardTiles::longTitleEndsWithEllipsis()
     QCOMPARE(label.text(), word);
 }
 
+void TestDashboardTiles::scaleFollowsTheFontSizeSetting_data()
+{
+    QTest::addColumn<QVariant>("fontSize");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSize>("tile");
+    QTest::newRow("5: below the font sizes, at least 0.9") << QVariant(5) << 0.9 << QSize(165, 101);
+    QTest::newRow("6") << QVariant(6) << 0.9 << QSize(165, 101);
+    QTest::newRow("12") << QVariant(12) << 1.2 << QSize(220, 134);
+    QTest::newRow("32: at most 1.8") << QVariant(32) << 1.8 << QSize(329, 202);
+    QTest::newRow("33: above the font sizes") << QVariant(33) << 1.8 << QSize(329, 202);
+    QTest::newRow("not set: 10") << QVariant() << 1.0 << QSize(183, 112);
+}
+
+void TestDashboardTiles::scaleFollowsTheFontSizeSetting()
+{
+    QFETCH(QVariant, fontSize);
+    QFETCH(double, scale);
+    QFETCH(QSize, tile);
+    const QString key = u"Display/fontSize"_s;
+    // Every row changes the setting just before it looks: the scale must not lag behind it.
+    const auto restore = qScopeGuard([&] { NYX::writeDisplaySetting(key, NYX::defaultFontSize()); });
+    if (fontSize.isValid()) {
+        NYX::writeDisplaySetting(key, fontSize);
+    } else {
+        NYX::writeDisplaySetting(key, 17);
+        QSettings(NYX::displayIniPath(), QSettings::IniFormat).remove(key);
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, u"KORVEL"_s, u"NYX"_s).remove(key);
+    }
+    QCOMPARE(dashboardScale(), scale);
+    DashboardItem item(u"T"_s, u"verkaufs_modul"_s, u"Umsatz"_s, u"fglgo p"_s);
+    QCOMPARE(item.size(), tile);
+    item.setWidgetType(u"kpi"_s);
+    QCOMPARE(item.size(), tile);
+    QCOMPARE(item.sparkline()->height(), qRound(18 * scale));
+}
+
+void TestDashboardTiles::scaleSeesAFileWrittenByAnotherProgram()
+{
+    const QString key = u"Display/fontSize"_s;
+    const auto restore = qScopeGuard([&] { NYX::writeDisplaySetting(key, NYX::defaultFontSize()); });
+    NYX::writeDisplaySetting(key, 10);
+    QCOMPARE(dashboardScale(), 1.0);
+    // Another client saves the display INI: the next tiles take its size.
+    QFile ini(NYX::displayIniPath());
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Display]\nfontSize=20\n");
+    ini.close();
+    QTRY_COMPARE(dashboardScale(), 1.8);
+    QCOMPARE(DashboardItem(u"T"_s, u"x"_s, u"Umsatz"_s, u"a b"_s).size(), QSize(329, 202));
+}
+
 void TestDashboardTiles::sparklinePoints()
 {
     SparklineWidget sparkline;
@@ -271,9 +329,15 @@ void TestDashboardTiles::tileInsertIndex_data()
     const QStringList abc = {u"a"_s, u"b"_s, u"c"_s};
     QTest::newRow("between") << abc << QStringList{u"a"_s, u"c"_s} << u"b"_s << 1;
     QTest::newRow("not stored: appended") << abc << QStringList{u"a"_s, u"c"_s} << u"x"_s << 2;
-    QTest::newRow("after the last stored before it") << abc << QStringList{u"z"_s, u"a"_s} << u"b"_s << 2;
+    QTest::newRow("in front of a present tile not stored")
+        << abc << QStringList{u"z"_s, u"a"_s} << u"b"_s << 0;
+    QTest::newRow("stops at the first tile not stored")
+        << abc << QStringList{u"a"_s, u"z"_s, u"c"_s} << u"b"_s << 1;
     QTest::newRow("first of all") << abc << QStringList{u"b"_s, u"c"_s} << u"a"_s << 0;
+    QTest::newRow("last of all") << abc << QStringList{u"a"_s, u"b"_s} << u"c"_s << 2;
     QTest::newRow("nothing present") << abc << QStringList{} << u"c"_s << 0;
+    QTest::newRow("nothing stored") << QStringList{} << QStringList{u"a"_s} << u"b"_s << 1;
+    QTest::newRow("names compared exactly") << abc << QStringList{u"a"_s, u"c"_s} << u"B"_s << 2;
 }
 
 void TestDashboardTiles::tileInsertIndex()

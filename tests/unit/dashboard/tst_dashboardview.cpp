@@ -83,6 +83,7 @@ private Q_SLOTS:
     void dragReordersStoresAndSends();
     void removeButtonUnsubscribesAndOffersAgain();
     void chooserSubscribesTickedTilesAndCancelSendsNothing();
+    void updatedTileComesBackByNameWithItsTitle();
     void worldClockDefaultsAndRemoval();
     void abonnementsListTheGroupKeys();
 
@@ -407,6 +408,68 @@ void TestDashboardView::chooserSubscribesTickedTilesAndCancelSendsNothing()
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), u"LAGER"_s);
     QTRY_COMPARE(tileNames(view), (QStringList{u"KUNDEN"_s, u"OFFEN"_s}));
+}
+
+void TestDashboardView::updatedTileComesBackByNameWithItsTitle()
+{
+    DashboardView *view = openDashboard();
+    DashboardScene *scene = view->dashboardScene();
+    // Two tiles of the same title, outside the KPI layout.
+    for (const QString &name : {u"UMSATZ"_s, u"UMSATZ_VJ"_s})
+        m_handler->addDashboardItem(name, u"verkaufs_modul"_s, u"Umsatz"_s, u"fglgo p_umsatz"_s, true);
+    QTest::qWait(100);
+    BackgroundClient::instance()->handleResponse(
+        u"dashboard"_s, u"ok"_s,
+        uR"({"widgets":[{"id":"UMSATZ","title":"Umsatz","value":1260,"unit":"EUR"}]})"_s);
+    DashboardItem *tile = DashboardScene::tileOf(scene->proxyOf(u"UMSATZ"_s));
+    QCOMPARE(tile->textLabel()->text(), u"Umsatz: 1260 EUR"_s);
+    QCOMPARE(tile->title(), u"Umsatz"_s);
+
+    // Both removed: each is offered under its own name with the title it came with.
+    m_replies->clear();
+    for (const QString &name : {u"UMSATZ"_s, u"UMSATZ_VJ"_s}) {
+        QGraphicsProxyWidget *proxy = scene->proxyOf(name);
+        const QPointF button = DashboardScene::tileOf(proxy)->removeButtonArea().center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, viewPoint(view, proxy, button));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton);
+    }
+    QVERIFY(tileNames(view).isEmpty());
+    QTRY_COMPARE(m_replies->size(), 2);
+    DashboardConfigurationWidget *chooser = scene->chooser();
+    QListWidget *list = chooser->listWidget();
+    QCOMPARE(list->count(), 2);
+    QStringList offered;
+    for (int row = 0; row < list->count(); ++row) {
+        QCOMPARE(list->item(row)->text(), u"Umsatz"_s);
+        offered.append(DashboardConfigurationWidget::tileName(list->item(row)));
+    }
+    offered.sort();
+    QCOMPARE(offered, (QStringList{u"UMSATZ"_s, u"UMSATZ_VJ"_s}));
+    // Offered again by the program: still listed once.
+    m_handler->addDashboardItem(u"UMSATZ"_s, u"verkaufs_modul"_s, u"Umsatz"_s, u"fglgo p_umsatz"_s, false);
+    QCOMPARE(list->count(), 2);
+
+    // Ticked and confirmed: subscribed by its name and shown with its first title.
+    m_replies->clear();
+    for (int row = 0; row < list->count(); ++row) {
+        if (DashboardConfigurationWidget::tileName(list->item(row)) == u"UMSATZ"_s)
+            list->item(row)->setCheckState(Qt::Checked);
+    }
+    chooser->show();
+    chooser->close();
+    QTRY_COMPARE(m_replies->size(), 1);
+    QCOMPARE(
+        spiedTexts(*m_replies).first(),
+        u"<BACKGROUNDREQUEST TYPE=\"dashboard_subscribe\" ID=\"sub_UMSATZ\" PARAMS=\"{&quot;action&quot;:"
+        "&quot;SUBSCRIBE&quot;,&quot;db&quot;:&quot;demo&quot;,&quot;firma&quot;:&quot;01&quot;,&quot;widget&"
+        "quot;:"
+        "&quot;UMSATZ&quot;}\"/>"_s);
+    QTRY_COMPARE(tileNames(view), QStringList{u"UMSATZ"_s});
+    DashboardItem *back = DashboardScene::tileOf(scene->proxyOf(u"UMSATZ"_s));
+    QCOMPARE(back->textLabel()->text(), u"Umsatz"_s);
+    QCOMPARE(back->title(), u"Umsatz"_s);
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(DashboardConfigurationWidget::tileName(list->item(0)), u"UMSATZ_VJ"_s);
 }
 
 void TestDashboardView::worldClockDefaultsAndRemoval()

@@ -185,6 +185,8 @@ private Q_SLOTS:
     void hidingNonWorkingTimeIsStored();
     void currentFrameAndClicks();
     void dropsGoToTheForm();
+    void insertMarkerOnlyWhereADropIsTaken_data();
+    void insertMarkerOnlyWhereADropIsTaken();
     void removedRowsRebuildTheBoard();
 };
 
@@ -544,11 +546,11 @@ void TestGantt::currentFrameAndClicks()
     QCOMPARE(gantt->autoScrollStep(QPoint(int(gantt->headerWidth()) + 40, 60)), QPoint(0, 0));
 }
 
-void TestGantt::dropsGoToTheForm()
+namespace {
+
+// Model row 2 is a fixed bar of M1 from 8 to 10 o'clock; M1 works from 7 to 16, M2 has no working time.
+void loadFixedBarPlan(PlanBoard &plan)
 {
-    StderrCapture log;
-    PlanBoard plan;
-    QVERIFY(plan.ready);
     plan.load(planRows(
         {row({{Art, u"B"_s},
               {Linie, u"M1"_s},
@@ -558,12 +560,25 @@ void TestGantt::dropsGoToTheForm()
               {Bis, u"10"_s},
               {Fest, u"J"_s}}),
          row({{Art, u"A"_s}, {Linie, u"M1"_s}, {Tag, u"01.03.2025"_s}, {Von, u"7"_s}, {Bis, u"16"_s}})}));
+}
+
+// The drag data of a model row, as a drag out of the board's table carries it.
+std::unique_ptr<QMimeData> dragOf(const PlanBoard &plan, int modelRow)
+{
+    auto data = std::make_unique<QMimeData>();
+    setCellMimeData(data.get(), plan.table->cellReference(plan.table->model()->index(modelRow, 0)));
+    return data;
+}
+
+} // namespace
+
+void TestGantt::dropsGoToTheForm()
+{
+    StderrCapture log;
+    PlanBoard plan;
+    QVERIFY(plan.ready);
+    loadFixedBarPlan(plan);
     GanttWidget *gantt = plan.gantt;
-    const auto dragOf = [&](int modelRow) {
-        auto data = std::make_unique<QMimeData>();
-        setCellMimeData(data.get(), plan.table->cellReference(plan.table->model()->index(modelRow, 0)));
-        return data;
-    };
     GanttDropTarget target;
 
     // The fixed bar stays on its line; on M1 only its working time takes it.
@@ -585,7 +600,7 @@ void TestGantt::dropsGoToTheForm()
 
     // A drop of another bar onto M2 at 9:30 hands the place to the form and raises "dragdrop".
     plan.replyIds();
-    const std::unique_ptr<QMimeData> data = dragOf(0);
+    const std::unique_ptr<QMimeData> data = dragOf(plan, 0);
     QVERIFY(gantt->dropBar(plan.table, data.get(), plan.pointAt(3.5, 1)));
     QCOMPARE(plan.form->lastGanttDrop(), (QStringList{u"M2"_s, u"01.03.2025"_s, hour}));
     QCOMPARE(plan.form->lastTableDrop().mid(0, 3), (QStringList{u"s_plan_gantt"_s, u"1"_s, u"p_art"_s}));
@@ -604,6 +619,63 @@ void TestGantt::dropsGoToTheForm()
     QVERIFY(!gantt->dropBar(&stranger, data.get(), plan.pointAt(5.5, 1)));
     QVERIFY(gantt->dropBar(plan.table, data.get(), plan.pointAt(5.5, 1)));
     QVERIFY(plan.form->lastGanttDrop().at(2).startsWith(u"11."_s));
+}
+
+void TestGantt::insertMarkerOnlyWhereADropIsTaken_data()
+{
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<bool>("fromBoardTable");
+    QTest::addColumn<int>("draggedRow");
+    QTest::addColumn<double>("boardHours");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("entered");
+    QTest::addColumn<bool>("marker");
+    // Board hour 3.5 is 9:30, hour 11 is 17:00 (day start 6).
+    QTest::newRow("waiting, free place") << true << true << 0 << 3.5 << 1 << true << true;
+    QTest::newRow("program not waiting") << false << true << 0 << 3.5 << 1 << true << false;
+    QTest::newRow("outside the line's working time") << true << true << 0 << 11.0 << 0 << true << false;
+    QTest::newRow("fixed bar over another line") << true << true << 2 << 3.5 << 1 << true << false;
+    QTest::newRow("fixed bar on its own line") << true << true << 2 << 3.5 << 0 << true << true;
+    QTest::newRow("table of another window") << true << false << 0 << 3.5 << 1 << false << false;
+}
+
+void TestGantt::insertMarkerOnlyWhereADropIsTaken()
+{
+    QFETCH(bool, waiting);
+    QFETCH(bool, fromBoardTable);
+    QFETCH(int, draggedRow);
+    QFETCH(double, boardHours);
+    QFETCH(int, line);
+    QFETCH(bool, entered);
+    QFETCH(bool, marker);
+    PlanBoard plan;
+    QVERIFY(plan.ready);
+    loadFixedBarPlan(plan);
+    GanttWidget *gantt = plan.gantt;
+    const std::unique_ptr<QMimeData> data = dragOf(plan, draggedRow);
+    FglForm elsewhere(u"w_other"_s);
+    TableView stranger(&elsewhere);
+    const QObject *source = fromBoardTable ? static_cast<QObject *>(plan.table) : &stranger;
+    plan.form->b_getch_swin = waiting;
+    const QPoint at = plan.pointAt(boardHours, line);
+
+    // Entering: the drag is taken from the board's own table even while the program works.
+    QCOMPARE(gantt->enterDrag(source, data.get(), at), entered);
+    QCOMPARE(named(gantt, u"insertmarker"_s).size(), marker ? 1 : 0);
+    // Moving on to the same place: taken exactly where the marker shows.
+    QCOMPARE(gantt->moveDrag(source, data.get(), at), marker);
+    QCOMPARE(named(gantt, u"insertmarker"_s).size(), marker ? 1 : 0);
+    if (!entered)
+        return;
+    // A marker left by a move goes when the drag enters again where no drop is taken.
+    plan.form->b_getch_swin = true;
+    const QPoint free = plan.pointAt(3.5, 1);
+    const std::unique_ptr<QMimeData> other = dragOf(plan, 0);
+    QVERIFY(gantt->moveDrag(plan.table, other.get(), free));
+    QCOMPARE(named(gantt, u"insertmarker"_s).size(), 1);
+    plan.form->b_getch_swin = waiting;
+    QVERIFY(gantt->enterDrag(source, data.get(), at));
+    QCOMPARE(named(gantt, u"insertmarker"_s).size(), marker ? 1 : 0);
 }
 
 void TestGantt::removedRowsRebuildTheBoard()

@@ -7,13 +7,101 @@
 #include "spiedtexts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Makes a folder refuse new entries while it lives, for root as for a normal user: permission bits do not
+// stop root, so root marks the folder immutable instead.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &path)
+        : m_path(QFile::encodeName(path))
+    {
+        if (geteuid() == 0)
+            m_done = setImmutable(true);
+        else
+            m_done = ::chmod(m_path.constData(), S_IRUSR | S_IXUSR) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (!m_done)
+            return;
+        if (geteuid() == 0)
+            setImmutable(false);
+        else
+            ::chmod(m_path.constData(), S_IRWXU);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    // Whether a new file really cannot be made in the folder.
+    bool refusesNewFiles() const
+    {
+        QFile probe(QFile::decodeName(m_path) + u"/probe"_s);
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QByteArray m_path;
+    bool m_done = false;
+};
+
+// Answers the next file dialog with the path, as the user would.
+void answerNextFileDialog(const QString &path)
+{
+    QTimer::singleShot(10, [path] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else {
+            answerNextFileDialog(path);
+        }
+    });
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 class TextEditorTest : public QObject
 {
@@ -101,6 +189,67 @@ private Q_SLOTS:
         QCOMPARE(saved, QByteArray("Gr\xfc\xdf\x65 aus\ndem Haus\nm\xe1s\tx"));
         for (const QByteArray &line : saved.split('\n'))
             QVERIFY2(line.size() <= 10, line.constData());
+    }
+
+    void failedSaveKeepsTheOldFileAndTheEdits()
+    {
+        const QByteArray old("alter Text\n");
+        writeServerFile(u"notiz.txt"_s, old);
+        const auto handler = startedScreenProgram(7, 700);
+        QSignalSpy sent(handler.get(), &ScreenHandler::fglFormResponse);
+        const auto editor = openEditor(handler.get(), u"notiz.txt"_s, 0);
+        QSignalSpy failed(editor.get(), &TextEditorWidget::saveFailed);
+        editor->editor()->moveCursor(QTextCursor::End);
+        type(editor->editor(), u"neu"_s);
+        {
+            const ReadOnlyFolder readOnly(QFileInfo(editor->serverFilePath()).path());
+            QVERIFY(readOnly.refusesNewFiles());
+            QVERIFY(!editor->saveFile());
+            QCOMPARE(failed.size(), 1);
+            auto *message = qobject_cast<QMessageBox *>(failed.at(0).at(0).value<QWidget *>());
+            QVERIFY(message);
+            QCOMPARE(message->text(),
+                     u"The file could not be saved. Your changes are still in the editor."_s);
+            message->close();
+            // Ok (F12) saves and closes: the save fails, so the window stays open and the program waits.
+            editor->closeOnAccept();
+            QCOMPARE(failed.size(), 2);
+            QCOMPARE(serverFile(u"notiz.txt"_s), old);
+        }
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->isModified());
+        QCOMPARE(editor->windowTitle(), u"KORVEL - Text Editor - modified"_s);
+        QVERIFY(sent.isEmpty());
+        QCOMPARE(editor->editor()->toPlainText(), u"alter Text\nneu"_s);
+
+        // Once the folder takes files again, the same edits are saved whole.
+        QVERIFY(editor->saveFile());
+        QCOMPARE(serverFile(u"notiz.txt"_s), QByteArray("alter Text\nneu"));
+        QVERIFY(!editor->isModified());
+    }
+
+    void saveAsWritesPagesInTheirDeclaredCharsetAndTextInLatin1()
+    {
+        writeServerFile(u"gruss.txt"_s, QByteArray("Gr\xfc\xdf\x65"));
+        NYX::writeLocalSetting(QString(), u"convertText"_s, u"2"_s);
+        const auto editor = openEditor(nullptr, u"gruss.txt"_s, 0);
+        QCOMPARE(editor->editor()->toPlainText(), u"Grüße"_s);
+
+        const QString page = QDir::temp().filePath(u"seite.html"_s);
+        answerNextFileDialog(page);
+        editor->saveAsFile();
+        const QByteArray html = fileBytes(page);
+        QVERIFY2(html.contains("<meta charset=\"utf-8\""), html.left(300).constData());
+        QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = strict.decode(html);
+        QVERIFY(!strict.hasError());
+        QVERIFY(decoded.contains(u"Grüße"_s));
+
+        const QString text = QDir::temp().filePath(u"kopie.txt"_s);
+        answerNextFileDialog(text);
+        editor->saveAsFile();
+        QCOMPARE(fileBytes(text), QByteArray("Gr\xfc\xdf\x65"));
+        QVERIFY(!editor->isModified());
     }
 
     void rawLatin1WhenTheSettingSaysSo()

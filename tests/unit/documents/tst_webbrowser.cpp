@@ -1,15 +1,18 @@
 #include "documents/browser/browserwindowhelpers.h"
+#include "documents/browser/localfilerequestguard.h"
 #include "documents/browser/mywebbrowser.h"
 #include "documents/browser/webbrowser.h"
 #include "documents/browser/webviewclip.h"
 #include "protocol/dispatch/exchangefolder.h"
 #include "windows/theme/themeflag.h"
+#include "filedialoganswer.h"
 #include "webengineenvironment.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -47,20 +50,6 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
     if (!QTest::qWaitFor([&] { return done; }, 10000))
         return QVariant();
     return result;
-}
-
-// Answers the next file dialog with the path, as the user would.
-void answerNextFileDialog(const QString &path)
-{
-    QTimer::singleShot(10, [path] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        } else {
-            answerNextFileDialog(path);
-        }
-    });
 }
 
 } // namespace
@@ -135,6 +124,89 @@ private Q_SLOTS:
         QTRY_COMPARE(evaluate(browser.view()->page(), u"getComputedStyle(document.body).fontSize"_s).toString(),
                      u"13.3333px"_s);
         QCOMPARE(browser.locationEdit()->text(), QUrl::fromLocalFile(browser.address()).toString());
+    }
+
+    void localPagesReachTheirOwnFolder_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("allowed");
+        const QString page = u"file:///x/tmp/seite.html"_s;
+        const int image = QWebEngineUrlRequestInfo::ResourceTypeImage;
+        const int xhr = QWebEngineUrlRequestInfo::ResourceTypeXhr;
+        QTest::newRow("picture beside") << u"file:///x/tmp/logo.png"_s << page << image << true;
+        QTest::newRow("picture in a folder below") << u"file:///x/tmp/bilder/logo.png"_s << page << image << true;
+        QTest::newRow("picture of another folder") << u"file:///x/home/foto.png"_s << page << image << false;
+        QTest::newRow("back out of the folder") << u"file:///x/tmp/../home/a.css"_s << page
+                                                << int(QWebEngineUrlRequestInfo::ResourceTypeStylesheet) << false;
+        QTest::newRow("folder of a similar name") << u"file:///x/tmpfiles/a.png"_s << page << image << false;
+        QTest::newRow("frame of a system file") << u"file:///etc/hostname"_s << page
+                                                << int(QWebEngineUrlRequestInfo::ResourceTypeSubFrame) << false;
+        QTest::newRow("script reads its own page") << page << page << xhr << true;
+        QTest::newRow("script reads a file beside") << u"file:///x/tmp/daten.txt"_s << page << xhr << false;
+        QTest::newRow("the window opens a file") << u"file:///etc/hostname"_s << page
+                                                 << int(QWebEngineUrlRequestInfo::ResourceTypeMainFrame) << true;
+        QTest::newRow("web page, web picture") << u"https://a.test/p.png"_s << u"https://a.test/"_s << image
+                                               << true;
+        QTest::newRow("local page, web picture") << u"https://a.test/p.png"_s << page << image << true;
+    }
+
+    void localPagesReachTheirOwnFolder()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, page);
+        QFETCH(int, type);
+        QFETCH(bool, allowed);
+        QCOMPARE(LocalFileRequestGuard::allows(QUrl(request), QUrl(page),
+                                               QWebEngineUrlRequestInfo::ResourceType(type)),
+                 allowed);
+    }
+
+    void exchangePagesReachTheirOwnFilesOnly()
+    {
+        // Files of the user's that a page of the server must not read, and the page's own picture and style.
+        QFile secret(QDir::home().filePath(u"geheim.txt"_s));
+        QVERIFY(secret.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        secret.write("Kennwort 4711");
+        secret.close();
+        QImage picture(17, 9, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(ExchangeFolder::filePath(u"logo.png"_s)));
+        const QString photo = QDir::home().filePath(u"foto.png"_s);
+        QVERIFY(picture.save(photo));
+        writeExchangeFile(u"eigen.css"_s, "p { color: rgb(1, 2, 3); }");
+        const QByteArray secretUrl = QUrl::fromLocalFile(secret.fileName()).toEncoded();
+        const QByteArray photoUrl = QUrl::fromLocalFile(photo).toEncoded();
+        writeExchangeFile(u"fremd.html"_s,
+                          "<html><head><link rel=\"stylesheet\" href=\"eigen.css\"></head><body><p>Text</p>"
+                          "<img id=\"logo\" src=\"logo.png\"><img id=\"foto\" src=\"" + photoUrl + "\"><script>"
+                          "window.reads = [];"
+                          "function read(url) {"
+                          "  var request = new XMLHttpRequest();"
+                          "  request.onload = function () { window.reads.push('read:' + request.responseText); };"
+                          "  request.onerror = function () { window.reads.push('refused'); };"
+                          "  try { request.open('GET', url); request.send(); }"
+                          "  catch (e) { window.reads.push('refused'); }"
+                          "}"
+                          "read('" + secretUrl + "'); read('file:///etc/hostname');"
+                          "</script></body></html>");
+        WebBrowser browser;
+        browser.createBrowser();
+        QSignalSpy finished(browser.view(), &QWebEngineView::loadFinished);
+        browser.loadUrl(QUrl(u"fremd.html"_s));
+        browser.show();
+        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.at(0).at(0).toBool());
+
+        QWebEnginePage *page = browser.view()->page();
+        QTRY_COMPARE(evaluate(page, u"window.reads.length"_s).toInt(), 2);
+        QCOMPARE(evaluate(page, u"window.reads.join(',')"_s).toString(), u"refused,refused"_s);
+        QTRY_COMPARE(evaluate(page, u"document.getElementById('logo').naturalWidth"_s).toInt(), 17);
+        QCOMPARE(evaluate(page, u"getComputedStyle(document.querySelector('p')).color"_s).toString(),
+                 u"rgb(1, 2, 3)"_s);
+        QTRY_VERIFY(evaluate(page, u"document.getElementById('foto').complete"_s).toBool());
+        QCOMPARE(evaluate(page, u"document.getElementById('foto').naturalWidth"_s).toInt(), 0);
     }
 
     void pathsOutsideTheExchangeFolderAreNotTakenFromIt()

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -66,6 +68,7 @@ private Q_SLOTS:
     void aTabFormGrowsItsHostWithItsContent();
     void aContainerPlacesItsSubWindowItself_data();
     void aContainerPlacesItsSubWindowItself();
+    void aSubWindowTheUserDragsKeepsItsSize();
 };
 
 void TestFormGeometry::init()
@@ -390,6 +393,61 @@ void TestFormGeometry::aContainerPlacesItsSubWindowItself()
     QCOMPARE(form->pos(), inSubWindow ? before : QPoint(300, 200));
     if (inSubWindow)
         area.removeSubWindow(form);
+}
+
+// A container form sized from its content leaves its size to the program until the user drags its
+// sub-window with the mouse; from then on its size is written and the next form of that key opens at it.
+void TestFormGeometry::aSubWindowTheUserDragsKeepsItsSize()
+{
+    auto handler = startedScreenProgram(1, 100);
+    FglForm *form = openWindow(*handler, u"f_drag"_s);
+    QDomDocument layout;
+    QVERIFY(layout.setContent(u"<Form width=\"20\" height=\"2\"><Grid/></Form>"_s));
+    form->setFormLayout(layout);
+    form->setInContainer(true);
+    form->setContainerContextId(u"FIBU"_s);
+    form->firstArming = false;
+    form->restoreWindowSize();
+    QVERIFY(form->formGeometry().contentSize().isValid());
+
+    QMdiArea area;
+    area.resize(1000, 650);
+    QMdiSubWindow *subWindow = area.addSubWindow(form);
+    subWindow->installEventFilter(form);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    const DiagnosticLogTail log(u"settings.log"_s);
+    const auto logged = [&log](const QString &pattern) {
+        return log.lines().filter(QRegularExpression(pattern)).size();
+    };
+
+    // Resized by the program (no button held): the size stays the program's.
+    subWindow->resize(620, 380);
+    form->writeSettingsLocal();
+    QCOMPARE(logged(u"^FORM save key=FIBU--f_drag mdi=1 .* size=620x380 sizeOwner=program$"_s), 1);
+    QVERIFY(!NYX::readSettingsGroup(u"FIBU--f_drag"_s).contains(u"width"_s));
+
+    // Dragged by the user: the button is down while the sub-window changes its size.
+    QTest::mousePress(area.viewport(), Qt::LeftButton, {}, QPoint(990, 640));
+    subWindow->resize(730, 440);
+    QTest::mouseRelease(area.viewport(), Qt::LeftButton, {}, QPoint(990, 640));
+    form->writeSettingsLocal();
+    QCOMPARE(logged(u"^FORM save key=FIBU--f_drag mdi=1 .* size=730x440 sizeOwner=user$"_s), 1);
+    const QHash<QString, QString> group = NYX::readSettingsGroup(u"FIBU--f_drag"_s);
+    QCOMPARE(QSize(group.value(u"width"_s).toInt(), group.value(u"height"_s).toInt()), QSize(730, 440));
+
+    // The next form of that key opens at that size and is shown.
+    FglForm *next = openWindow(*handler, u"f_drag"_s);
+    next->setFormLayout(layout);
+    next->setInContainer(true);
+    next->setContainerContextId(u"FIBU"_s);
+    next->firstArming = false;
+    next->restoreWindowSize();
+    QCOMPARE(logged(u"^FORM restore key=FIBU--f_drag mdi=1 savedSize=730x440 "_s), 1);
+    QVERIFY(log.contains(u"FORM restore apply-size key=FIBU--f_drag size=730x440 source=saved"_s));
+    QCOMPARE(next->size(), QSize(730, 440));
+    QVERIFY(next->isVisible());
+    area.removeSubWindow(form);
 }
 
 QTEST_MAIN(TestFormGeometry)

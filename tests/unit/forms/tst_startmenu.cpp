@@ -173,6 +173,7 @@ void TestStartMenu::menuBarPresentation()
 {
     SearchStandIn search;
     NYX::StartMenuNavigation::setTarget(&search);
+    NYX::writeLocalSetting(QString(), u"startMenuPosition"_s, u"menu"_s);
     XML2Menu builder(u"menu"_s, u"f_main"_s);
     builder.readXML(catalogue());
     NYX::StartMenuNavigation::setTarget(nullptr);
@@ -261,8 +262,6 @@ void TestStartMenu::formShowsTheTreeBesideItself()
 {
     FglForm form(u"w_main"_s);
     form.setFormName(u"f_main"_s);
-    // Changed after the form was made: this form keeps its tree, the next one gets a menu bar.
-    NYX::writeLocalSetting(QString(), u"startMenuPosition"_s, u"menu"_s);
     form.setStartMenu(QDomDocument());
     QVERIFY(!form.findChild<QTreeWidget *>());
     form.setStartMenu(catalogue());
@@ -278,10 +277,28 @@ void TestStartMenu::formShowsTheTreeBesideItself()
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies.first().first().toString(), u"<TRIGGERED ID=\"EXEC\" PROGRAMNAME=\"p_hilfe\"/>"_s);
 
+    // Changed after the form was made: the builder reads the setting again and makes a menu bar, which
+    // this form (made for a tree) does not show; its programs still reach the search. The next form
+    // shows the menu bar.
+    NYX::writeLocalSetting(QString(), u"startMenuPosition"_s, u"menu"_s);
+    SearchStandIn search;
+    NYX::StartMenuNavigation::setTarget(&search);
+    form.setStartMenu(catalogue());
+    NYX::StartMenuNavigation::setTarget(nullptr);
+    QTRY_VERIFY(!form.findChild<QTreeWidget *>());
+    QVERIFY(form.menuBar()->actions().isEmpty());
+    QVERIFY(search.items.contains(u"p_kunde|Kunden|Stammdaten|"_s));
+
     FglForm next(u"w_next"_s);
     next.setStartMenu(catalogue());
     QVERIFY(!next.findChild<QTreeWidget *>());
-    QVERIFY(next.menuBar()->actions().size() == 3);
+    QCOMPARE(next.menuBar()->actions().size(), 3);
+
+    // And back: a form made for a menu bar shows no tree either.
+    NYX::writeLocalSetting(QString(), u"startMenuPosition"_s, u"tree"_s);
+    next.setStartMenu(catalogue());
+    QTRY_VERIFY(next.menuBar()->actions().isEmpty());
+    QVERIFY(!next.findChild<QTreeWidget *>());
 }
 
 QTEST_MAIN(TestStartMenu)

@@ -49,6 +49,18 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The gateway transport as the listener sees it: a connected socket that records each text message.
+class RecordingTransport : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE bool isConnected() const { return true; }
+    Q_INVOKABLE void send(const QString &message) { messages.append(message); }
+
+    QStringList messages;
+};
+
 } // namespace
 
 class TestClientTcp : public QObject
@@ -73,6 +85,10 @@ private slots:
     void replyEncodingFollowsServerCodeSet_data();
     void replyEncodingFollowsServerCodeSet();
     void multiLineReplyLeavesAsOneLine();
+    void batchReplyLeavesOneLinePerElement();
+    void proxySessionWritesOneLinePerElement_data();
+    void proxySessionWritesOneLinePerElement();
+    void webSocketBatchIsOneMessageOfLines();
     void passwordValuesMaskedInTraceButNotOnWire();
     void envelopeCopyFile();
     void replayFile();
@@ -403,6 +419,72 @@ void TestClientTcp::multiLineReplyLeavesAsOneLine()
     QCOMPARE(client->received(),
              QByteArray("<TRIGGERED ID=\"ACCEPT\" ENVELOPEID=\"6\"><SVS><SV FN=\"a\">x&#x0A;y</SV>"
                         "<SV FN=\"b\">one&#x0A;two</SV></SVS></TRIGGERED>\n"));
+}
+
+void TestClientTcp::batchReplyLeavesOneLinePerElement()
+{
+    FakeFglClient *client = connectClient();
+    QVERIFY(client);
+    client->send(fakeEnvelope(6, 78, fakeMessage("start")) + "\n");
+    QTRY_VERIFY_WITH_TIMEOUT(m_mainFrame->controllerForPid(78), waitMs);
+
+    // The elements of a batch as the reply builder joins them, the first with a line break in a value.
+    m_mainFrame->controllerForPid(78)->reply(
+        QStringLiteral("<TRIGGERED ID=\"31\" ENVELOPEID=\"6\" CNT=\"1\" MAXCNT=\"2\"><SVS><SV FN=\"a\">"
+                       "x&amp;#x0A;y</SV></SVS></TRIGGERED>\n"
+                       "<TRIGGERED ID=\"32\" ENVELOPEID=\"6\" CNT=\"2\" MAXCNT=\"2\"/>"));
+    QVERIFY(client->waitForLines(2, waitMs));
+    QCOMPARE(client->received(),
+             QByteArray("<TRIGGERED ID=\"31\" ENVELOPEID=\"6\" CNT=\"1\" MAXCNT=\"2\"><SVS><SV FN=\"a\">"
+                        "x&#x0A;y</SV></SVS></TRIGGERED>\n"
+                        "<TRIGGERED ID=\"32\" ENVELOPEID=\"6\" CNT=\"2\" MAXCNT=\"2\"/>\n"));
+}
+
+void TestClientTcp::proxySessionWritesOneLinePerElement_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QByteArray>("wire");
+
+    QTest::newRow("one element") << QStringLiteral("<A V=\"1\"/>") << QByteArray("<A V=\"1\"/>\n");
+    QTest::newRow("batch of two") << QStringLiteral("<A CNT=\"1\"/>\n<A CNT=\"2\"/>")
+                                  << QByteArray("<A CNT=\"1\"/>\n<A CNT=\"2\"/>\n");
+    QTest::newRow("plain text loses its line feeds") << QStringLiteral("an\nna") << QByteArray("anna\n");
+}
+
+void TestClientTcp::proxySessionWritesOneLinePerElement()
+{
+    QFETCH(QString, reply);
+    QFETCH(QByteArray, wire);
+
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    auto *session = new ClientSocket(nullptr, QString(), QString(), QString());
+    session->connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(server.waitForNewConnection(waitMs));
+    QTcpSocket *program = server.nextPendingConnection();
+    QTRY_COMPARE_WITH_TIMEOUT(session->state(), QAbstractSocket::ConnectedState, waitMs);
+
+    session->makeOwnResponse(reply);
+    QTRY_COMPARE_WITH_TIMEOUT(program->bytesAvailable(), qint64(wire.size()), waitMs);
+    QCOMPARE(program->readAll(), wire);
+
+    session->closeConnection();
+    QTRY_COMPARE_WITH_TIMEOUT(program->state(), QAbstractSocket::UnconnectedState, waitMs);
+}
+
+void TestClientTcp::webSocketBatchIsOneMessageOfLines()
+{
+    RecordingTransport transport;
+    m_listener->setWebSocketTransport(&transport);
+    m_listener->processWebSocketData(QString::fromUtf8(fakeEnvelope(9, 79, fakeMessage("start"))));
+    QTRY_VERIFY_WITH_TIMEOUT(m_mainFrame->controllerForPid(79), waitMs);
+
+    // One reply, one text message, without a line end; the gateway hands its lines to the program.
+    m_mainFrame->controllerForPid(79)->reply(
+        QStringLiteral("<A CNT=\"1\">\n <SV>x\ny</SV>\n</A>\n<A CNT=\"2\"/>"));
+    QTRY_COMPARE_WITH_TIMEOUT(transport.messages.size(), 1, waitMs);
+    QCOMPARE(transport.messages.first(),
+             QStringLiteral("<A CNT=\"1\"><SV>x&#x0A;y</SV></A>\n<A CNT=\"2\"/>"));
 }
 
 void TestClientTcp::passwordValuesMaskedInTraceButNotOnWire()

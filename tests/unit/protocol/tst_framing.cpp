@@ -111,13 +111,31 @@ void TestFraming::replyLine_data()
                                       << "<?xml version=\"1.0\"?><T/>";
     QTest::newRow("not XML") << "plain\ntext\r\nhere"
                              << "plain&#x0A;text&#x0A;here";
+
+    // A batch: one element per event of a comma-joined id, each on a line of its own.
+    QTest::newRow("batch of two")
+        << "<TRIGGERED ID=\"31\" CNT=\"1\" MAXCNT=\"2\"/>\n<TRIGGERED ID=\"32\" CNT=\"2\" MAXCNT=\"2\"/>"
+        << "<TRIGGERED ID=\"31\" CNT=\"1\" MAXCNT=\"2\"/>\n<TRIGGERED ID=\"32\" CNT=\"2\" MAXCNT=\"2\"/>";
+    QTest::newRow("batch of three, values with line breaks")
+        << "<T ID=\"1\"><SVS><SV>a&#x0A;b</SV></SVS></T>\n<T ID=\"2\">\n <SV>c\nd</SV>\n</T>\n<T ID=\"3\" "
+           "A=\"e&#10;f\"/>"
+        << "<T ID=\"1\"><SVS><SV>a&#x0A;b</SV></SVS></T>\n<T ID=\"2\"><SV>c&#x0A;d</SV></T>\n"
+           "<T ID=\"3\" A=\"e&#x0A;f\"/>";
+    QTest::newRow("batch ending in a line break") << "<A/>\n<B/>\n"
+                                                  << "<A/>\n<B/>";
+    QTest::newRow("batch beyond Latin-1") << "<T V=\"\u00e4\U0001F600\">\u20ac</T>\n<T V=\"\u00df\"/>"
+                                          << "<T V=\"\u00e4\U0001F600\">\u20ac</T>\n<T V=\"\u00df\"/>";
+    QTest::newRow("element followed by no element") << "<A/>\njunk"
+                                                    << "<A/>&#x0A;junk";
 }
 
 void TestFraming::replyLine()
 {
     QFETCH(QString, reply);
     QFETCH(QString, line);
-    QCOMPARE(ReplyLine::toOneLine(reply), line);
+    QCOMPARE(ReplyLine::toLines(reply), line);
+    // What leaves is its own form again.
+    QCOMPARE(ReplyLine::toLines(line), line);
 }
 
 void TestFraming::replyLineKeepsValues()
@@ -125,7 +143,7 @@ void TestFraming::replyLineKeepsValues()
     // What a server's parser reads from the line is what the reply held.
     const QString reply = QStringLiteral("<TRIGGERED>\n <SVS>\n  <SV FN=\"memo\">first\nsecond</SV>\n"
                                          "  <SV FN=\"blank\"> </SV>\n </SVS>\n</TRIGGERED>");
-    const QString line = ReplyLine::toOneLine(reply);
+    const QString line = ReplyLine::toLines(reply);
     QVERIFY(!line.contains(QLatin1Char('\n')));
     QXmlStreamReader reader(line);
     QStringList values;

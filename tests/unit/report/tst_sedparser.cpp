@@ -70,19 +70,31 @@ private slots:
     void multiLineValuesByDocumentKind_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("header");
         QTest::addColumn<QString>("value");
-        QTest::newRow("text document") << "odt" << true << "first<line-break>second<line-break>third";
-        QTest::newRow("spreadsheet header") << "ods" << true << "first \nsecond \nthird";
-        QTest::newRow("spreadsheet row") << "ods" << false << "first second third";
+        const QByteArray headerNote("@NOTE%/first\nsecond\nthird@#\n");
+        QTest::newRow("text document")
+            << "odt" << headerNote << true << "first<line-break>second<line-break>third";
+        QTest::newRow("spreadsheet header") << "ods" << headerNote << true << "first \nsecond \nthird";
+        // The row record that ends the header read is handed on as the header read took it.
+        QTest::newRow("spreadsheet first row record")
+            << "ods" << QByteArray("@1NOTE%/first\nsecond\nthird@#\n") << false << "first \nsecond \nthird";
+        QTest::newRow("spreadsheet row record read by the row")
+            << "ods" << QByteArray("@1A%/a@#\n@1NOTE%/first\nsecond\nthird@#\n") << false
+            << "first second third";
+        QTest::newRow("text document first row record")
+            << "odt" << QByteArray("@1NOTE%/first\nsecond\nthird@#\n") << false
+            << "first<line-break>second<line-break>third";
     }
 
     void multiLineValuesByDocumentKind()
     {
         QFETCH(QString, kind);
+        QFETCH(QByteArray, file);
         QFETCH(bool, header);
         QFETCH(QString, value);
-        auto sed = parserOn(header ? "@NOTE%/first\nsecond\nthird@#\n" : "@1NOTE%/first\nsecond\nthird@#\n");
+        auto sed = parserOn(file);
         sed->readHeader(kind);
         if (header) {
             QCOMPARE(sed->headerValues.value("@NOTE"), value);

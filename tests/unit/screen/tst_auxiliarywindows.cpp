@@ -1,20 +1,25 @@
+#include "assist/helpchat/hilfechatclient.h"
 #include "documents/browser/webbrowser.h"
 #include "documents/editor/texteditor.h"
 #include "documents/editor/texteditorwidget.h"
 #include "documents/help/htmleditor.h"
 #include "documents/progress/progress.h"
+#include "forms/fglform.h"
 #include "forms/statusbar/dotwavewidget.h"
 #include "protocol/dispatch/exchangefolder.h"
 #include "protocol/dispatch/frontcallreply.h"
 #include "screen/auxwindows/auxiliarywindows.h"
 #include "screen/screenhandler.h"
 #include "screenprogram.h"
-#include "webengineenvironment.h"
 #include "spiedtexts.h"
+#include "webengineenvironment.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHostAddress>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -66,6 +71,54 @@ private Q_SLOTS:
         WebBrowser *browser = handler->auxiliaryWindows().browsers().at(0);
         QVERIFY(browser->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(browser->windowTitle(), u"Liste"_s, 20000);
+    }
+
+    void formKeepsTheBrowserItLastOpened()
+    {
+        // Raising it when the program waits is seen through the window manager (end to end).
+        const auto handler = startedScreenProgram(5, 500);
+        openWindowWithFixtureForm(*handler, u"w_cust"_s, u"f_cust"_s, u"customer_form.xml"_s);
+        FglForm *form = handler->currentForm();
+        QVERIFY(form);
+        handler->createBrowser();
+        handler->createBrowser();
+        handler->setUrl(0, QUrl(u"about:blank"_s), false);
+        handler->setUrl(1, QUrl(u"about:blank"_s), false);
+        QCOMPARE(form->browserWindow.data(), handler->auxiliaryWindows().browsers().at(1));
+
+        // Closing any browser window ends the form's link.
+        handler->closeBrowser(0);
+        QVERIFY(!form->browserWindow);
+
+        // A window destroyed behind the program's back is never touched.
+        handler->setUrl(1, QUrl(u"about:blank"_s), false);
+        QVERIFY(form->browserWindow);
+        delete handler->auxiliaryWindows().browsers().at(1);
+        QVERIFY(!form->browserWindow);
+        handler->waitForEvent();
+        deleteFormWindows();
+    }
+
+    void freeHelpBrowserIsReusedForTheNextPage()
+    {
+        // The help chat's status is asked on a port where nothing listens.
+        QTcpServer unused;
+        QVERIFY(unused.listen(QHostAddress::LocalHost, 0));
+        HilfeChatClient::setPort(unused.serverPort());
+        unused.close();
+        const auto handler = startedScreenProgram(5, 500);
+        handler->openHelpUrl(u"http://127.0.0.1:9/hilfe/hilfe_a.html"_s, u"de"_s, u"A1"_s);
+        WebBrowser *browser = handler->auxiliaryWindows().helpBrowser();
+        QVERIFY(browser && browser->isVisible());
+        QCOMPARE(browser->helpOrigin(), QUrl(u"http://127.0.0.1:9"_s));
+        browser->showMinimized();
+
+        handler->openHelpUrl(u"https://hilfe.example:8443/seite/hilfe_b.html?x=1#f"_s, u"de"_s, u"A2"_s);
+        QCOMPARE(handler->auxiliaryWindows().helpBrowser(), browser);
+        QVERIFY(!browser->isMinimized());
+        QCOMPARE(browser->helpOrigin(), QUrl(u"https://hilfe.example:8443"_s));
+        QTRY_COMPARE(QApplication::activeWindow(), browser);
+        browser->close();
     }
 
     void progressWindowFollowsTheProgram()

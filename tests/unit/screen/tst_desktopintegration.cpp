@@ -6,6 +6,7 @@
 #include "screen/desktop/mailcommand.h"
 #include "screen/desktop/officechoicewindow.h"
 #include "screen/screenhandler.h"
+#include "filedialoganswer.h"
 #include "screenprogram.h"
 #include "spiedtexts.h"
 
@@ -40,24 +41,6 @@ bool writeAll(const QString &path, const QByteArray &text, bool executable = fal
         return false;
     file.close();
     return !executable || file.setPermissions(file.permissions() | QFile::ExeOwner);
-}
-
-// Answers the next file dialog with the path (accept), or cancels it when the path is empty.
-void answerNextFileDialog(const QString &path)
-{
-    QTimer::singleShot(0, [path] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            answerNextFileDialog(path);
-            return;
-        }
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "replyrecorder.h"
 #include "support/httprecorder.h"
 #include "support/stderrcapture.h"
+#include "filedialoganswer.h"
 #include "toplevelwidgets.h"
 #include "webengineenvironment.h"
 
@@ -90,18 +91,6 @@ void onNextMessageBox(std::function<void(QMessageBox *)> handle)
             return;
         }
         onNextMessageBox(handle);
-    });
-}
-
-// Runs the handler on the next modal file dialog.
-void onNextFileDialog(std::function<void(QFileDialog *)> handle)
-{
-    QTimer::singleShot(20, [handle] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            handle(dialog);
-            return;
-        }
-        onNextFileDialog(handle);
     });
 }
 

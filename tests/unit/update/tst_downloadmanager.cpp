@@ -8,20 +8,27 @@
 #include "core/incident/incidentreporter.h"
 #include "core/log/diagnosticlog.h"
 #include "core/settings/localsettings.h"
+#include "shell/login/updatedialogs.h"
 #include "update/downloadmanager.h"
+#include "widgets/dialog/dialog.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <libssh/libssh.h>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 using NYX::DownloadManager;
 
@@ -48,6 +55,40 @@ QList<QByteArray> incidents(const QString &kind)
     return texts;
 }
 
+// Standard error into a file while it lives (the update check writes its lines there).
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file.open();
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+
+    QByteArray take()
+    {
+        restore();
+        return readFileBytes(m_file.fileName());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
 } // namespace
 
 class TestDownloadManager : public QObject
@@ -60,7 +101,8 @@ private Q_SLOTS:
     void missingUpdaterRecordsTheFailedVersion();
     void fetchesTheManifestOverSftp();
     void fallsBackToTheDownloadFolder();
-    void escapeDeclinesTheQuestion();
+    void answersToTheQuestion_data();
+    void answersToTheQuestion();
     void sameBuildIsUpToDate();
 
 private:
@@ -82,7 +124,9 @@ void TestDownloadManager::initTestCase()
 
 void TestDownloadManager::init()
 {
-    m_appDir = m_root.filePath(QStringLiteral("app-") + QString::fromLatin1(QTest::currentTestFunction()));
+    m_appDir = m_root.filePath(
+        QStringLiteral("app-") + QString::fromLatin1(QTest::currentTestFunction()) +
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     QVERIFY(QDir().mkpath(m_appDir));
     QVERIFY(writeFileBytes(m_appDir + QStringLiteral("/versions.xml"),
                       "<versions><WINDOWS><NYX_VERSION>5.1.166</NYX_VERSION><NYX_CHECKSUM>b166</NYX_CHECKSUM>"
@@ -245,31 +289,81 @@ void TestDownloadManager::fallsBackToTheDownloadFolder()
     QCOMPARE(readFileBytes(m_appDir + QStringLiteral("/argv")), QByteArray("nyxtest\n127.0.0.1\n"));
 }
 
-void TestDownloadManager::escapeDeclinesTheQuestion()
+void TestDownloadManager::answersToTheQuestion_data()
 {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("click on Ok") << QStringLiteral("click Ok") << true;
+    QTest::newRow("Return on the default button") << QStringLiteral("Return") << true;
+    QTest::newRow("F12") << QStringLiteral("F12") << true;
+    QTest::newRow("click on Cancel") << QStringLiteral("click Cancel") << false;
+    QTest::newRow("Escape") << QStringLiteral("Escape") << false;
+    QTest::newRow("window closed") << QStringLiteral("close") << false;
+}
+
+// The question as the user answers it: every way decides once, and only the accepting ones hand over.
+void TestDownloadManager::answersToTheQuestion()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, accepted);
     NYX::writeLocalSetting(QString(), QStringLiteral("updateWithoutAsk"), QStringLiteral("2"));
     installStub();
     QVERIFY(writeFileBytes(dataPath(QStringLiteral("nyx.xml")), manifest("5.1.167", "b167")));
     auto check = manager();
+    check->setBoxes(std::make_shared<UpdateDialogs>());
     QVERIFY(!check->autoInstall());
     check->loginManifestSource = QStringLiteral("sftp:127.0.0.1:nyx5update_win.xml");
     QSignalSpy spy(check.get(), &DownloadManager::checkFinished);
     check->searchForUpdate();
-    QMessageBox *box = nullptr;
+    Dialog *box = nullptr;
     QDeadlineTimer deadline(10000);
     while (!box && !deadline.hasExpired()) {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *candidate = qobject_cast<QMessageBox *>(widget); candidate && candidate->isVisible())
+            if (auto *candidate = qobject_cast<Dialog *>(widget); candidate && candidate->isVisible())
                 box = candidate;
         }
         QTest::qWait(20);
     }
     QVERIFY(box);
     QCOMPARE(box->windowTitle(), QStringLiteral("NYX5 Update"));
+    QVERIFY(!box->isModal());
+    QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QList<QPushButton *> buttons = box->buttons();
+    QCOMPARE(buttons.size(), 2);
+    QCOMPARE(buttons[0]->text(), QStringLiteral("&Ok"));
+    QCOMPARE(buttons[1]->text(), QStringLiteral("&Cancel"));
+    QVERIFY(QTest::qWaitForWindowActive(box));
     QVERIFY(spy.isEmpty());
-    QTest::keyClick(box, Qt::Key_Escape);
-    QCOMPARE(finish(*check, spy, 100), QList<bool>{false});
-    QVERIFY(!QFile::exists(m_appDir + QStringLiteral("/argv")));
+
+    QPointer<Dialog> watched(box);
+    StderrCapture stderrLines;
+    if (answer == QLatin1String("click Ok"))
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+    else if (answer == QLatin1String("click Cancel"))
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+    else if (answer == QLatin1String("close"))
+        box->close();
+    else
+        QTest::keyClick(box, answer == QLatin1String("Return") ? Qt::Key_Return
+                             : answer == QLatin1String("F12")  ? Qt::Key_F12
+                                                               : Qt::Key_Escape);
+    QCOMPARE(finish(*check, spy, 300), QList<bool>{accepted});
+    QTRY_VERIFY(!watched);
+    QCOMPARE(m_ends, accepted ? 1 : 0);
+    // The update log is closed while the question waits; the answer reaches standard error.
+    const QByteArray lines = stderrLines.take();
+    QCOMPARE(lines.count("[UPDATE] User accepted the update\n"), accepted ? 1 : 0);
+    QCOMPARE(lines.count("[UPDATE] User declined the update — continuing with the current version\n"),
+             accepted ? 0 : 1);
+    if (accepted) {
+        QDeadlineTimer handOver(20000);
+        while (!QFile::exists(m_appDir + QStringLiteral("/argv")) && !handOver.hasExpired())
+            QTest::qWait(20);
+        QCOMPARE(readFileBytes(m_appDir + QStringLiteral("/stdin")), SshdFixture::password().toUtf8());
+    } else {
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(m_appDir + QStringLiteral("/argv")));
+    }
 }
 
 void TestDownloadManager::sameBuildIsUpToDate()

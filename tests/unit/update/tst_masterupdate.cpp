@@ -88,6 +88,12 @@ void TestMasterUpdate::installsOnlyAVerifiedSafePackage()
     QVERIFY(http.start({}, {QStringLiteral("/dl/patcherwin.xml 200 ") + QString::fromLatin1(hash),
                             QStringLiteral("/dl/masterwin.zip 200 @file:") + body.fileName()}));
 
+    // Another user's link at the shared temporary name: neither followed nor unpacked.
+    QVERIFY(writeFileBytes(root.filePath(QStringLiteral("victim")), "keep me"));
+    const QString sharedName = QDir::tempPath() + QStringLiteral("/masterwin.zip");
+    QFile::remove(sharedName);
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("victim")), sharedName));
+
     NYX::writeLocalSetting(QString(), QStringLiteral("enableLegacyMasterUpdate"), QStringLiteral("1"));
     auto *update = new MasterUpdate;
     update->setApplicationDir(app);
@@ -100,6 +106,11 @@ void TestMasterUpdate::installsOnlyAVerifiedSafePackage()
     QVERIFY(!QFile::exists(root.filePath(QStringLiteral("evil"))));
     QCOMPARE(QDir(app).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), installed ? 3 : 1);
     QCOMPARE(readFileBytes(app + QStringLiteral("/update.ini")), QByteArray("old-hash\n"));
+    QCOMPARE(readFileBytes(root.filePath(QStringLiteral("victim"))), QByteArray("keep me"));
+    QVERIFY(QFile::remove(sharedName));
+    // The private copy goes with its folder.
+    QCOMPARE(QDir::temp().entryList({QStringLiteral("nyx-masterupdate-*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 void TestMasterUpdate::disabledOrUpToDateFetchesNoPackage_data()

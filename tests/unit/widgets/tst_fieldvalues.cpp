@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMovie>
+#include <QPainter>
 #include <QPdfView>
+#include <QPdfWriter>
 #include <QTest>
 #include <QWebEngineSettings>
 
@@ -104,8 +106,8 @@ private Q_SLOTS:
     void defaults();
     void labelText();
     void labelPictureFromTheExchangeFolder();
-    void labelRefusesFilesOutsideTheExchangeFolder_data();
-    void labelRefusesFilesOutsideTheExchangeFolder();
+    void labelPictureFromItsPath_data();
+    void labelPictureFromItsPath();
     void labelGifStartsOneMovie();
     void labelPdf();
     void webViewValue_data();
@@ -430,35 +432,46 @@ void TestFieldValues::labelPictureFromTheExchangeFolder()
     QCOMPARE(image.styleSheet(), QStringLiteral("background-color: #ffffff;"));
 }
 
-void TestFieldValues::labelRefusesFilesOutsideTheExchangeFolder_data()
+void TestFieldValues::labelPictureFromItsPath_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("shown");
 
-    const QString outside = QDir::tempPath() + QStringLiteral("/../secret.png");
-    QTest::newRow("parent folder") << "../secret.png" << outside;
-    QTest::newRow("absolute path") << outside << outside;
-    QTest::newRow("sub-folder") << "sub/secret.png" << QDir::tempPath() + QStringLiteral("/sub/secret.png");
+    // Folders outside the exchange folder that the server's values name.
+    const QString outside = QDir::homePath() + QStringLiteral("/srv/bilder/artikel");
+    QTest::newRow("absolute path") << outside + QStringLiteral("/4711.png")
+                                   << outside + QStringLiteral("/4711.png") << true;
+    QTest::newRow("relative path") << "pics-4712/x.png"
+                                   << QDir::currentPath() + QStringLiteral("/pics-4712/x.png") << true;
+    QTest::newRow("sub-folder of the exchange folder")
+        << "sub/4713.png" << QDir::tempPath() + QStringLiteral("/sub/4713.png") << true;
+    QTest::newRow("no such file anywhere") << outside + QStringLiteral("/fehlt.png") << QString() << false;
 }
 
-void TestFieldValues::labelRefusesFilesOutsideTheExchangeFolder()
+void TestFieldValues::labelPictureFromItsPath()
 {
     QFETCH(QString, value);
     QFETCH(QString, file);
+    QFETCH(bool, shown);
 
-    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
-    QImage picture(3, 3, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QVERIFY(picture.save(file));
+    if (!file.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QImage picture(3, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(file));
+    }
 
     Label image;
     image.setImage(true);
     image.show();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
     setFieldText(&image, value);
-    QVERIFY(image.pixmap().isNull());
-    QVERIFY(image.isHidden());
-    QFile::remove(file);
+    QCOMPARE(!image.isHidden(), shown);
+    QCOMPARE(image.pixmap().isNull(), !shown);
+    if (shown)
+        QCOMPARE(image.pixmap().toImage().pixelColor(1, 1), QColor(Qt::red));
+    if (!file.isEmpty())
+        QDir(QFileInfo(file).absolutePath()).removeRecursively();
 }
 
 void TestFieldValues::labelGifStartsOneMovie()
@@ -512,6 +525,42 @@ void TestFieldValues::labelPdf()
     QVERIFY(image.isHidden());
     QVERIFY(!image.isShowingPdf());
     QCOMPARE(capture.linesContaining(">>> Image: PDF not readable: ").size(), 1);
+
+    // A PDF named by its own path is shown from there: its red page is drawn into the field.
+    const QString belege = QDir::homePath() + QStringLiteral("/srv/belege");
+    const QString path = belege + QStringLiteral("/re-4711.PDF");
+    QVERIFY(QDir().mkpath(belege));
+    const QColor red(0xd0, 0x10, 0x10);
+    {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, writer.width(), writer.height()), red);
+    }
+    QWidget window;
+    window.resize(300, 300);
+    Label shown(&window);
+    shown.setImage(true);
+    shown.setGeometry(10, 10, 160, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    setFieldText(&shown, path);
+    QVERIFY(shown.isShowingPdf());
+    QVERIFY(!shown.isHidden());
+    QCOMPARE(shown.currentFile(), path);
+    const auto redPixels = [&shown, &red] {
+        const QImage picture = shown.grab().toImage();
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                count += qAbs(pixel.red() - red.red()) <= 3 && qAbs(pixel.green() - red.green()) <= 3 &&
+                         qAbs(pixel.blue() - red.blue()) <= 3;
+            }
+        }
+        return count;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(redPixels() > 160 * 100, 5000);
+    QFile::remove(path);
 }
 
 void TestFieldValues::webViewValue_data()

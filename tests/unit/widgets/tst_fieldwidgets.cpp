@@ -257,8 +257,17 @@ void TestFieldWidgets::fieldButtons()
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QCOMPARE(button->focusProxy(), &lookup);
     QCOMPARE(lookup.iconName(), QStringLiteral("lupe"));
+    // The resource tree draws the magnifier as SVG: the button shows it as its icon, without a border image.
+    QVERIFY(!button->icon().isNull());
     QCOMPARE(lookup.styleSheet(),
-             QStringLiteral("ButtonEdit QPushButton { outline: none; border-image: url(:pics/lupe.png); }"
+             QStringLiteral("ButtonEdit QPushButton { outline: none; border: none; padding: 0px; }"
+                            "QLineEdit { padding-right: %1px; }")
+                 .arg(24 + frame - 1));
+    // A picture without an SVG drawing is the button's border image, white on gold when focused.
+    ButtonEdit pictured(QStringLiteral("pics/ok_gruen.png"));
+    QVERIFY(pictured.getButtonObj()->icon().isNull());
+    QCOMPARE(pictured.styleSheet(),
+             QStringLiteral("ButtonEdit QPushButton { outline: none; border-image: url(:pics/ok_gruen.png); }"
                             "QPushButton:focus { border-image: url(:pics/open_weiss.png); }"
                             "QLineEdit { padding-right: %1px; }")
                  .arg(24 + frame - 1));

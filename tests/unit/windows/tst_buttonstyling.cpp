@@ -81,15 +81,16 @@ void TestButtonStyling::buttonKinds_data()
                              << "drucker" << int(NeutralButton);
     QTest::newRow("caption must be whole") << "Nein danke"
                                            << "" << int(NeutralButton);
-    // Whole words only: these names only hold the keywords inside longer words.
+    // To contain is to hold as a substring, inside longer words too.
     QTest::newRow("exit inside a word") << ""
-                                        << "exitus" << int(NeutralButton);
-    QTest::newRow("play inside a word") << ""
-                                        << "display" << int(NeutralButton);
+                                        << "exitus" << int(CancelButton);
     QTest::newRow("cancel inside a word") << ""
-                                          << "cancelled" << int(NeutralButton);
+                                          << "cancelled" << int(CancelButton);
+    QTest::newRow("play inside a word") << ""
+                                        << "display" << int(ConfirmButton);
     QTest::newRow("gruen inside a word") << ""
-                                         << "ok2_gruenlich" << int(NeutralButton);
+                                         << "ok2_gruenlich" << int(ConfirmButton);
+    // "ende" is no substring test: it must be the name or stand before or after a "_".
     QTest::newRow("ende without separator") << ""
                                             << "endergebnis" << int(NeutralButton);
 }
@@ -137,16 +138,22 @@ void TestButtonStyling::moduleColours_data()
                             << "" << systemModuleColor();
     QTest::newRow("agency") << "Agentur"
                             << "" << agencyModuleColor();
-    // Keywords are stems that must begin a word: "auftr" and "bestell" colour "Aufträge" and
-    // "Bestellung", "hr" and "master" leave "Jahresabschluss" and "Webmaster" alone.
+    // Keywords are substrings: compound words keep their module's colour, and "hr" and "master" colour
+    // "Jahresabschluss" and "Webmaster" as well.
+    QTest::newRow("sales inside a compound") << "Kundenauftrag"
+                                             << "" << salesModuleColor();
+    QTest::newRow("purchase inside a compound") << "Lieferantenbestellung"
+                                                << "" << purchaseModuleColor();
+    QTest::newRow("finance inside a compound") << "Sachkontenbuchhaltung"
+                                               << "" << financeModuleColor();
     QTest::newRow("stem begins a word") << "Aufträge"
                                         << "" << salesModuleColor();
     QTest::newRow("purchase stem") << "Bestellung anlegen"
                                    << "" << purchaseModuleColor();
     QTest::newRow("hr inside a word") << "Jahresabschluss"
-                                      << "" << QColor();
+                                      << "" << personnelModuleColor();
     QTest::newRow("master inside a word") << "Webmaster"
-                                          << "" << QColor();
+                                          << "" << masterDataModuleColor();
     QTest::newRow("none") << "Weiter"
                           << "vor.svg" << QColor();
 }
@@ -302,7 +309,7 @@ void TestButtonStyling::iconNames_data()
     QTest::newRow("folder and png") << "pics/ja.png"
                                     << "ja"
                                     << ":pics/svg/ja.svg"
-                                    << "";
+                                    << ":pics/ja.png";
     QTest::newRow("upper-case ending") << "/x/y/JA.SVG"
                                        << "JA"
                                        << ""

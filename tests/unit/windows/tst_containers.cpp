@@ -145,6 +145,24 @@ protected:
     }
 };
 
+// An application-wide key filter installed before the containers (as the main window's is): it runs
+// after theirs and records every Escape event it is shown, whatever its receiver.
+class EscapeWitness : public QObject
+{
+public:
+    QList<QEvent::Type> seen;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            seen.append(type);
+        return false;
+    }
+};
+
 QColor pixelOf(const QImage &image, const QPoint &at)
 {
     return image.pixelColor(at);
@@ -188,6 +206,7 @@ private Q_SLOTS:
     void refitGrowsOnlyAndAnOutsideShrinkIsUndoneTwice();
     void edgeShiftMovesOnlyFreeSubWindows();
     void escapeClosesTheActiveFormOnRelease();
+    void escapeFromTheWindowSystemIsTheContainersAlone();
     void visualMaximizeFillsTheScreenAndStoresOnlyTheFlag();
     void restoreSettingsRules();
     void settingsKeyAndWindowCount();
@@ -791,6 +810,33 @@ void ContainersTest::escapeClosesTheActiveFormOnRelease()
     QCOMPARE(editorField->presses, 1);
     QTest::qWait(20);
     QCOMPARE(requests.size(), 1);
+}
+
+void ContainersTest::escapeFromTheWindowSystemIsTheContainersAlone()
+{
+    // The key as the window system delivers it: to the container's native window first, then to the
+    // focus widget. No later filter and not the form sees the override or the press.
+    EscapeWitness witness;
+    qApp->installEventFilter(&witness);
+    ModuleContainer *container = shownContainer(u"EscWin"_s, 1);
+    auto *form = makeForm(nullptr, u"f_escwin"_s);
+    auto *field = new KeyCounter(form);
+    form->setCentralWidget(field);
+    container->addWindow(form, u"f_escwin"_s, nullptr);
+    QApplication::setActiveWindow(container);
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QSignalSpy requests(FormLifecycleManager::instance(), &FormLifecycleManager::formCloseRequested);
+
+    QTest::keyPress(container->windowHandle(), Qt::Key_Escape);
+    QCOMPARE(field->presses, 0);
+    QVERIFY(!witness.seen.contains(QEvent::KeyPress));
+    QVERIFY(!witness.seen.contains(QEvent::ShortcutOverride));
+    QTest::keyRelease(container->windowHandle(), Qt::Key_Escape);
+    QTRY_COMPARE(requests.size(), 1);
+    QTest::qWait(20);
+    QCOMPARE(requests.size(), 1);
+    qApp->removeEventFilter(&witness);
 }
 
 void ContainersTest::visualMaximizeFillsTheScreenAndStoresOnlyTheFlag()

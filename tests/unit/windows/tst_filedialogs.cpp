@@ -2,6 +2,7 @@
 #include "core/settings/settingsdir.h"
 #include "core/settings/settingsini.h"
 #include "widgets/dialogs/filedialogs.h"
+#include "filedialoganswer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,12 +48,7 @@ struct DialogDriver
 
     void poll()
     {
-        QTimer::singleShot(10, [this] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog) {
-                poll();
-                return;
-            }
+        onNextFileDialog([this](QFileDialog *dialog) {
             seen = true;
             directory = dialog->directory().absolutePath();
             parent = dialog->parentWidget();

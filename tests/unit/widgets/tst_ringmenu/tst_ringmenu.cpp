@@ -8,6 +8,7 @@
 #include "widgets/menu/ringmenu.h"
 #include "windows/styling/buttonkind.h"
 #include "windows/styling/buttonstylesheet.h"
+#include "windows/theme/colorroles.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void kundenAsDialog();
     void iconTableDecidesKindAndImage_data();
     void iconTableDecidesKindAndImage();
+    void optionSquareHasTheModuleColour_data();
+    void optionSquareHasTheModuleColour();
     void tooltipCarriesTheKnownShortcut();
     void createActionStaysHiddenUntilShown();
     void getActionMissIsLoggedAndInert();
@@ -292,6 +295,30 @@ void TestRingMenu::iconTableDecidesKindAndImage()
     QPushButton *button = menu.createButton(1, text, QString());
     QCOMPARE(button->styleSheet(), buttonStyleSheet(kind, RingMenu::buttonMinimumWidth));
     QCOMPARE(menu.getAction(text.toLower())->image(), image);
+}
+
+void TestRingMenu::optionSquareHasTheModuleColour_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    // Module names inside compound words colour the option's square as they would alone.
+    QTest::newRow("sales") << "Kundenauftrag" << salesModuleColor();
+    QTest::newRow("purchase") << "Lieferantenbestellung" << purchaseModuleColor();
+    QTest::newRow("finance") << "Sachkontenbuchhaltung" << financeModuleColor();
+    QTest::newRow("no module") << "Drucken" << neutralAccentColor();
+}
+
+void TestRingMenu::optionSquareHasTheModuleColour()
+{
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+
+    FakeMenuForm form;
+    RingMenu menu(QStringLiteral("Beleg"), &form, QString());
+    QPushButton *button = menu.createButton(1, text, QString());
+    const QImage square = button->icon().pixmap(button->iconSize()).toImage();
+    QCOMPARE(square.pixelColor(2, 2), colour);
+    QCOMPARE(square.pixelColor(square.width() / 2, square.height() / 2), colour);
 }
 
 void TestRingMenu::tooltipCarriesTheKnownShortcut()
