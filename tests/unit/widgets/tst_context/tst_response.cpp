@@ -569,7 +569,8 @@ QString writtenByXmlWriter(const QString &attribute, const QString &text, bool c
             continue;
         if (i > start)
             writer.writeCharacters(clean.mid(start, i - start));
-        writer.writeEntityReference(clean.at(i) == QLatin1Char('\n') ? QStringLiteral("#x0A") : QStringLiteral("#x0D"));
+        writer.writeEntityReference(clean.at(i) == QLatin1Char('\n') ? QStringLiteral("#x0A")
+                                                                     : QStringLiteral("#x0D"));
         start = i + 1;
     }
     if (start < clean.size())
@@ -595,9 +596,9 @@ void TestResponse::lineIsWhatTheXmlWriterWrites_data()
     QTest::newRow("markup and blanks") << QStringLiteral("<a href=\"x\">&amp; 'b'\t\tc</a>") << false;
     QTest::newRow("line breaks") << QStringLiteral("\r\n1\n\n2\r") << true;
     QTest::newRow("only characters XML cannot carry") << QStringLiteral("\x01\x0B\x1F\uFFFE\uFFFF") << false;
-    QTest::newRow("surrogates, paired and alone")
-        << QString::fromUtf8("\xF0\x9F\x98\x80") + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00) +
-               QChar(0xDBFF) << false;
+    QTest::newRow("surrogates, paired and alone") << QString::fromUtf8("\xF0\x9F\x98\x80") + QChar(0xD800) +
+                                                         QStringLiteral("x") + QChar(0xDC00) + QChar(0xDBFF)
+                                                  << false;
     QTest::newRow("every code unit") << everyUnit << true;
 }
 
