@@ -1,6 +1,7 @@
 // Arbitrary received bytes through what a protocol run does before dispatching: handshake recognition,
 // framing, decoding, the two repair passes, the DOM parse and the compact element tree (both held against
-// a fresh document's), and the incident helpers for frames with replaced characters; replies built from
+// a fresh document's), the rows of array statements (held against the reader-based extraction), and the
+// incident helpers for frames with replaced characters; replies built from
 // the input go through the one-line rewrite and the password mask. Invariants that fail abort the run.
 #include "protocol/engine/envelopeframer.h"
 #include "protocol/engine/envelopeparser.h"
@@ -109,6 +110,28 @@ void checkFrame(QByteArrayView frame, EnvelopeParser &parser, XmlTreeReader &tre
         }
         requireSameElements(document.documentElement(), fresh.documentElement());
     }
+    // The rows scanned straight out of the text are those the reader-based extraction takes out.
+    ArrayRowsExtractor::Result extracted = ArrayRowsExtractor::extract(repaired.text);
+    QList<ArrayRowsExtractor::ElementRows> readerRows;
+    XmlTree cut;
+    if (extracted.extracted && cut.setContent(extracted.text)) {
+        require(ArrayRowsExtractor::assign(cut, extracted, readerRows), "the extracted rows fit their tree");
+    }
+    require(readerRows.size() == rows.size(), "as many row blocks as the reader takes out");
+    for (qsizetype block = 0; block < rows.size(); ++block) {
+        const QList<ArrayRowBatch::Row> &mine = rows.at(block).second;
+        const QList<ArrayRowBatch::Row> &theirs = readerRows.at(block).second;
+        require(mine.size() == theirs.size(), "as many rows as the reader takes out");
+        for (qsizetype i = 0; i < mine.size(); ++i) {
+            const ArrayRowBatch::Row &a = mine.at(i);
+            const ArrayRowBatch::Row &b = theirs.at(i);
+            require(a.row == b.row && a.values == b.values && a.cellBackgrounds == b.cellBackgrounds &&
+                        a.cellForegrounds == b.cellForegrounds && a.rowBackground == b.rowBackground &&
+                        a.rowForeground == b.rowForeground && a.coloured == b.coloured,
+                    "the same row as the reader takes out");
+        }
+    }
+
     const XmlElement commands = document.documentElement().firstChildElement(QStringLiteral("COMMANDS"));
     for (XmlElement command = commands.firstChildElement(); !command.isNull();
          command = command.nextSiblingElement()) {

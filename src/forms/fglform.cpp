@@ -775,13 +775,16 @@ void FglForm::wireLayoutWidgets()
     for (QWidget *widget : widgets) {
         widget->installEventFilter(this);
         if (auto *lineEdit = qobject_cast<LineEdit *>(widget)) {
-            connectIfPresent(lineEdit, SIGNAL(fieldEvent(Fgl::Event)), this, SLOT(fieldEvent(Fgl::Event)));
-            connectIfPresent(lineEdit, SIGNAL(nextField()), this, SLOT(nextfield()));
-            connectIfPresent(lineEdit, SIGNAL(error(QString)), this, SLOT(error(QString)));
-            connectIfPresent(lineEdit, SIGNAL(textEdited(QString)), this, SLOT(setBufferTouched()));
-            connectIfPresent(lineEdit, SIGNAL(editingFinished()), this, SLOT(checkField()));
-            connectIfPresent(lineEdit, SIGNAL(cursorPositionChanged(int, int)), this,
-                             SLOT(setLastCursor(int, int)));
+            // Typed connections: a form holds hundreds of line edits, and a connection by signature
+            // looks both signatures up each time.
+            connect(lineEdit, &LineEdit::fieldEvent, this,
+                    [this](const Fgl::Event &event) { fieldEvent(event); });
+            connect(lineEdit, &LineEdit::nextField, this, [this] { nextfield(); });
+            connect(lineEdit, &LineEdit::error, this, &FglForm::error);
+            connect(lineEdit, &QLineEdit::textEdited, this, &FglForm::setBufferTouched);
+            connect(lineEdit, &QLineEdit::editingFinished, this, &FglForm::checkField);
+            connect(lineEdit, &QLineEdit::cursorPositionChanged, this,
+                    qOverload<int, int>(&FglForm::setLastCursor));
             const QString autocomplete = lineEdit->property("autocomplete").toString();
             if (!autocomplete.isEmpty() && m_screenHandler)
                 m_formController->enableAutocomplete(lineEdit, autocomplete);

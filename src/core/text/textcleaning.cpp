@@ -35,6 +35,18 @@ bool isDroppedUnit(char16_t unit)
     return unit == kByteOrderMark || unit >= kReplacementCharacter;
 }
 
+// Printable ASCII, tab, line feed and carriage return pass every step of the cleaning unchanged.
+bool isPlainAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if ((unit < kFirstPrintable && unit != kTab && unit != kLineFeed && unit != kCarriageReturn) ||
+            unit >= kDelete)
+            return false;
+    }
+    return true;
+}
+
 bool isLineBreakLike(char16_t unit)
 {
     return unit == kVerticalTab || unit == kFormFeed || unit == kLineSeparator || unit == kParagraphSeparator;
@@ -104,7 +116,7 @@ QLatin1StringView asciiFor(char32_t ch)
 
 QString cleanTextForServer(const QString &text, bool mapToAscii, bool lineBreaksAsLineFeeds)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || isPlainAscii(text))
         return text;
     const QString filtered = filterControls(text, lineBreaksAsLineFeeds);
     if (serverUsesUtf8())

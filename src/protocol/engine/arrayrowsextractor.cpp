@@ -142,8 +142,8 @@ private:
                     cellsSeen = true;
                 } else if (depth == valueDepth && inCells && name == valueTag) {
                     const QXmlStreamAttributes attributes = m_reader.attributes();
-                    addCellColors(*row, attributes.value(backgroundAttribute),
-                                  attributes.value(foregroundAttribute));
+                    ArrayRowsExtractor::addCellColors(*row, attributes.value(backgroundAttribute),
+                                                      attributes.value(foregroundAttribute));
                     inValue = true;
                     value.clear();
                 }
@@ -164,7 +164,7 @@ private:
                 } else if (depth == cellsDepth) {
                     inCells = false;
                 } else if (depth == rowDepth && row) {
-                    finishRow(*row);
+                    ArrayRowsExtractor::finishRow(*row);
                     columns = row->values.size();
                     row = nullptr;
                 }
@@ -177,40 +177,45 @@ private:
         return false;
     }
 
-    // The cell colour lists stay empty until a cell has a colour; then they hold one entry per V so far.
-    static void addCellColors(ArrayRowBatch::Row &row, QStringView background, QStringView foreground)
-    {
-        if (background.isEmpty() && foreground.isEmpty() && row.cellBackgrounds.isEmpty()) {
-            return;
-        }
-        padCellColors(row);
-        row.cellBackgrounds.append(background.toString());
-        row.cellForegrounds.append(foreground.toString());
-        row.coloured = row.coloured || !background.isEmpty() || !foreground.isEmpty();
-    }
-
-    static void padCellColors(ArrayRowBatch::Row &row)
-    {
-        const qsizetype cells = row.values.size();
-        if (row.cellBackgrounds.size() < cells) {
-            row.cellBackgrounds.resize(cells);
-            row.cellForegrounds.resize(cells);
-        }
-    }
-
-    // The colour lists of a coloured row hold one entry per value, as the tree walk fills them.
-    static void finishRow(ArrayRowBatch::Row &row)
-    {
-        if (row.coloured) {
-            padCellColors(row);
-        }
-    }
-
     const QString &m_text;
     QXmlStreamReader &m_reader;
 };
 
 } // namespace
+
+namespace {
+
+void padCellColors(ArrayRowBatch::Row &row)
+{
+    const qsizetype cells = row.values.size();
+    if (row.cellBackgrounds.size() < cells) {
+        row.cellBackgrounds.resize(cells);
+        row.cellForegrounds.resize(cells);
+    }
+}
+
+} // namespace
+
+// The cell colour lists stay empty until a cell has a colour; then they hold one entry per V so far.
+void ArrayRowsExtractor::addCellColors(ArrayRowBatch::Row &row, QStringView background,
+                                       QStringView foreground)
+{
+    if (background.isEmpty() && foreground.isEmpty() && row.cellBackgrounds.isEmpty()) {
+        return;
+    }
+    padCellColors(row);
+    row.cellBackgrounds.append(background.toString());
+    row.cellForegrounds.append(foreground.toString());
+    row.coloured = row.coloured || !background.isEmpty() || !foreground.isEmpty();
+}
+
+// The colour lists of a coloured row hold one entry per value, as the tree walk fills them.
+void ArrayRowsExtractor::finishRow(ArrayRowBatch::Row &row)
+{
+    if (row.coloured) {
+        padCellColors(row);
+    }
+}
 
 bool ArrayRowsExtractor::carriesRows(const QString &upperCommandName)
 {

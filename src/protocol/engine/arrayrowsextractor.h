@@ -42,4 +42,9 @@ public:
 
     // Whether a command (by its upper-cased tag) is one whose ROWS are taken out.
     static bool carriesRows(const QString &upperCommandName);
+
+    // How a row is assembled, as the element handlers read it from the tree: a V's colours (before its
+    // value is appended), and the row once its values are in.
+    static void addCellColors(ArrayRowBatch::Row &row, QStringView background, QStringView foreground);
+    static void finishRow(ArrayRowBatch::Row &row);
 };

@@ -1,11 +1,80 @@
 #include "protocol/engine/envelopeparser.h"
 
+#include "protocol/engine/arrayrowsscanner.h"
+
 #include <QtDebug>
+
+namespace {
+
+// Depths of the elements, counted from the envelope's root at 1.
+constexpr int commandsDepth = 2;
+constexpr int commandDepth = 3;
+constexpr int rowsDepth = 4;
+
+// Confirms that the emptied ROWS elements are exactly those of the array statements, where the scan
+// left them.
+class EmptiedRowsCheck : public XmlTreeReader::StartTagObserver
+{
+public:
+    explicit EmptiedRowsCheck(const QList<qsizetype> &positions)
+        : m_positions(positions)
+    {
+    }
+
+    bool startTag(int depth, QStringView name, qsizetype offsetAfterTag) override
+    {
+        if (depth == commandsDepth) {
+            m_inCommands = name == QLatin1StringView("COMMANDS");
+        } else if (depth == commandDepth) {
+            m_arrayCommand = m_inCommands && ArrayRowsExtractor::carriesRows(name.toString().toUpper());
+        } else if (depth == rowsDepth && m_arrayCommand && name == QLatin1StringView("ROWS")) {
+            if (m_next >= m_positions.size() || m_positions.at(m_next) != offsetAfterTag) {
+                return false;
+            }
+            ++m_next;
+        }
+        return true;
+    }
+
+    bool allSeen() const { return m_next == m_positions.size(); }
+
+private:
+    const QList<qsizetype> &m_positions;
+    qsizetype m_next = 0;
+    bool m_inCommands = false;
+    bool m_arrayCommand = false;
+};
+
+} // namespace
+
+bool EnvelopeParser::parseDirect(const QString &text, XmlTree &document,
+                                 QList<ArrayRowsExtractor::ElementRows> &rows)
+{
+    ArrayRowsExtractor::Result scanned;
+    QList<qsizetype> positions;
+    if (!ArrayRowsScanner::scan(text, scanned, positions)) {
+        return false;
+    }
+    EmptiedRowsCheck check(positions);
+    XmlTree tree;
+    if (!m_reader.readPlain(scanned.extracted ? scanned.text : text, tree, check) || !check.allSeen()) {
+        return false;
+    }
+    if (scanned.extracted && !ArrayRowsExtractor::assign(tree, scanned, rows)) {
+        rows.clear();
+        return false;
+    }
+    document = tree;
+    return true;
+}
 
 bool EnvelopeParser::parse(const QString &text, XmlTree &document,
                            QList<ArrayRowsExtractor::ElementRows> &rows, Error *error)
 {
     rows.clear();
+    if (parseDirect(text, document, rows)) {
+        return true;
+    }
     ArrayRowsExtractor::Result extract = ArrayRowsExtractor::extract(text, m_rowsReader);
     if (!extract.extracted) {
         return read(text, document, error);

@@ -26,6 +26,9 @@ public:
                Error *error = nullptr);
 
 private:
+    // The common case in one pass: rows scanned out of the text (ArrayRowsScanner), the rest read as a
+    // plain document. False when the envelope needs the general way.
+    bool parseDirect(const QString &text, XmlTree &document, QList<ArrayRowsExtractor::ElementRows> &rows);
     bool read(const QString &text, XmlTree &document, Error *error);
 
     QXmlStreamReader m_rowsReader;

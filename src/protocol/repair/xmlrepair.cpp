@@ -157,6 +157,9 @@ ForbiddenCharRepair replaceXmlForbiddenChars(const QString &text)
 
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t unit = data[i].unicode();
+        if (unit >= 0x20 && unit < 0xFFFE && unit != u'&') {
+            continue;
+        }
         int replacedLength = 0;
         if (isForbiddenCodeUnit(unit)) {
             replacedLength = 1;

@@ -23,7 +23,13 @@ QString XmlTreeReader::name(QStringView name)
         m_names.clear();
         std::fill(m_slots.begin(), m_slots.end(), -1);
     }
-    std::size_t slot = qHash(name) & (nameSlots - 1);
+    // Names are short and few: length and three of their characters spread them well enough, and a
+    // full hash of each one would cost more than the rest of the lookup.
+    const std::size_t size = std::size_t(name.size());
+    const std::size_t mix = size == 0 ? 0
+                                      : size * 31u + name.front().unicode() * 7u +
+                                            name.back().unicode() * 3u + name.at(size / 2).unicode();
+    std::size_t slot = mix & (nameSlots - 1);
     while (m_slots[slot] >= 0) {
         const QString &known = m_names[std::size_t(m_slots[slot])];
         if (known == name) {
@@ -59,10 +65,29 @@ bool XmlTreeReader::read(const QString &text, XmlTree &tree, QString *message, i
     return parsed;
 }
 
-bool XmlTreeReader::readPlain(XmlTreeData &data)
+bool XmlTreeReader::readPlain(const QString &text, XmlTree &tree, StartTagObserver &observer)
+{
+    m_reader.clear();
+    m_reader.setNamespaceProcessing(false);
+    m_reader.addData(text);
+    auto *data = new XmlTreeData;
+    // The texts of a document never outgrow it: the pool is allocated once.
+    data->pool.reserve(text.size());
+    const bool plain = readPlain(*data, &observer);
+    m_reader.clear();
+    if (!plain) {
+        delete data;
+        return false;
+    }
+    tree = XmlTree(data);
+    return true;
+}
+
+bool XmlTreeReader::readPlain(XmlTreeData &data, StartTagObserver *observer)
 {
     using Kind = XmlTreeData::Kind;
     int current = 0;
+    int depth = 0;
     while (!m_reader.atEnd()) {
         switch (m_reader.readNext()) {
         case QXmlStreamReader::StartDocument:
@@ -86,10 +111,16 @@ bool XmlTreeReader::readPlain(XmlTreeData &data)
                 data.store(attribute.value(), stored.valueStart, stored.valueLength);
             }
             current = index;
+            ++depth;
+            if (observer &&
+                !observer->startTag(depth, m_reader.qualifiedName(), m_reader.characterOffset())) {
+                return false;
+            }
             break;
         }
         case QXmlStreamReader::EndElement:
             current = data.nodes[current].parent;
+            --depth;
             break;
         case QXmlStreamReader::Characters:
             // Blank text is dropped as the DOM drops it, CDATA sections are kept; outside the root

@@ -16,6 +16,15 @@
 class XmlTreeReader
 {
 public:
+    // Told of every start tag while a plain document is read: its depth (the root element at 1), its
+    // name and the offset right after the tag. Returning false gives the read up.
+    class StartTagObserver
+    {
+    public:
+        virtual ~StartTagObserver() = default;
+        virtual bool startTag(int depth, QStringView name, qsizetype offsetAfterTag) = 0;
+    };
+
     XmlTreeReader();
 
     // False when the text is not well-formed; message, line and column then tell why and where, and
@@ -23,8 +32,13 @@ public:
     bool read(const QString &text, XmlTree &tree, QString *message = nullptr, int *line = nullptr,
               int *column = nullptr);
 
+    // Reads a plain document (see above) in one pass, telling the observer of its start tags; false, with
+    // the tree untouched, when the text is not plain, not well-formed or the observer gave up. No DOM is
+    // consulted and no error told: the caller then reads the text another way.
+    bool readPlain(const QString &text, XmlTree &tree, StartTagObserver &observer);
+
 private:
-    bool readPlain(XmlTreeData &data);
+    bool readPlain(XmlTreeData &data, StartTagObserver *observer = nullptr);
     QString name(QStringView name);
 
     QXmlStreamReader m_reader;

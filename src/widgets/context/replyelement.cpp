@@ -1,87 +1,152 @@
 #include "widgets/context/replyelement.h"
 
-#include <QXmlStreamWriter>
-
 namespace {
 
-const char kMaskedValue[] = "***";
-const char kLineFeedReference[] = "#x0A";
-const char kCarriageReturnReference[] = "#x0D";
+const QLatin1StringView kMaskedValue("***");
+const QLatin1StringView kLineFeedReference("&#x0A;");
+const QLatin1StringView kCarriageReturnReference("&#x0D;");
 
 // XML 1.0 allows tab, line feed, carriage return, U+0020..U+D7FF, U+E000..U+FFFD and, as surrogate
 // pairs, the planes above.
-bool isXmlCharacter(QChar c)
+bool isXmlCharacter(char16_t u)
 {
-    const char16_t u = c.unicode();
     return u == 0x09 || u == 0x0A || u == 0x0D || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD);
 }
 
-// Characters XML cannot carry at all would make the whole reply unreadable; they are left out.
-QString xmlCharactersOnly(const QString &text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            result.append(c);
-            result.append(text.at(++i));
-        } else if (isXmlCharacter(c)) {
-            result.append(c);
-        }
-    }
-    return result;
-}
+// What a character costs in markup: 0 for one written as it is.
+enum class Escape { None, Drop, Amp, Lt, Gt, Quot, Tab, LineFeed, CarriageReturn };
 
 } // namespace
 
-// Writes a reply element and its children through QXmlStreamWriter, without formatting.
+// Writes a reply element and its children as one line, exactly as QXmlStreamWriter without formatting
+// writes them (its escapes: "&amp;", "&lt;", "&gt;", "&quot;", and in attribute values "&#9;", "&#10;",
+// "&#13;"), straight into one string: a reply of hundreds of values leaves on every key press.
+// Characters XML cannot carry at all would make the whole reply unreadable; they are left out.
 class ReplyLineWriter
 {
 public:
     ReplyLineWriter(QString *out, ReplyElement::Secrets secrets)
-        : m_writer(out)
+        : m_out(*out)
         , m_secrets(secrets)
     {
-        m_writer.setAutoFormatting(false);
     }
 
     void write(const ReplyElement &element)
     {
-        m_writer.writeStartElement(element.m_name);
-        for (const auto &attribute : element.m_attributes)
-            m_writer.writeAttribute(attribute.first, xmlCharactersOnly(attribute.second));
+        m_out += QLatin1Char('<');
+        m_out += element.m_name;
+        for (const auto &attribute : element.m_attributes) {
+            m_out += QLatin1Char(' ');
+            m_out += attribute.first;
+            m_out += QLatin1String("=\"");
+            writeEscaped(attribute.second, Context::Attribute);
+            m_out += QLatin1Char('"');
+        }
+        const qsizetype startTagEnd = m_out.size();
+        m_out += QLatin1Char('>');
+        const qsizetype contentStart = m_out.size();
         if (element.m_secret && m_secrets == ReplyElement::Secrets::Mask && !element.m_text.isEmpty())
-            m_writer.writeCharacters(QString::fromLatin1(kMaskedValue));
+            m_out += kMaskedValue;
         else
-            writeText(element.m_text);
+            writeEscaped(element.m_text, Context::Text);
         for (const ReplyElement &child : element.m_children)
             write(child);
-        m_writer.writeEndElement();
+        if (m_out.size() == contentStart) {
+            // Nothing inside: an empty-element tag.
+            m_out.truncate(startTagEnd);
+            m_out += QLatin1String("/>");
+            return;
+        }
+        m_out += QLatin1String("</");
+        m_out += element.m_name;
+        m_out += QLatin1Char('>');
     }
 
 private:
-    void writeText(const QString &text)
+    enum class Context { Attribute, Text };
+
+    static Escape escapeOf(char16_t u, Context context)
     {
-        if (text.isEmpty())
-            return;
-        const QString clean = xmlCharactersOnly(text);
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < clean.size(); ++i) {
-            const QChar c = clean.at(i);
-            if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-                continue;
-            if (i > start)
-                m_writer.writeCharacters(clean.mid(start, i - start));
-            m_writer.writeEntityReference(
-                QString::fromLatin1(c == QLatin1Char('\n') ? kLineFeedReference : kCarriageReturnReference));
-            start = i + 1;
+        switch (u) {
+        case u'&':
+            return Escape::Amp;
+        case u'<':
+            return Escape::Lt;
+        case u'>':
+            return Escape::Gt;
+        case u'"':
+            return Escape::Quot;
+        case u'\t':
+            return context == Context::Attribute ? Escape::Tab : Escape::None;
+        case u'\n':
+            return Escape::LineFeed;
+        case u'\r':
+            return Escape::CarriageReturn;
+        default:
+            return isXmlCharacter(u) || QChar::isSurrogate(u) ? Escape::None : Escape::Drop;
         }
-        if (start < clean.size())
-            m_writer.writeCharacters(clean.mid(start));
     }
 
-    QXmlStreamWriter m_writer;
+    void writeEscaped(const QString &text, Context context)
+    {
+        const auto *data = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype size = text.size();
+        qsizetype plainFrom = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t u = data[i];
+            Escape escape = escapeOf(u, context);
+            if (QChar::isHighSurrogate(u)) {
+                // A pair stands for a character of the planes above; a lone half is none.
+                if (i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
+                    ++i;
+                    continue;
+                }
+                escape = Escape::Drop;
+            } else if (QChar::isLowSurrogate(u)) {
+                escape = Escape::Drop;
+            }
+            if (escape == Escape::None)
+                continue;
+            m_out.append(reinterpret_cast<const QChar *>(data + plainFrom), i - plainFrom);
+            plainFrom = i + 1;
+            appendEscape(escape, context);
+        }
+        m_out.append(reinterpret_cast<const QChar *>(data + plainFrom), size - plainFrom);
+    }
+
+    void appendEscape(Escape escape, Context context)
+    {
+        const bool attribute = context == Context::Attribute;
+        switch (escape) {
+        case Escape::None:
+        case Escape::Drop:
+            break;
+        case Escape::Amp:
+            m_out += QLatin1String("&amp;");
+            break;
+        case Escape::Lt:
+            m_out += QLatin1String("&lt;");
+            break;
+        case Escape::Gt:
+            m_out += QLatin1String("&gt;");
+            break;
+        case Escape::Quot:
+            m_out += QLatin1String("&quot;");
+            break;
+        case Escape::Tab:
+            m_out += QLatin1String("&#9;");
+            break;
+        case Escape::LineFeed:
+            // A text keeps its line breaks as character references, so that the reply stays one line.
+            m_out += attribute ? QLatin1String("&#10;") : kLineFeedReference;
+            break;
+        case Escape::CarriageReturn:
+            m_out += attribute ? QLatin1String("&#13;") : kCarriageReturnReference;
+            break;
+        }
+    }
+
+    QString &m_out;
     ReplyElement::Secrets m_secrets;
 };
 

@@ -138,14 +138,17 @@ void Response::addSyncValues()
 {
     ReplyElement svs(QString::fromLatin1(Reply::Values));
     const QList<QObject *> fields = m_context ? m_context->fieldList() : QList<QObject *>();
+    // The names once for all the values.
+    const QString value = QString::fromLatin1(Reply::Value);
+    const QString fieldName = QString::fromLatin1(Reply::FieldName);
+    const QString touched = QString::fromLatin1(Reply::Touched);
     for (QObject *field : fields) {
-        ReplyElement sv(QString::fromLatin1(Reply::Value));
-        sv.setAttribute(QString::fromLatin1(Reply::FieldName), field->objectName());
+        ReplyElement sv(value);
+        sv.setAttribute(fieldName, field->objectName());
         if (arrayColumnDelegate(field)) {
-            sv.setAttribute(QString::fromLatin1(Reply::Touched), 0);
+            sv.setAttribute(touched, 0);
         } else {
-            sv.setAttribute(QString::fromLatin1(Reply::Touched),
-                            field->property(TouchedFlag::property).toInt());
+            sv.setAttribute(touched, field->property(TouchedFlag::property).toInt());
             sv.setText(fieldText(field));
             sv.setSecret(isPasswordField(field));
         }

@@ -1,12 +1,14 @@
 #include "protocol/commands/desktopprotocoladapter.h"
 #include "protocol/commands/protocolparser.h"
 #include "protocol/engine/arrayrowsextractor.h"
+#include "protocol/engine/envelopeparser.h"
 
 #include "protocol/xml/xmltree.h"
 #include "recordingcontroller.h"
 #include "recordinghost.h"
 
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QTest>
 #include <QThread>
 
@@ -21,6 +23,10 @@ private slots:
     void sameCallsAsTheWholeDom();
     void envelopeStaysWhole_data();
     void envelopeStaysWhole();
+    void parserGivesTheCallsOfTheWholeDom_data();
+    void parserGivesTheCallsOfTheWholeDom();
+    void parserRefusesWhatTheDomRefuses_data();
+    void parserRefusesWhatTheDomRefuses();
 };
 
 namespace {
@@ -159,6 +165,85 @@ void TestArrayRowsExtractor::envelopeStaysWhole()
     const ArrayRowsExtractor::Result result = ArrayRowsExtractor::extract(xml);
     QVERIFY(!result.extracted);
     QVERIFY(result.rowsBlocks.isEmpty());
+}
+
+// The connection's parser takes the plain rows straight out of the text and everything else through the
+// reader; either way the handlers make the calls of the whole DOM.
+void TestArrayRowsExtractor::parserGivesTheCallsOfTheWholeDom_data()
+{
+    sameCallsAsTheWholeDom_data();
+    QTest::newRow("blanks between the tags, quotes of both kinds, references, empty elements")
+        << envelope(QStringLiteral(
+               "<DISPLAYARRAY><FIELDLIST/><ROWS FULL='1' >\n <ROW SUBSCRIPT = '3'\tBGCOLOR=\"a&gt;\" >\n"
+               "  <VS>\n   <V>&lt;&amp;&gt;&quot;&apos;</V> <V/>\t<V FGCOLOR='x'>  </V><V>\n\u00A0</V>"
+               "<V>a\tb\nc ]] &gt;</V></VS>\n </ROW ><ROW SUBSCRIPT=\"4\"/><ROW SUBSCRIPT=\"5\"><VS/></ROW>"
+               "<ROW SUBSCRIPT=\"6\"></ROW></ROWS ><ROWSET/><ROWS/></DISPLAYARRAY>"))
+        << 2;
+    QTest::newRow("what only the reader takes: character references, carriage returns, a comment")
+        << envelope(QStringLiteral("<DISPLAYARRAY><ROWS><ROW SUBSCRIPT=\"1\"><VS><V>&#65;\r\nB</V>"
+                                   "<V><!-- c -->d</V></VS></ROW></ROWS></DISPLAYARRAY>"))
+        << 1;
+    QTest::newRow("rows inside a comment and in another command stay where they are")
+        << envelope(
+               QStringLiteral("<!-- <ROWS><ROW><VS><V>no</V></VS></ROW></ROWS> -->"
+                              "<CALL><ROWS><ROW><VS><V>kept</V></VS></ROW></ROWS></CALL>"
+                              "<DISPLAYARRAY><ROWS><ROW><VS><V>yes</V></VS></ROW></ROWS></DISPLAYARRAY>"))
+        << 1;
+}
+
+void TestArrayRowsExtractor::parserGivesTheCallsOfTheWholeDom()
+{
+    QFETCH(QString, xml);
+    QFETCH(int, rowsBlocks);
+
+    XmlTree whole;
+    QVERIFY(whole.setContent(xml));
+    RecordingHost plainHost;
+    const QStringList expected = callsOf(whole, plainHost);
+
+    EnvelopeParser parser;
+    XmlTree document;
+    ExtractingHost host;
+    QVERIFY(parser.parse(xml, document, host.pairs));
+    QCOMPARE(host.pairs.size(), rowsBlocks);
+    QCOMPARE(callsOf(document, host), expected);
+}
+
+void TestArrayRowsExtractor::parserRefusesWhatTheDomRefuses_data()
+{
+    QTest::addColumn<QString>("xml");
+
+    QTest::newRow("an attribute twice")
+        << envelope(QStringLiteral("<DISPLAYARRAY><ROWS><ROW SUBSCRIPT=\"1\" "
+                                   "SUBSCRIPT=\"2\"><VS><V>a</V></VS></ROW></ROWS></DISPLAYARRAY>"));
+    QTest::newRow("]]> in a value") << envelope(
+        QStringLiteral("<DISPLAYARRAY><ROWS><ROW><VS><V>a]]>b</V></VS></ROW></ROWS></DISPLAYARRAY>"));
+    QTest::newRow("attributes without a blank between them") << envelope(QStringLiteral(
+        "<DISPLAYARRAY><ROWS><ROW A=\"1\"B=\"2\"><VS><V>a</V></VS></ROW></ROWS></DISPLAYARRAY>"));
+    QTest::newRow("an unknown entity") << envelope(
+        QStringLiteral("<DISPLAYARRAY><ROWS><ROW><VS><V>&nbsp;</V></VS></ROW></ROWS></DISPLAYARRAY>"));
+    QTest::newRow("rows never closed")
+        << QStringLiteral("<ENVELOPE><COMMANDS><DISPLAYARRAY><ROWS><ROW><VS><V>a</V></VS></ROW>");
+}
+
+void TestArrayRowsExtractor::parserRefusesWhatTheDomRefuses()
+{
+    QFETCH(QString, xml);
+
+    QDomDocument dom;
+    QString domMessage;
+    int domLine = 0;
+    int domColumn = 0;
+    QVERIFY(!dom.setContent(xml, &domMessage, &domLine, &domColumn));
+    EnvelopeParser parser;
+    XmlTree document;
+    QList<ArrayRowsExtractor::ElementRows> rows;
+    EnvelopeParser::Error error;
+    QVERIFY(!parser.parse(xml, document, rows, &error));
+    QVERIFY(rows.isEmpty());
+    QCOMPARE(error.message, domMessage);
+    QCOMPARE(error.line, domLine);
+    QCOMPARE(error.column, domColumn);
 }
 
 QTEST_GUILESS_MAIN(TestArrayRowsExtractor)

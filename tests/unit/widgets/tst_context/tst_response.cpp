@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTest>
+#include <QXmlStreamWriter>
 
 #include <memory>
 
@@ -164,6 +165,8 @@ private Q_SLOTS:
     void valuesTravelOnOneLine_data();
     void valuesTravelOnOneLine();
     void passwordValuesAreMaskedInTraces();
+    void lineIsWhatTheXmlWriterWrites_data();
+    void lineIsWhatTheXmlWriterWrites();
 };
 
 void TestResponse::fieldDialogReply_data()
@@ -534,6 +537,86 @@ void TestResponse::passwordValuesAreMaskedInTraces()
         canonical(
             R"(<TRIGGERED ID="ACCEPT" BUFFERTOUCHED="0" LASTCURSOR="0" INFIELD="custno" ENVELOPEID="4711">
                           <SVS><SV FN="custno" T="1">42</SV><SV FN="custname" T="1">***</SV></SVS></TRIGGERED>)"));
+}
+
+namespace {
+
+// What QXmlStreamWriter writes for an element of one attribute, a text (line breaks as character
+// references) and an empty child, the characters XML cannot carry left out first.
+QString writtenByXmlWriter(const QString &attribute, const QString &text, bool child)
+{
+    const auto xmlOnly = [](const QString &value) {
+        QString kept;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const char16_t u = value.at(i).unicode();
+            if (QChar::isHighSurrogate(u) && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+                kept += value.mid(i++, 2);
+            } else if (u == 0x09 || u == 0x0A || u == 0x0D || (u >= 0x20 && u <= 0xD7FF) ||
+                       (u >= 0xE000 && u <= 0xFFFD)) {
+                kept += QChar(u);
+            }
+        }
+        return kept;
+    };
+    QString line;
+    QXmlStreamWriter writer(&line);
+    writer.writeStartElement(QStringLiteral("SV"));
+    writer.writeAttribute(QStringLiteral("FN"), xmlOnly(attribute));
+    const QString clean = xmlOnly(text);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        if (clean.at(i) != QLatin1Char('\n') && clean.at(i) != QLatin1Char('\r'))
+            continue;
+        if (i > start)
+            writer.writeCharacters(clean.mid(start, i - start));
+        writer.writeEntityReference(clean.at(i) == QLatin1Char('\n') ? QStringLiteral("#x0A")
+                                                                     : QStringLiteral("#x0D"));
+        start = i + 1;
+    }
+    if (start < clean.size())
+        writer.writeCharacters(clean.mid(start));
+    if (child)
+        writer.writeEmptyElement(QStringLiteral("ROW"));
+    writer.writeEndElement();
+    return line;
+}
+
+} // namespace
+
+void TestResponse::lineIsWhatTheXmlWriterWrites_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("child");
+
+    QString everyUnit;
+    for (int u = 0; u < 0x10000; ++u)
+        everyUnit += QChar(char16_t(u));
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("empty with a child") << QString() << true;
+    QTest::newRow("markup and blanks") << QStringLiteral("<a href=\"x\">&amp; 'b'\t\tc</a>") << false;
+    QTest::newRow("line breaks") << QStringLiteral("\r\n1\n\n2\r") << true;
+    QTest::newRow("only characters XML cannot carry") << QStringLiteral("\x01\x0B\x1F\uFFFE\uFFFF") << false;
+    QTest::newRow("surrogates, paired and alone") << QString::fromUtf8("\xF0\x9F\x98\x80") + QChar(0xD800) +
+                                                         QStringLiteral("x") + QChar(0xDC00) + QChar(0xDBFF)
+                                                  << false;
+    QTest::newRow("every code unit") << everyUnit << true;
+}
+
+void TestResponse::lineIsWhatTheXmlWriterWrites()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, child);
+
+    ReplyElement element(QStringLiteral("SV"));
+    element.setAttribute(QStringLiteral("FN"), value);
+    element.setText(value);
+    if (child)
+        element.appendChild(ReplyElement(QStringLiteral("ROW")));
+    QCOMPARE(element.toLine(), writtenByXmlWriter(value, value, child));
+
+    element.setSecret(true);
+    const QString masked = value.isEmpty() ? QString() : QStringLiteral("***");
+    QCOMPARE(element.toLine(ReplyElement::Secrets::Mask), writtenByXmlWriter(value, masked, child));
 }
 
 std::unique_ptr<QObject> createResponseTest()
