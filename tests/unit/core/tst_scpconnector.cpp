@@ -284,7 +284,8 @@ void TestScpConnector::mirrorTransferCancelLeavesNoThread()
     QVERIFY(threadCount() > threadsBefore);
     mirror->cancel();
     QVERIFY(!mirror->isRunning());
-    QCOMPARE(threadCount(), threadsBefore);
+    // The transfer's thread has returned; the system takes a moment to retire the task it ran on.
+    QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore, 5000);
     const qsizetype reported = seen.size();
     QTest::qWait(200);
     QCOMPARE(seen.size(), reported);

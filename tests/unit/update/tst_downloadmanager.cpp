@@ -1,6 +1,7 @@
 // The update check end to end in the process: manifest sources, decision, hand-over to a stub updater.
 
 #include "support/filebytes.h"
+#include "support/stderrcapture.h"
 #include "../../servers/sshd/sshdfixture.h"
 
 #include "support/httprecorder.h"
@@ -21,14 +22,12 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 
 #include <libssh/libssh.h>
 
 #include <cstdio>
 
-#include <unistd.h>
 
 using NYX::DownloadManager;
 
@@ -54,40 +53,6 @@ QList<QByteArray> incidents(const QString &kind)
         texts << readFileBytes(dir.filePath(name));
     return texts;
 }
-
-// Standard error into a file while it lives (the update check writes its lines there).
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        m_file.open();
-        ::dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-
-    QByteArray take()
-    {
-        restore();
-        return readFileBytes(m_file.fileName());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 } // namespace
 
@@ -351,7 +316,7 @@ void TestDownloadManager::answersToTheQuestion()
     QTRY_VERIFY(!watched);
     QCOMPARE(m_ends, accepted ? 1 : 0);
     // The update log is closed while the question waits; the answer reaches standard error.
-    const QByteArray lines = stderrLines.take();
+    const QByteArray lines = stderrLines.text();
     QCOMPARE(lines.count("[UPDATE] User accepted the update\n"), accepted ? 1 : 0);
     QCOMPARE(lines.count("[UPDATE] User declined the update — continuing with the current version\n"),
              accepted ? 0 : 1);

@@ -6,6 +6,7 @@
 #include "forms/geometry/windowgeometrylog.h"
 #include "screen/placement/auxcontainerpick.h"
 #include "screen/screenhandler.h"
+#include "support/stderrcapture.h"
 #include "windows/containers/container.h"
 #include "windows/containers/containermanager.h"
 #include "windows/containers/mdisubwindowstyle.h"
@@ -32,14 +33,12 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStyleOptionTitleBar>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 
 #include <cstdio>
 #include <memory>
 
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -84,39 +83,6 @@ QStringList incidents(const QString &kind)
 {
     return QDir(NYX::pendingIncidentDir()).entryList({kind + u"_*.log"_s}, QDir::Files);
 }
-
-// Collects what is written to the standard error stream while it lives.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        m_file.open();
-        ::dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-    QString text()
-    {
-        restore();
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 // Exposes the loop guard so a test can feed it geometries without a window system in between.
 class ProbeContainer : public Container
@@ -462,7 +428,7 @@ void ContainersTest::alternatingGeometriesFreezeOnceAndFileOneIncident()
     QVERIFY(!container.isDamped());
     container.probe(b); // the 14th event is the 12th revisit
     QVERIFY(container.isDamped());
-    const QString lines = capture.text();
+    const QString lines = QString::fromUtf8(capture.text());
     QCOMPARE(lines.count(u"Container::checkGeometryLoop: DAMP froze 'Loop' at 700x480 for 4s\n"_s), 1);
     QCOMPARE(lines.count(u"Container::checkGeometryLoop: GEOMLOOP on 'Loop' (osc=12, 700x480)\n"_s), 1);
     QCOMPARE(container.minimumSize(), container.maximumSize());
