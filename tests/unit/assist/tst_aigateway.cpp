@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -164,7 +165,11 @@ void TestAiGateway::askEndings_data()
     QTest::newRow("named done event ignored")
         << QJsonObject{{"raw", "event: other\ndata: {\"type\":\"done\",\"status\":\"ok\"}\n\n"}}
         << "Die KI-Anfrage ist fehlgeschlagen.";
-    QTest::newRow("transfer broken off") << askRule({kProgress}, {{"broken", true}}) << unreachable;
+    // A chunked answer cut off before its last chunk: Qt reports the connection's end as a network error, or,
+    // when the end of the stream and the close are read in one go, as an answer without its final event.
+    // Either way the question fails; which text it names is Qt's to decide.
+    QTest::newRow("transfer broken off") << askRule({kProgress}, {{"broken", true}})
+                                         << unreachable + QStringLiteral("|Die KI-Anfrage ist fehlgeschlagen.");
     QTest::newRow("HTTP error without stream") << askRule({}, {{"status", 503}}) << unreachable;
 }
 
@@ -181,7 +186,11 @@ void TestAiGateway::askEndings()
     const int number = client.ask(kContext, QStringLiteral("Frage"));
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kWaitMs);
     QCOMPARE(failed.at(0).at(0).toInt(), number);
-    QVERIFY2(failed.at(0).at(1).toString().startsWith(error), qPrintable(failed.at(0).at(1).toString()));
+    const QString shown = failed.at(0).at(1).toString();
+    const QStringList accepted = error.split(u'|');
+    QVERIFY2(std::any_of(accepted.cbegin(), accepted.cend(),
+                         [&](const QString &text) { return shown.startsWith(text); }),
+             qPrintable(shown));
     QTest::qWait(100);
     QCOMPARE(failed.size(), 1);
     QCOMPARE(ready.size(), 0);
@@ -280,7 +289,11 @@ void TestAiGateway::briefing()
         QCOMPARE(ready.at(0), (QVariantList{number, kAnswer}));
     } else {
         QCOMPARE(failed.at(0).at(0).toInt(), number);
-        QVERIFY2(failed.at(0).at(1).toString().startsWith(error), qPrintable(failed.at(0).at(1).toString()));
+        const QString shown = failed.at(0).at(1).toString();
+    const QStringList accepted = error.split(u'|');
+    QVERIFY2(std::any_of(accepted.cbegin(), accepted.cend(),
+                         [&](const QString &text) { return shown.startsWith(text); }),
+             qPrintable(shown));
     }
     const HttpRecorder::Request request = gateway.server().requests().value(0);
     QCOMPARE(request.path, QStringLiteral("/ai/briefing"));
