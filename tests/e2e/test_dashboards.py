@@ -30,7 +30,6 @@ REMOVE_RED = (0xe7, 0x4c, 0x3c)
 # The special tile that opens the chooser carries green discs instead.
 NEW_TILE_GREEN = (0x27, 0xae, 0x60)
 INSIDE_FROM_REMOVE = (100, 15)
-KEYBOARD_SETTLE_SECONDS = 0.3
 ORDER = re.compile(r'^<BACKGROUNDREQUEST TYPE="dashboard_order" ID="reorder_\d+" PARAMS="(.*)"/>$')
 # The text of a tile at scale 1 lies in this box, given from the centre of its remove button: left, top,
 # right and bottom offsets (the text label is 128 pixels wide from x 10; the button's centre is at 163, 92).
@@ -206,18 +205,22 @@ class DashboardTest(ProgramTestCase):
                 return request.get("ID"), json.loads(request.get("PARAMS"))
 
     def open_chooser(self):
-        """Clicks the special tile (the lowest of its discs) and waits for the chooser, the active window,
-        to hold the keyboard."""
+        """Clicks the special tile (the lowest of its discs) and waits for the chooser, a window that was not
+        shown before, to hold the keyboard: the window manager names a window active before the X server's
+        input focus goes over to it, and keys typed in between would reach the form behind it."""
         xdotool("windowactivate", "--sync", self.window)
+        shown_before = set(self.nyx.find_windows(".*"))
         self.click(self.inside(max(self.discs(NEW_TILE_GREEN), key=lambda disc: disc[1])))
-        chooser = wait_until(lambda: self.active_window() not in (self.window, "") and self.active_window(),
-                             WINDOW_TIMEOUT)
+        chooser = wait_until(lambda: next((window for window in self.nyx.find_windows(".*")
+                                           if window not in shown_before), None), WINDOW_TIMEOUT)
         self.assertTrue(chooser, "no chooser window")
-        # On a busy machine the window manager may hand the keyboard over a moment after it names the
-        # chooser active: the keys would reach the form behind it.
-        time.sleep(KEYBOARD_SETTLE_SECONDS)
         xdotool("windowactivate", "--sync", chooser)
+        self.assertTrue(wait_until(lambda: self.input_focus() == chooser, WINDOW_TIMEOUT),
+                        "the chooser did not get the keyboard")
         return chooser
+
+    def input_focus(self):
+        return subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
 
     def test_updated_tile_removed_and_chosen_again_keeps_its_name_and_title(self):
         self.send(1, PID, program_startup("p_master.42r", envelope_id=1),
