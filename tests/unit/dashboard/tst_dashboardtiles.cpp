@@ -203,10 +203,12 @@ void TestDashboardTiles::scaleSeesAFileWrittenByAnotherProgram()
     const auto restore = qScopeGuard([&] { NYX::writeDisplaySetting(key, NYX::defaultFontSize()); });
     NYX::writeDisplaySetting(key, 10);
     QCOMPARE(dashboardScale(), 1.0);
-    // Another client saves the display INI: the next tiles take its size.
+    // Another client saves the display INI: the next tiles take its size. (QSettings tells a changed file by
+    // its size and time stamp; the other client's file is not the same size as ours, since both writes can
+    // fall into one tick of the file system's clock here.)
     QFile ini(NYX::displayIniPath());
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[Display]\nfontSize=20\n");
+    ini.write("[Display]\nfontSize=20\nscaleFactor=auto\n");
     ini.close();
     QTRY_COMPARE(dashboardScale(), 1.8);
     QCOMPARE(DashboardItem(u"T"_s, u"x"_s, u"Umsatz"_s, u"a b"_s).size(), QSize(329, 202));
