@@ -34,7 +34,7 @@ import http.server
 import json
 import time
 
-from http_recorder import Recorder, serve
+from http_recorder import Recorder, loopback_server, serve
 
 LINE_ENDS = {"lf": b"\n", "crlf": b"\r\n", "cr": b"\r"}
 FOREVER_S = 3600
@@ -182,7 +182,7 @@ def main():
     if args.scenario:
         with open(args.scenario, encoding="utf-8") as handle:
             scenario = json.load(handle)
-    serve(http.server.ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(scenario, Recorder(args.record))),
+    serve(loopback_server(args.port, make_handler(scenario, Recorder(args.record))),
           args.port_file)
 
 if __name__ == "__main__":

@@ -198,6 +198,17 @@ def make_handler(script, recorder, content_type, files):
     return Handler
 
 
+def loopback_server(port, handler):
+    """A threading HTTP server on 127.0.0.1. A free port (0) is bound without SO_REUSEADDR: with it, the
+    kernel may hand out a port that an outgoing connection of another test holds, and listen() then fails
+    with "Address already in use". A fixed port keeps the option, so that it can be bound again at once."""
+
+    class Server(http.server.ThreadingHTTPServer):
+        allow_reuse_address = port != 0
+
+    return Server(("127.0.0.1", port), handler)
+
+
 def serve(server, port_file):
     """Announces the server's port (on standard output, or in port_file) and serves until stopped."""
     server.daemon_threads = True
@@ -233,7 +244,7 @@ def main():
 
     script = Script(args.status, args.body, args.hang, args.script)
     handler = make_handler(script, Recorder(args.record), args.content_type, FileServing(args))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = loopback_server(0, handler)
     serve(server, args.port_file)
 
 
