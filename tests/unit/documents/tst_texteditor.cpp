@@ -3,6 +3,7 @@
 #include "core/settings/localsettings.h"
 #include "protocol/dispatch/exchangefolder.h"
 #include "screen/screenhandler.h"
+#include "filedialoganswer.h"
 #include "screenprogram.h"
 #include "spiedtexts.h"
 
@@ -80,20 +81,6 @@ private:
     QByteArray m_path;
     bool m_done = false;
 };
-
-// Answers the next file dialog with the path, as the user would.
-void answerNextFileDialog(const QString &path)
-{
-    QTimer::singleShot(10, [path] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        } else {
-            answerNextFileDialog(path);
-        }
-    });
-}
 
 QByteArray fileBytes(const QString &path)
 {
