@@ -150,5 +150,55 @@ class PictureValueTest(ProgramTestCase):
         self.assertTrue(self.nyx.running())
 
 
+def write_red_pdf(path, width=200, height=150):
+    """Writes a one-page PDF whose page is filled with RED all over."""
+    colour = " ".join("%.4f" % (c / 255.0) for c in RED)
+    content = ("%s rg 0 0 %d %d re f" % (colour, width, height)).encode()
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents 4 0 R >>" % (width, height),
+               b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(path, "wb") as handle:
+        handle.write(bytes(out))
+
+
+class PdfValueTest(ProgramTestCase):
+    """A picture field whose value names a PDF shows its page, for a path and for a bare exchange file name."""
+
+    PROGRAM_ID = 1
+    PROGRAM_PID = 4521
+    red_pixels = PictureValueTest.red_pixels
+
+    def test_a_pdf_value_shows_its_page(self):
+        folder = os.path.join(self.nyx.root.home, "srv", "belege")
+        os.makedirs(folder)
+        by_path = os.path.join(folder, "rechnung.pdf")
+        write_red_pdf(by_path)
+        write_red_pdf(os.path.join(self.nyx.root.tmp, "lieferschein.pdf"))
+        self.send(self.PROGRAM_ID, self.PROGRAM_PID, program_startup("p_artikel.42r", envelope_id=self.PROGRAM_ID),
+                  open_window_with_form("w_artikel", "f_artikel", PICTURE_FORM, 2),
+                  display_to([("artno", "4711")]), element("WAITFOREVENT"))
+        window = self.nyx.wait_for_window("^w_artikel$", timeout=WINDOW_TIMEOUT)
+        # The page is fitted to the width of the 160 x 120 field, less the view's margins: most of the field
+        # turns red once the page is drawn, not merely its white sheet.
+        shown = 100 * 60
+        for value in (by_path, "lieferschein.pdf"):
+            with self.subTest(value=value):
+                self.send(self.PROGRAM_ID, self.PROGRAM_PID, display_to([("bild", value)]))
+                self.assertTrue(wait_until(lambda: self.red_pixels(window) >= shown, 10), self.red_pixels(window))
+                self.send(self.PROGRAM_ID, self.PROGRAM_PID, display_to([("bild", "")]))
+                self.assertTrue(wait_until(lambda: self.red_pixels(window) == 0, 10), self.red_pixels(window))
+        self.assertTrue(self.nyx.running())
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -73,6 +73,11 @@ void Label::setUpPdfView()
     m_pdfView->setDocument(m_pdfDocument);
     m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
     m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    // Fitting the page to the width makes its height depend on whether the vertical scroll bar shows, and
+    // the bar depends on that height: a page just taller than the field switches the bar on and off for ever,
+    // each switch dropping the page rendered for the other width, and only the white sheet is ever drawn.
+    // A bar that is always there keeps the width, and so the rendered page, steady.
+    m_pdfView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pdfView->setFocusPolicy(Qt::NoFocus);
     m_pdfView->viewport()->setFocusPolicy(Qt::NoFocus);
     m_pdfView->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
