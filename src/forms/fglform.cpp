@@ -50,8 +50,8 @@
 #include "widgets/screencontrollerinfo.h"
 #include "widgets/table/tableview.h"
 #include "widgets/validators/acceptgate.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QActionEvent>
 #include <QCloseEvent>

@@ -12,7 +12,7 @@
 #include "documents/browser/webviewclip.h"
 #include "protocol/background/backgroundclient.h"
 #include "protocol/seams/screenhandlerlist.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/thememanager.h"
 
 #include <QColor>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "assist/ai/aipagecolours.h"
 
-#include "windows/styling/stylevalueadaptation.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/styling/stylevalueadaptation.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 namespace NYX::Ai {
 

@@ -1,7 +1,7 @@
 #include "assist/fieldhelp/fieldhelpwidget.h"
 
 #include "assist/overlay/opacityfade.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "assist/navigator/windowarea.h"
 #include "forms/fglform.h"
 #include "protocol/seams/screenhandlerlist.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,8 +1,8 @@
 #include "assist/search/universalsearch.h"
 
 #include "core/settings/recentrecordstore.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QApplication>
 #include <QDebug>

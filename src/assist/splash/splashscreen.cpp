@@ -1,7 +1,7 @@
 #include "assist/splash/splashscreen.h"
 
 #include "forms/formapplication.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "assist/toast/toastwidget.h"
 
 #include "assist/overlay/opacityfade.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>

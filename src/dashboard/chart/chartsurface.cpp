@@ -1,7 +1,7 @@
 #include "dashboard/chart/chartsurface.h"
 
-#include "windows/theme/colorroles.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/thememanager.h"
 
 QColor chartSurfaceColour()
 {

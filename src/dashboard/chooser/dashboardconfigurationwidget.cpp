@@ -4,10 +4,10 @@
 #include "dashboard/view/dashboardrequests.h"
 #include "dashboard/view/dashboardview.h"
 #include "protocol/seams/screenhandlerlist.h"
-#include "windows/styling/buttonkind.h"
-#include "windows/styling/buttonstylesheet.h"
-#include "windows/styling/svgrenderer.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/styling/buttonkind.h"
+#include "appearance/styling/buttonstylesheet.h"
+#include "appearance/styling/svgrenderer.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QCollator>
 #include <QDebug>

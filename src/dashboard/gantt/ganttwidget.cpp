@@ -8,9 +8,9 @@
 #include "widgets/columns/columnsettings.h"
 #include "widgets/formwindowinfo.h"
 #include "widgets/table/tableview.h"
-#include "windows/theme/attributecolors.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/attributecolors.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/thememanager.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>

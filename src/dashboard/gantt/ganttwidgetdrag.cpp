@@ -9,7 +9,7 @@
 #include "forms/fglform.h"
 #include "widgets/table/tablecelldata.h"
 #include "widgets/table/tableview.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QApplication>
 #include <QDrag>

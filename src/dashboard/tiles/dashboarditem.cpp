@@ -6,8 +6,8 @@
 #include "dashboard/tiles/trendarrow.h"
 #include "dashboard/worldclock/worldclockwidget.h"
 #include "widgets/table/tablestatusicons.h"
-#include "windows/styling/svgrenderer.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/styling/svgrenderer.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QFile>
 #include <QFontMetrics>

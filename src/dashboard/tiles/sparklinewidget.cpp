@@ -1,6 +1,6 @@
 #include "dashboard/tiles/sparklinewidget.h"
 
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "dashboard/tiles/trendarrow.h"
 
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "dashboard/view/dashboardrequests.h"
 #include "dashboard/view/dashboardscene.h"
 #include "protocol/background/backgroundclient.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QApplication>
 #include <QDebug>

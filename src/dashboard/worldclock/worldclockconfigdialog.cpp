@@ -1,9 +1,9 @@
 #include "dashboard/worldclock/worldclockconfigdialog.h"
 
 #include "dashboard/worldclock/worldclockcity.h"
-#include "windows/styling/buttonkind.h"
-#include "windows/styling/buttonstylesheet.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/styling/buttonkind.h"
+#include "appearance/styling/buttonstylesheet.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QCheckBox>
 #include <QDateTime>

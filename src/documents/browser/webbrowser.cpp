@@ -11,9 +11,9 @@
 #include "widgets/actions/action.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/dialogs/filedialogs.h"
-#include "windows/styling/svgrenderer.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/styling/svgrenderer.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QAction>
 #include <QCloseEvent>

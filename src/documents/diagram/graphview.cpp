@@ -1,6 +1,6 @@
 #include "documents/diagram/graphview.h"
 
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/thememanager.h"
 
 #include <QCoreApplication>
 #include <QLabel>

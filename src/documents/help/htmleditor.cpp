@@ -8,7 +8,7 @@
 #include "widgets/actions/action.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/dialogs/filedialogs.h"
-#include "windows/styling/tintedicons.h"
+#include "appearance/styling/tintedicons.h"
 
 #include <QAction>
 #include <QApplication>

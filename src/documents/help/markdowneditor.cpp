@@ -7,9 +7,9 @@
 #include "documents/text/markdownhighlighter.h"
 #include "documents/util/subwindowclose.h"
 #include "protocol/dispatch/exchangefolder.h"
-#include "windows/styling/tintedicons.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/styling/tintedicons.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
 #include "documents/progress/progress.h"
 
 #include "forms/statusbar/dotwavewidget.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "widgets/dialog/hardcopyactions.h"
 #include "widgets/dialogs/filedialogs.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,7 +7,7 @@
 #include "forms/fglform.h"
 #include "forms/formcontroller.h"
 #include "forms/startmenu/startmenunavigation.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QApplication>
 #include <QDomDocument>

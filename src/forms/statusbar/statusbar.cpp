@@ -3,7 +3,7 @@
 #include "core/log/functiontrace.h"
 #include "forms/statusbar/dotwavewidget.h"
 #include "widgets/dialog/messagetext.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

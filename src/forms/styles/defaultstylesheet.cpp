@@ -2,7 +2,7 @@
 
 #include "core/files/xmldocumentcache.h"
 #include "forms/styles/xml2style.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include <array>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "forms/styles/xml2style.h"
 
 #include "core/settings/localsettings.h"
-#include "windows/styling/stylevalueadaptation.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/styling/stylevalueadaptation.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QDomDocument>
 #include <QDomElement>

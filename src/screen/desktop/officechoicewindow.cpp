@@ -1,9 +1,9 @@
 #include "screen/desktop/officechoicewindow.h"
 
-#include "windows/styling/buttonkind.h"
-#include "windows/styling/buttonstylesheet.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/styling/buttonkind.h"
+#include "appearance/styling/buttonstylesheet.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QAction>
 #include <QComboBox>

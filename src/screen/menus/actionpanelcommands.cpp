@@ -5,8 +5,8 @@
 #include "screen/config/commandtables.h"
 #include "widgets/actions/action.h"
 #include "widgets/menu/actionmenu.h"
-#include "windows/styling/svgrenderer.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/styling/svgrenderer.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QFile>
 #include <QIcon>

@@ -13,7 +13,7 @@
 #include "widgets/table/lineeditdelegate.h"
 #include "widgets/table/tableview.h"
 #include "windows/placement/windowplacement.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

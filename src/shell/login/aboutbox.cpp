@@ -5,9 +5,9 @@
 #include "core/settings/settingsini.h"
 #include "core/update/installationverify.h"
 #include "core/values/programenvironment.h"
-#include "windows/styling/buttonstylesheet.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/styling/buttonstylesheet.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -31,9 +31,9 @@
 #include "shell/support/supportreport.h"
 #include "shell/support/userguidepage.h"
 #include "shell/vpn/netbirdinstaller.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
+#include "appearance/theme/thememanager.h"
 
 #include <QAction>
 #include <QApplication>

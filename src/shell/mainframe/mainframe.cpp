@@ -25,8 +25,8 @@
 #include "shell/mainframe/desktopserviceslink.h"
 #include "shell/mainframe/mainframehooks.h"
 #include "shell/search/universalsearchcommands.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/thememanager.h"
 #include "windows/util/framepositioner.h"
 
 #include <QAction>

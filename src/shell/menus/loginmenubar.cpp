@@ -6,7 +6,7 @@
 #include "shell/menus/numberformat.h"
 #include "shell/support/olderclientlauncher.h"
 #include "windows/containers/containermanager.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/thememanager.h"
 
 #include <QAction>
 #include <QDebug>

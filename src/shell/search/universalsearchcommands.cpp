@@ -5,8 +5,8 @@
 #include "screen/registry/programregistry.h"
 #include "screen/screenhandler.h"
 #include "widgets/context/execreply.h"
-#include "windows/theme/themeflag.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/themeflag.h"
+#include "appearance/theme/thememanager.h"
 
 #include <QDebug>
 

@@ -4,7 +4,7 @@
 #include "core/platform/appdatapaths.h"
 #include "documents/browser/browserwindowhelpers.h"
 #include "documents/browser/webbrowser.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -16,7 +16,7 @@
 #include "widgets/fields/textedit.h"
 #include "widgets/fields/webview.h"
 #include "widgets/formwindowinfo.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QFontMetrics>
 #include <QLabel>

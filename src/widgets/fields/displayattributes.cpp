@@ -4,8 +4,8 @@
 #include "widgets/fields/label.h"
 #include "widgets/fields/lineedit.h"
 #include "widgets/fields/textedit.h"
-#include "windows/theme/attributecolors.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/attributecolors.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QApplication>
 

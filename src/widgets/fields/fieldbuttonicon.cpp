@@ -1,8 +1,8 @@
 #include "widgets/fields/fieldbuttonicon.h"
 
 #include "widgets/fields/tintedsvgpixmap.h"
-#include "windows/styling/svgrenderer.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/styling/svgrenderer.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QFile>
 #include <QHash>

@@ -17,7 +17,7 @@
 #include "widgets/validators/fieldvalidator.h"
 #include "widgets/validators/lowercasevalidator.h"
 #include "widgets/validators/uppercasevalidator.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QAbstractItemView>
 #include <QScopeGuard>

@@ -1,8 +1,8 @@
 #include "widgets/fields/label.h"
 
 #include "core/values/keycodes.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "widgets/fields/tintedsvgpixmap.h"
 
-#include "windows/styling/svgrenderer.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/styling/svgrenderer.h"
+#include "appearance/theme/thememanager.h"
 
 #include <QHash>
 

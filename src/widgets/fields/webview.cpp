@@ -3,8 +3,8 @@
 #include "core/log/functiontrace.h"
 #include "widgets/fields/webpage.h"
 #include "widgets/fields/webviewvalue.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QDebug>
 

@@ -3,10 +3,10 @@
 #include "core/values/keycodes.h"
 #include "widgets/actions/action.h"
 #include "widgets/menu/menutext.h"
-#include "windows/styling/buttonkind.h"
-#include "windows/styling/buttonscale.h"
-#include "windows/styling/buttonstylesheet.h"
-#include "windows/styling/tintedicons.h"
+#include "appearance/styling/buttonkind.h"
+#include "appearance/styling/buttonscale.h"
+#include "appearance/styling/buttonstylesheet.h"
+#include "appearance/styling/tintedicons.h"
 
 #include <QButtonGroup>
 #include <QDebug>

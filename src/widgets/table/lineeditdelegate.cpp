@@ -16,7 +16,7 @@
 #include "widgets/fields/utf8limits.h"
 #include "widgets/table/tablemodel.h"
 #include "widgets/table/tableview.h"
-#include "windows/theme/attributecolors.h"
+#include "appearance/theme/attributecolors.h"
 
 #include <QKeyEvent>
 #include <QMetaMethod>

@@ -9,7 +9,7 @@
 #include "widgets/table/tablecelldata.h"
 #include "widgets/table/tablestatusicons.h"
 #include "widgets/table/tableview.h"
-#include "windows/theme/attributecolors.h"
+#include "appearance/theme/attributecolors.h"
 
 #include <QBrush>
 #include <QMimeData>

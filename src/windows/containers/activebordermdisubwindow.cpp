@@ -1,7 +1,7 @@
 #include "windows/containers/activebordermdisubwindow.h"
 
 #include "core/settings/localsettings.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>

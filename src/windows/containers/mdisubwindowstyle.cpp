@@ -1,6 +1,6 @@
 #include "windows/containers/mdisubwindowstyle.h"
 
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -14,9 +14,9 @@
 #include "windows/containers/fglmdisubwindow.h"
 #include "windows/containers/mdisubwindowstyle.h"
 #include "windows/lifecycle/formlifecyclemanager.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
+#include "appearance/theme/thememanager.h"
 #include "windows/util/svgpixmap.h"
 #include "windows/windowcontroller.h"
 

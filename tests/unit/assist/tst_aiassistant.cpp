@@ -16,7 +16,7 @@
 #include "screen/screenhandler.h"
 #include "widgets/fields/lineedit.h"
 #include "widgets/fields/textedit.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/thememanager.h"
 
 #include "screenprogram.h"
 #include "webengineenvironment.h"

@@ -1,6 +1,6 @@
 #include "assist/fieldhelp/fieldhelpmanager.h"
 #include "assist/fieldhelp/fieldhelpwidget.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "assist/splash/splashscreen.h"
 #include "forms/fglform.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

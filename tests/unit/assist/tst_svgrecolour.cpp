@@ -1,6 +1,6 @@
-#include "windows/styling/svgrenderer.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/styling/svgrenderer.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "assist/toast/notificationmanager.h"
 #include "assist/toast/toastwidget.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QApplication>
 #include <QDialog>

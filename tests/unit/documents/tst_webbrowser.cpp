@@ -4,7 +4,7 @@
 #include "documents/browser/webbrowser.h"
 #include "documents/browser/webviewclip.h"
 #include "protocol/dispatch/exchangefolder.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 #include "filedialoganswer.h"
 #include "webengineenvironment.h"
 

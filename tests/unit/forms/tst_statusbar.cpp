@@ -1,6 +1,6 @@
 #include "forms/statusbar/dotwavewidget.h"
 #include "forms/statusbar/statusbar.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QLabel>
 #include <QMainWindow>

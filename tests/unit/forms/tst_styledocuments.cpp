@@ -2,7 +2,7 @@
 #include "forms/styles/defaultstylesheet.h"
 #include "forms/styles/xml2style.h"
 #include "support/fixturefiles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QDomDocument>
 #include <QTest>

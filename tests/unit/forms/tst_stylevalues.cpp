@@ -1,5 +1,5 @@
-#include "windows/styling/stylevalueadaptation.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/styling/stylevalueadaptation.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QTest>
 

@@ -15,7 +15,7 @@
 #include "shell/support/supportreport.h"
 #include "shell/support/userguidepage.h"
 #include "widgets/dialog/dialog.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include "replyrecorder.h"
 #include "support/httprecorder.h"

@@ -9,8 +9,8 @@
 #include "shell/mainframe/mainframe.h"
 #include "shell/mainframe/mainframehooks.h"
 #include "shell/search/universalsearchcommands.h"
-#include "windows/theme/themeflag.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/themeflag.h"
+#include "appearance/theme/thememanager.h"
 
 #include "screenprogram.h"
 

@@ -3,9 +3,9 @@
 #include "widgets/fields/edit.h"
 #include "widgets/fields/label.h"
 #include "widgets/fields/textedit.h"
-#include "windows/theme/attributecolors.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/attributecolors.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 #include "support/stderrcapture.h"
 

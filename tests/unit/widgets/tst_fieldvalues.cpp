@@ -11,7 +11,7 @@
 #include "widgets/fields/webpage.h"
 #include "widgets/fields/webview.h"
 #include "widgets/fields/webviewvalue.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include "support/stderrcapture.h"
 

@@ -4,7 +4,7 @@
 #include "widgets/fields/edit.h"
 #include "widgets/fields/label.h"
 #include "widgets/fields/tintedsvgpixmap.h"
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/thememanager.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,7 +12,7 @@
 #include "windows/containers/mdisubwindowstyle.h"
 #include "windows/containers/modulecontainer.h"
 #include "windows/lifecycle/formlifecyclemanager.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include "webengineenvironment.h"
 

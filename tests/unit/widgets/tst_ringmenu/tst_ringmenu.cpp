@@ -6,9 +6,9 @@
 #include "widgets/dialog/dialog.h"
 #include "widgets/menu/menutext.h"
 #include "widgets/menu/ringmenu.h"
-#include "windows/styling/buttonkind.h"
-#include "windows/styling/buttonstylesheet.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/styling/buttonkind.h"
+#include "appearance/styling/buttonstylesheet.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include "widgets/table/myfilter.h"
 #include "widgets/table/tablemodel.h"
 #include "widgets/table/tableview.h"
-#include "windows/theme/attributecolors.h"
+#include "appearance/theme/attributecolors.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "widgets/table/tablemodel.h"
 #include "widgets/table/tablestatusicons.h"
 #include "widgets/table/tableview.h"
-#include "windows/theme/attributecolors.h"
+#include "appearance/theme/attributecolors.h"
 
 #include <QBrush>
 #include <QIcon>

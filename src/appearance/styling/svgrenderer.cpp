@@ -1,4 +1,4 @@
-#include "windows/styling/svgrenderer.h"
+#include "appearance/styling/svgrenderer.h"
 
 #include <QDomDocument>
 #include <QFile>

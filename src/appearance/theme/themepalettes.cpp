@@ -1,4 +1,4 @@
-#include "windows/theme/themepalettes.h"
+#include "appearance/theme/themepalettes.h"
 
 #include <QColor>
 

@@ -1,9 +1,9 @@
-#include "windows/styling/buttonstylesheet.h"
+#include "appearance/styling/buttonstylesheet.h"
 
-#include "windows/styling/buttonkind.h"
-#include "windows/styling/buttonscale.h"
-#include "windows/styling/tintedicons.h"
-#include "windows/theme/colorroles.h"
+#include "appearance/styling/buttonkind.h"
+#include "appearance/styling/buttonscale.h"
+#include "appearance/styling/tintedicons.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QColor>
 #include <QKeySequence>

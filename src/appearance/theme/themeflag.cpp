@@ -1,6 +1,6 @@
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
-#include "windows/theme/attributecolors.h"
+#include "appearance/theme/attributecolors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "windows/styling/buttonscale.h"
+#include "appearance/styling/buttonscale.h"
 
 #include "core/settings/displaysettings.h"
 

@@ -1,6 +1,6 @@
-#include "windows/theme/attributecolors.h"
-#include "windows/theme/colorroles.h"
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/attributecolors.h"
+#include "appearance/theme/colorroles.h"
+#include "appearance/theme/themeflag.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "windows/styling/stylevalueadaptation.h"
+#include "appearance/styling/stylevalueadaptation.h"
 
-#include "windows/theme/themeflag.h"
+#include "appearance/theme/themeflag.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
-#include "windows/styling/buttonkind.h"
+#include "appearance/styling/buttonkind.h"
 
-#include "windows/theme/colorroles.h"
+#include "appearance/theme/colorroles.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "windows/theme/thememanager.h"
+#include "appearance/theme/thememanager.h"
 
 #include "core/platform/systemcolorscheme.h"
 #include "core/settings/displaysettings.h"
-#include "windows/theme/themeflag.h"
-#include "windows/theme/themepalettes.h"
+#include "appearance/theme/themeflag.h"
+#include "appearance/theme/themepalettes.h"
 
 #include <QApplication>
 #include <QDebug>
