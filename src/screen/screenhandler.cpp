@@ -17,12 +17,10 @@
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsini.h"
 #include "core/startup/programpath.h"
-#include "core/values/keycodes.h"
 #include "core/values/programenvironment.h"
 #include "dashboard/view/dashboardview.h"
 #include "forms/fglform.h"
 #include "forms/formapplication.h"
-#include "forms/styles/defaultstylesheet.h"
 #include "protocol/dispatch/frontcallreply.h"
 #include "protocol/seams/mainframelink.h"
 #include "protocol/seams/picssearchpaths.h"
@@ -33,12 +31,8 @@
 #include "screen/config/commandtables.h"
 #include "screen/config/formdefinitiondocuments.h"
 #include "screen/config/programdocuments.h"
-#include "screen/dialog/armedformpresenter.h"
-#include "screen/dialog/arraybeforeevents.h"
-#include "screen/dialog/freedfields.h"
-#include "screen/dialog/inputarrayend.h"
-#include "screen/dialog/statementkind.h"
 #include "screen/dialogs/messageboxreply.h"
+#include "screen/dialogs/noticeboxes.h"
 #include "screen/dialogs/promptlauncher.h"
 #include "screen/dialogs/statusmessages.h"
 #include "screen/fields/cursorpositioner.h"
@@ -49,26 +43,19 @@
 #include "screen/fields/fieldstatus.h"
 #include "screen/forms/formconfiglink.h"
 #include "screen/menus/actionpanelcommands.h"
-#include "screen/menus/dialogmenu.h"
 #include "screen/menus/menuoptions.h"
-#include "screen/menus/pulldownmenu.h"
-#include "screen/menus/ringmenucommands.h"
 #include "screen/placement/runlinking.h"
 #include "screen/registry/programregistry.h"
 #include "update/unattendedupdatecheck.h"
 #include "widgets/actions/action.h"
 #include "widgets/actions/toolbar.h"
 #include "widgets/context/context.h"
-#include "widgets/context/eventreply.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/dialog/prompt.h"
 #include "widgets/dialog/questionbox.h"
 #include "widgets/mdimodequery.h"
 #include "widgets/menu/actionmenu.h"
-#include "widgets/menu/ringmenupulldown.h"
 #include "widgets/table/tableview.h"
-#include "windows/lifecycle/formlifecyclemanager.h"
-#include "windows/placement/windowcontext.h"
 #include "windows/placement/windowplacement.h"
 
 #include <QApplication>
@@ -76,16 +63,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
-#include <QMutexLocker>
-#include <QPixmap>
-#include <QScrollArea>
-#include <QSet>
-#include <QTabWidget>
 #include <QTimer>
 #include <QXmlStreamWriter>
 
@@ -98,20 +78,11 @@ namespace {
 const char traceClass[] = "ScreenHandler";
 // Tiles that arrive before the dashboard exists wait, up to this many.
 constexpr qsizetype kMaxPendingDashboardItems = 500;
-const QLatin1StringView kDummyWindowName(FglForm::placeholderWindowName);
 const QLatin1StringView kStopEventId("-999");
-const QLatin1StringView kDialogStyle("dialog");
-const QLatin1StringView kDefaultStyle("default");
-const QLatin1StringView kTitleCompanySeparator(" - ");
-const QLatin1StringView kTrainingLogo(":pics/TR_logo.png");
-const QPoint kUpdateErrorPosition(600, 400);
-const QLatin1StringView kSquishArgument("-squish");
 const QLatin1StringView kProgramPathPrefix("./");
 const QLatin1StringView kDbMoney("DBMONEY");
 const QLatin1StringView kLocalDbMoneyKey("setDBMONEY");
 const QLatin1StringView kUnsetLocalSetting("-1");
-const QLatin1StringView kMaximizedKey("windowIsMaximized");
-const QLatin1StringView kAppStyleFile("styles/default_nyx4.4st");
 const char fatalIncidentKind[] = "programfatal";
 
 // The focus reason "other" with which the current field gets the focus back.
@@ -136,24 +107,6 @@ QElapsedTimer &raiseClock()
 {
     static QElapsedTimer clock;
     return clock;
-}
-
-bool startsWithTrainingMark(const QString &company)
-{
-    return !company.isEmpty() &&
-           (company.startsWith(QLatin1Char('T')) || company.startsWith(QLatin1Char('t')));
-}
-
-QString hexAddress(const void *pointer)
-{
-    return QString::number(reinterpret_cast<quintptr>(pointer), 16);
-}
-
-QDomDocument parseDocument(const QString &text)
-{
-    QDomDocument document;
-    document.setContent(text);
-    return document;
 }
 
 bool isFieldInputState(int state)
@@ -206,40 +159,7 @@ ScreenHandler::~ScreenHandler()
             others.append(other);
     }
 
-    // A pending mode-2 RUN outlives this program: its run parent, else the program whose RUN child this
-    // one is, carries it on.
-    if (mode2Pending && !mode2ProgramName.isEmpty()) {
-        ScreenHandler *heir = nullptr;
-        if (runParent && others.contains(runParent.data()))
-            heir = runParent.data();
-        for (auto it = others.cbegin(); !heir && it != others.cend(); ++it) {
-            if ((*it)->p_pid_p == m_pid)
-                heir = *it;
-        }
-        if (heir) {
-            heir->mode2ProgramName = mode2ProgramName;
-            heir->programm_name_run = mode2ProgramName;
-            heir->mode2Pending = true;
-            heir->b_runinfo = true;
-            heir->i_mode = 2;
-            NYX::writeMdiLog(
-                QStringLiteral("DESTRUCTOR transfer mode2 to runParent dyingHandler=%1 dyingPid=%2 "
-                               "runParentHandler=%3 runParentPid=%4 programm_name_run='%5'")
-                    .arg(hexAddress(this))
-                    .arg(m_pid)
-                    .arg(hexAddress(heir))
-                    .arg(heir->pid())
-                    .arg(mode2ProgramName));
-            mode2Pending = false;
-            mode2ProgramName.clear();
-        }
-    }
-
-    // The RUN of every program whose child this one is has ended.
-    for (ScreenHandler *other : std::as_const(others)) {
-        if (other->p_pid_p == m_pid)
-            other->setRuninfo(0, QString(), 0, false);
-    }
+    NYX::RunLinking::handOverRuns(*this, others);
 
     ScreenHandlerList::remove(this);
 
@@ -263,14 +183,12 @@ void ScreenHandler::setIdentity(int id, int pid)
 
 QString ScreenHandler::firma() const
 {
-    QMutexLocker locker(&m_contextMutex);
-    return m_firma;
+    return m_context.firma();
 }
 
 QString ScreenHandler::database() const
 {
-    QMutexLocker locker(&m_contextMutex);
-    return m_database;
+    return m_context.database();
 }
 
 QString ScreenHandler::company() const
@@ -280,33 +198,25 @@ QString ScreenHandler::company() const
 
 QString ScreenHandler::moduleContext() const
 {
-    QMutexLocker locker(&m_contextMutex);
-    return m_moduleContext;
+    return m_context.moduleContext();
 }
 
 QString ScreenHandler::companyId() const
 {
-    QMutexLocker locker(&m_contextMutex);
-    return m_companyId;
+    return m_context.companyId();
 }
 
 QString ScreenHandler::contextType() const
 {
-    QMutexLocker locker(&m_contextMutex);
-    return m_contextType;
+    return m_context.contextType();
 }
 
 void ScreenHandler::setFirmaAndDatabase(const QString &firma, const QString &db)
 {
-    {
-        QMutexLocker locker(&m_contextMutex);
-        m_companyId = firma;
-        m_firma = firma;
-        m_database = db;
-    }
+    m_context.setCompanyAndDatabase(firma, db);
     std::fprintf(stderr, ">>> ScreenHandler::setFirmaAndDatabase firma='%s' db='%s'\n",
                  firma.toUtf8().constData(), db.toUtf8().constData());
-    if (startsWithTrainingMark(firma)) {
+    if (ProgramWindows::isTrainingCompany(firma)) {
         // Containers are widgets: the change is made on the GUI thread.
         QMetaObject::invokeMethod(
             this, [firma] { WindowPlacement::instance()->setTrainingMode(firma); }, Qt::QueuedConnection);
@@ -348,47 +258,27 @@ int ScreenHandler::fieldIdForName(const QString &fieldName) const
 
 FglForm *ScreenHandler::currentForm() const
 {
-    return qobject_cast<FglForm *>(m_currentForm.data());
+    return m_windows.current();
 }
 
 void ScreenHandler::setCurrForm(QWidget *form)
 {
-    m_currentForm = form;
-    if (form && !m_forms.contains(form))
-        m_forms.append(form);
+    m_windows.setCurrent(form);
 }
 
 QList<FglForm *> ScreenHandler::forms() const
 {
-    QList<FglForm *> list;
-    for (const QPointer<QWidget> &widget : m_forms) {
-        if (auto *form = qobject_cast<FglForm *>(widget.data()))
-            list.append(form);
-    }
-    return list;
-}
-
-FglForm *ScreenHandler::placeholderForm() const
-{
-    return m_placeholderForm.data();
-}
-
-FglForm *ScreenHandler::newestForm() const
-{
-    const QList<FglForm *> list = forms();
-    return list.isEmpty() ? nullptr : list.last();
+    return m_windows.forms();
 }
 
 QString ScreenHandler::currentWindowName() const
 {
-    if (const FglForm *form = currentForm())
-        return form->windowName;
-    return m_currentForm ? m_currentForm->objectName() : QString();
+    return m_windows.currentName();
 }
 
 bool ScreenHandler::currentWindowIsDummy() const
 {
-    return m_currentForm && currentWindowName() == kDummyWindowName;
+    return m_windows.currentIsPlaceholder();
 }
 
 Context *ScreenHandler::getContext(int index)
@@ -399,71 +289,6 @@ Context *ScreenHandler::getContext(int index)
 void ScreenHandler::freeContext(int index)
 {
     m_dialogContexts.freeContext(index, currentForm());
-}
-
-void ScreenHandler::startStatement(FglForm *form, const QString &type)
-{
-    const std::optional<StatementKind> kind = statementKindFromStart(type);
-    if (!kind)
-        return;
-    const int state = interactionStateOf(*kind);
-    form->pushInteractionState(state);
-    if (Context *context = form->context()) {
-        context->setType(state);
-        context->clearTouchedFields();
-    }
-    if (*kind == StatementKind::Menu)
-        return;
-    const auto registerDefault = [form](Fgl::EventType eventType, const char *attribute) {
-        Fgl::Event event;
-        event.type = eventType;
-        event.id = QStringLiteral("-1");
-        event.attribute = QLatin1String(attribute);
-        form->addFormEvent(event);
-    };
-    registerDefault(Fgl::OnAction, "accept");
-    registerDefault(Fgl::OnAction, "cancel");
-    if (*kind == StatementKind::InputArray) {
-        registerDefault(Fgl::InputArrayRowAction, "insert");
-        registerDefault(Fgl::InputArrayRowAction, "delete");
-    }
-    form->formActions().initActions(*form);
-}
-
-void ScreenHandler::endStatement(FglForm *form, const QString &type, int context)
-{
-    const std::optional<StatementKind> kind = statementKindFromEnd(type);
-    if (kind == StatementKind::Menu) {
-        if (form->dialog()) {
-            // The program ends the MENU: the dialog goes without asking the user.
-            form->dialog()->closedByServer = true;
-            form->dialog()->close();
-            form->setDialog(nullptr);
-            form->setEnabled(true);
-        } else if (form->pulldown()) {
-            form->pulldown()->close();
-            form->setPulldown(nullptr);
-            form->setEnabled(true);
-        } else {
-            form->removeMenu();
-        }
-        form->retireState(FglForm::MenuState);
-        form->menuEvents.clear();
-        form->dialogEvents.clear();
-        form->pulldownEvents.clear();
-    } else if (kind == StatementKind::Input) {
-        // A statement already left (FREE) still frees its context below.
-        if (form->isInInput())
-            form->retireState(FglForm::InputState);
-    } else if (kind == StatementKind::InputArray) {
-        endInputArray(form);
-    } else if (kind) {
-        form->retireState(interactionStateOf(*kind));
-    }
-    // Each end frees its context once; the queue and registrations of the statement go with it.
-    m_dialogStateApplied = false;
-    form->clearQueueAndEvents();
-    freeContext(context);
 }
 
 Context *ScreenHandler::getCurrentContext() const
@@ -485,56 +310,12 @@ bool ScreenHandler::isActivationAllowedFor(FglForm *form, QWidget *widget) const
 
 QWidget *ScreenHandler::findVisibleFamilyWindow() const
 {
-    QSet<const ScreenHandler *> visited;
-    const ScreenHandler *handler = this;
-    while (handler && !visited.contains(handler)) {
-        visited.insert(handler);
-        const QList<FglForm *> list = handler->forms();
-        for (auto it = list.crbegin(); it != list.crend(); ++it) {
-            QWidget *window = (*it)->window();
-            if (!(*it)->isPlaceholder && window->isVisible())
-                return window;
-        }
-        if (handler->runParent)
-            handler = handler->runParent.data();
-        else if (handler->containerParentFallback)
-            handler = handler->containerParentFallback.data();
-        else
-            handler = findRunParentByChildPid(handler->pid());
-    }
-    return nullptr;
+    return NYX::RunLinking::findVisibleFamilyWindow(*this);
 }
 
 ScreenHandler *ScreenHandler::findRunParentByChildPid(int childPid)
 {
-    if (childPid <= 0)
-        return nullptr;
-    const QList<ScreenHandler *> handlers = NYX::ProgramRegistry::screenHandlers();
-    for (ScreenHandler *handler : handlers) {
-        if (handler->p_pid_p != childPid || !handler->b_runinfo)
-            continue;
-        NYX::writeMdiLog(QStringLiteral("LOOKUP reverse childPid=%1 -> parentHandler=%2 parentProcessPid=%3 "
-                                        "b_runinfo=%4 programm_name_run='%5'")
-                             .arg(childPid)
-                             .arg(hexAddress(handler))
-                             .arg(handler->pid())
-                             .arg(handler->b_runinfo ? 1 : 0)
-                             .arg(handler->programm_name_run));
-        return handler;
-    }
-    QString listing;
-    for (const ScreenHandler *handler : handlers) {
-        listing +=
-            QStringLiteral("[h=%1 pid=%2 p_pid_p=%3 b_runinfo=%4 programm_name='%5' programm_name_run='%6' "
-                           "i_mode=%7 hasForm=%8] ")
-                .arg(hexAddress(handler), QString::number(handler->pid()), QString::number(handler->p_pid_p),
-                     QString::number(handler->b_runinfo ? 1 : 0), handler->programm_name,
-                     handler->programm_name_run, QString::number(handler->i_mode),
-                     QString::number(handler->currentForm() ? 1 : 0));
-    }
-    NYX::writeMdiLog(
-        QStringLiteral("LOOKUP reverse childPid=%1 -> none. Handlers: %2").arg(childPid).arg(listing));
-    return nullptr;
+    return NYX::RunLinking::findRunParentByChildPid(childPid);
 }
 
 void ScreenHandler::postToast(const QString &text, int type, int durationMs)
@@ -646,13 +427,6 @@ void ScreenHandler::flushPendingDashboardItems()
                          item.widgetType, item.secondaryText);
 }
 
-void ScreenHandler::startLaunchAnimationAfterMenuCommand(FglForm *form)
-{
-    // The master program's menu starts programs: show that something is on its way.
-    if (form->menuCommandSent && programm_name.contains(QLatin1String("master"), Qt::CaseInsensitive))
-        startLaunchAnimation();
-}
-
 bool ScreenHandler::isProgramEnding(const char *slot) const
 {
     if (m_programEnding)
@@ -695,14 +469,6 @@ void ScreenHandler::restoreCurrentFieldFocus()
         target->setFocus(Qt::OtherFocusReason);
 }
 
-void ScreenHandler::placeCurrentForm()
-{
-    FglForm *form = currentForm();
-    if (!form)
-        return;
-    WindowPlacement::instance()->placeForm(form, this, false);
-}
-
 // --- Program windows and forms ---------------------------------------------------------------------
 
 void ScreenHandler::createWindow(const QString &windowTitle, const QString &style, int x, int y, int h, int w,
@@ -717,99 +483,7 @@ void ScreenHandler::createWindow(const QString &windowTitle, const QString &styl
                        "QString windowTitle,QString style, int x, int y, int h, int w, QString id");
     if (isProgramEnding("createWindow"))
         return;
-    ++m_windowCount;
-
-    QWidget *previous = m_currentForm.data();
-    if (previous)
-        previous->setEnabled(false);
-
-    QWidget *parentWidget = style == kDialogStyle ? previous : nullptr;
-    auto *form = new FglForm(windowTitle, parentWidget);
-    m_currentForm = form;
-    form->setFormName(id);
-    form->installEventFilter(this);
-    form->setScreenHandler(this);
-
-    const bool placeholder = windowTitle == kDummyWindowName;
-    if (placeholder) {
-        form->hide();
-        m_placeholderForm = form;
-        --m_windowCount;
-    } else {
-        m_formOpened = 1;
-    }
-
-    connect(form, &FglForm::processResponse, this, &ScreenHandler::processResponse);
-    connect(form, &FglForm::sendDirect, this, &ScreenHandler::sendDirect);
-    connect(form, &FglForm::setClearEvents, this, &ScreenHandler::setClearEvents);
-    connect(form, &FglForm::setArrLine, this, &ScreenHandler::setArrLine);
-
-    form->setWindowTitle(m_interfaceText.isNull() ? windowTitle : m_interfaceText);
-    form->windowName = windowTitle;
-
-    const QString lowerTitle = form->windowTitle().toLower();
-    if (lowerTitle.contains(QLatin1String("firmendaten")) ||
-        lowerTitle.contains(QStringLiteral("w\u00e4hlen")))
-        form->showBranding(true, QString());
-
-    if (!placeholder) {
-        FormConfigLink::of(form)->setStartMenu(m_documents->takeStartMenuDocument());
-        form->setProperty("style", style.isEmpty() ? QString(kDefaultStyle) : style);
-        if (style == kDialogStyle)
-            form->setWindowFlags(form->windowFlags() | Qt::WindowStaysOnTopHint);
-        ScreenHandler *pending = pendingRunParent();
-        if (pending && pending != this)
-            form->setWindowFlags((form->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
-        const QDomDocument toolBar = m_documents->toolBarDocument();
-        if (toolBar.hasChildNodes())
-            form->setToolBar(toolBar.cloneNode(true).toDocument());
-        form->setActions(m_documents->actionDocument(1).cloneNode(true).toDocument());
-        m_commandTables->loadBuiltInDefaults();
-    }
-
-    QFile builtInStyle(QString::fromLatin1(defaultStyleDocumentPath));
-    bool styleFound = builtInStyle.open(QIODevice::ReadOnly);
-    if (!styleFound) {
-        qWarning("Stylesheet datei nicht im Speicher gefunden.");
-        styleFound = builtInStyle.open(QIODevice::ReadOnly);
-    }
-    if (styleFound) {
-        form->setStyleSheet(defaultStyleSheet());
-    } else {
-        const QString user = MainFrameLink::userName();
-        NYX::postContactNotice(
-            QStringLiteral("NYX: default_nyx4 - Wiederholung #2 Anwender: %1 - Datei nicht gefunden")
-                .arg(user),
-            QStringLiteral("Datei wurde nicht gefunden"));
-        qWarning("Stylesheet datei nicht im Speicher gefunden.");
-        QFile appStyle(QDir(QCoreApplication::applicationDirPath()).filePath(QString(kAppStyleFile)));
-        if (appStyle.open(QIODevice::ReadOnly)) {
-            NYX::postContactNotice(
-                QStringLiteral("NYX: default_nyx4 - Wiederholung #3 Anwender: %1 - Datei gefunden").arg(user),
-                QStringLiteral("Datei wurde gefunden"));
-            QDomDocument document;
-            document.setContent(&appStyle);
-            form->setStyles(document);
-        } else {
-            NYX::postContactNotice(
-                QStringLiteral("NYX: default_nyx4 - Wiederholung #3 Anwender: %1 - Datei nicht gefunden")
-                    .arg(user),
-                QStringLiteral("Datei wurde nicht gefunden"));
-            qWarning("Stylesheet datei nicht auf der Festplatte gefunden.");
-        }
-    }
-
-    m_forms.append(form);
-    connect(form, &QObject::destroyed, this,
-            [this] { m_forms.removeIf([](const QPointer<QWidget> &entry) { return entry.isNull(); }); });
-
-    if (m_forms.size() >= 2) {
-        if (auto *mainWindow = qobject_cast<FglForm *>(m_forms.at(1).data()))
-            mainWindow->mainWindowMark = true;
-    }
-
-    FormLifecycleManager::instance()->notifyFormCreated(form, this);
-    WindowPlacement::instance()->formCreated(form, this);
+    m_windows.create(windowTitle, style, id);
 }
 
 void ScreenHandler::handleXMLForm(const QString &formName, const QString &xmlFormString, bool openWindow)
@@ -818,10 +492,7 @@ void ScreenHandler::handleXMLForm(const QString &formName, const QString &xmlFor
                        "QString formName, QString xmlFormString, bool openWindow");
     if (isProgramEnding("handleXMLForm"))
         return;
-    m_registeredForms.registerForm(formName, xmlFormString);
-    FglForm *form = currentForm();
-    if (openWindow && form)
-        form->setFormLayout(parseDocument(xmlFormString));
+    m_windows.registerForm(formName, xmlFormString, openWindow);
 }
 
 void ScreenHandler::handleFormElement(const QString &formName, const QString &xmlFormString, bool openWindow)
@@ -837,84 +508,17 @@ void ScreenHandler::displayForm(const QString &formName)
     NYX::traceFunction(traceClass, "displayForm", "QString formName");
     if (isProgramEnding("displayForm"))
         return;
-
-    const QString formText = m_registeredForms.formText(formName);
-    if (formText.isEmpty()) {
-        // Only this program cannot go on; the client and the other programs keep running.
-        endProgram(RegisteredForms::notFoundTitle(), m_registeredForms.notFoundText(formName), true);
-        return;
-    }
-
-    FglForm *form = currentForm();
-    if (!form)
-        return;
-    form->setFormLayout(parseDocument(formText));
-    if (form->isPlaceholder)
-        return;
-    placeCurrentForm();
-    if (form->property("style").toString() == kDialogStyle) {
-        form->raise();
-        if (isActivationAllowedFor(form, form))
-            form->activateWindow();
-    }
-    FormLifecycleManager::instance()->notifyFormDisplayed(form);
-    WindowPlacement::instance()->formDisplayed(form);
-    m_formOpened = 1;
+    m_windows.display(formName);
 }
 
 void ScreenHandler::closeWindow(const QString &windowName)
 {
-    NYX::traceFunction(
-        QString::fromLatin1(traceClass), QStringLiteral("closeWindow"),
-        QStringLiteral("windowName=%1, formCount=%2, pid=%3").arg(windowName).arg(m_forms.size()).arg(m_id));
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < m_forms.size(); ++i) {
-        const auto *form = qobject_cast<FglForm *>(m_forms.at(i).data());
-        if (form && form->windowName == windowName) {
-            index = i;
-            break;
-        }
-    }
-    if (index < 0)
-        return;
-
-    const QPointer<QWidget> closing = m_forms.at(index);
-    const bool wasCurrent = closing == m_currentForm;
-    FormLifecycleManager::instance()->forceClose(qobject_cast<FglForm *>(closing.data()));
-    WindowPlacement::instance()->forceClose(closing);
-    --m_windowCount;
-    m_forms.removeAt(index);
-    if (closing)
-        closing->deleteLater();
-
-    if (!wasCurrent && m_currentForm && m_forms.contains(m_currentForm))
-        return;
-    QPointer<QWidget> next;
-    for (auto it = m_forms.crbegin(); it != m_forms.crend() && !next; ++it)
-        next = *it;
-    if (next) {
-        m_currentForm = next;
-        next->setEnabled(true);
-    } else {
-        m_currentForm = m_placeholderForm.data();
-    }
+    m_windows.close(windowName);
 }
 
 void ScreenHandler::closeAllWindows()
 {
-    NYX::traceFunction(QString::fromLatin1(traceClass), QStringLiteral("closeAllWindows"),
-                       QStringLiteral("formCount=%1, pid=%2").arg(m_forms.size()).arg(m_id));
-    const QList<QPointer<QWidget>> forms = m_forms;
-    m_forms.clear();
-    m_windowCount = 0;
-    m_currentForm = m_placeholderForm.data();
-    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
-        if (QWidget *form = it->data()) {
-            FormLifecycleManager::instance()->forceClose(qobject_cast<FglForm *>(form));
-            WindowPlacement::instance()->forceClose(form);
-            form->deleteLater();
-        }
-    }
+    m_windows.closeAll();
     if (m_textEditor) {
         m_textEditor->deleteLater();
         m_textEditor.clear();
@@ -923,7 +527,7 @@ void ScreenHandler::closeAllWindows()
 
 void ScreenHandler::closeProgramm()
 {
-    if (!m_currentForm)
+    if (!currForm())
         return;
     sendReply(stopReply(m_id));
 }
@@ -931,97 +535,31 @@ void ScreenHandler::closeProgramm()
 void ScreenHandler::activeWindow(const QString &windowName)
 {
     NYX::traceFunction(traceClass, "activeWindow", "QString windowName");
-    if (isProgramEnding("activeWindow") || !m_currentForm)
+    if (isProgramEnding("activeWindow"))
         return;
-    const QList<FglForm *> list = forms();
-    for (FglForm *form : list) {
-        if (form->windowName != windowName)
-            continue;
-        m_currentForm = form;
-        form->setEnabled(true);
-        if (form->currentMode() == FglForm::MenuState)
-            form->setMenuEnabled(true);
-        else
-            form->setActionMenuEnabled(true);
-        form->raise();
-        WindowPlacement::instance()->bringToFront(form);
-    }
+    m_windows.activate(windowName);
 }
 
 void ScreenHandler::activeFocus()
 {
-    if (QCoreApplication::arguments().contains(kSquishArgument))
-        return;
-    FglForm *current = currentForm();
-    if (!current)
-        return;
-
-    if (Dialog *dialog = current->dialog()) {
-        const bool allowed = isActivationAllowedFor(current, dialog);
-        if (allowed)
-            QApplication::setActiveWindow(dialog);
-        dialog->raise();
-        if (allowed)
-            dialog->activateWindow();
-        return;
-    }
-    if (current->pulldown())
-        return;
-
-    for (FglForm *form : forms()) {
-        if (form->isPlaceholder)
-            continue;
-        if (form->isWindow() && !isActivationAllowedFor(form, form))
-            continue;
-        form->raise();
-    }
-    if (!current->isActiveWindow()) {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(focusRestoreEventType)));
-        if (isActivationAllowedFor(current, current))
-            current->activateWindow();
-    }
+    m_windows.focusCurrent();
 }
 
 void ScreenHandler::setWindowTitle(const QString &title)
 {
     NYX::traceFunction(traceClass, "setWindowTitle", "QString title");
-    FglForm *form = currentForm();
-    if (!form)
-        return;
-    form->setWindowTitle(title);
-    const qsizetype separator = title.lastIndexOf(kTitleCompanySeparator);
-    if (separator < 0)
-        return;
-    const QString company = title.mid(separator + kTitleCompanySeparator.size()).trimmed();
-    if (!startsWithTrainingMark(company))
-        return;
-    form->setHeaderLogo(QPixmap(QString(kTrainingLogo)));
-    WindowPlacement::instance()->setTrainingMode(company);
+    m_windows.setTitle(title);
 }
 
 void ScreenHandler::setInterfaceText(const QString &text)
 {
     NYX::traceFunction(traceClass, "setInterfaceText", "QString text");
-    m_interfaceText = text;
-    for (const QPointer<QWidget> &form : std::as_const(m_forms)) {
-        if (form)
-            QMetaObject::invokeMethod(form.data(), "setWindowTitle", Qt::QueuedConnection,
-                                      Q_ARG(QString, text));
-    }
+    m_windows.setInterfaceText(text);
 }
 
 void ScreenHandler::setNewTabName(const QString &oldText, const QString &newText)
 {
-    FglForm *form = currentForm();
-    if (!form)
-        return;
-    const QList<QTabWidget *> folders = form->findChildren<QTabWidget *>();
-    for (QTabWidget *folder : folders) {
-        for (int page = 0; page < folder->count(); ++page) {
-            if (folder->tabText(page) == oldText)
-                folder->setTabText(page, newText);
-        }
-    }
+    m_windows.renameTab(oldText, newText);
 }
 
 void ScreenHandler::setProgramName(const QString &programName)
@@ -1047,7 +585,7 @@ void ScreenHandler::endProgram(const QString &title, const QString &text, bool f
     if (fileIncident)
         NYX::reportIncident(QString::fromLatin1(fatalIncidentKind), title + QLatin1Char('\n') + text);
 
-    showEndReport(title, text);
+    NYX::NoticeBoxes::showProgramEndReport(title, text);
     // The program is told to stop, so that it does not wait for an answer that never comes.
     sendReply(stopReply(m_id));
     closeAllWindows();
@@ -1057,21 +595,6 @@ void ScreenHandler::endProgram(const QString &title, const QString &text, bool f
         ScreenHandlerList::remove(this);
         deleteLater();
     }
-}
-
-void ScreenHandler::showEndReport(const QString &title, const QString &text)
-{
-    // No parent: the report stays when the program's windows go, and blocks no other program.
-    auto *report = new Dialog(title, text, QString(), QStringLiteral("stop"));
-    report->setWindowModality(Qt::NonModal);
-    report->setAttribute(Qt::WA_DeleteOnClose);
-    report->setObjectName(QStringLiteral("programEndReport"));
-    report->createButton(1, QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("ok_gruen.png"));
-    if (QAction *ok = report->getAction(QStringLiteral("OK"))) {
-        ok->setShortcut(QKeySequence(Qt::Key_F12));
-        connect(ok, &QAction::triggered, report, &QWidget::close);
-    }
-    report->show();
 }
 
 void ScreenHandler::printpdf(const QString &file)
@@ -1087,100 +610,12 @@ void ScreenHandler::waitForEvent()
     NYX::traceFunction(traceClass, "waitForEvent", "");
     if (isProgramEnding("waitForEvent"))
         return;
-    // A pulldown sits beside the button the user chose only when it comes before the next wait.
-    m_pulldownAnchor = nullptr;
-    FglForm *current = currentForm();
-    // A reply held back while the form was not armed goes out instead of arming it: one per wait.
-    if (!m_pendingDirect.isEmpty()) {
-        if (current)
-            current->b_getch_swin = true;
-        sendDirect(m_pendingDirect.takeFirst());
-        return;
-    }
-    if (!current)
-        return;
-    Context *context = getCurrentContext();
-    if (context && current->context() != context) {
-        current->setContext(context);
-        connect(context, SIGNAL(fieldEvent(Fgl::Event)), current, SLOT(fieldEvent(Fgl::Event)),
-                Qt::UniqueConnection);
-    }
-    // The newest window is shown the first time the program waits for input in it; the window the
-    // program worked in goes on unless it has not been armed yet itself. The current window stays.
-    FglForm *newest = newestForm();
-    FglForm *resumed = (newest && current != newest && !current->firstArming) ? current : newest;
-    bool showResumed = true;
-    if (newest && newest->firstArming && !newest->dialog() && !newest->pulldown() && !newest->isPlaceholder &&
-        ((!newest->currentRingMenu() && !newest->actionPanel()) || current->currentMode() != 0)) {
-        newest->firstArming = false;
-        m_documents->applyFormColors();
-        newest->checkState();
-        newest->checkActions();
-        const bool maximised =
-            NYX::readSettingsFromIni(newest->formName(), QString(kMaximizedKey)).toInt() != 0;
-        qDebug() << "NYX5: waitForEvent showing window" << newest->objectName()
-                 << "style:" << newest->property("style").toString()
-                 << "isDialog:" << (newest->property("style").toString() == QLatin1String("dialog"))
-                 << "MDI enabled:" << mdiModeEnabled();
-        WindowPlacement::instance()->placeForm(newest, this, maximised);
-        if (newest->context())
-            newest->context()->checkOptions();
-        if (auto *shownTable = qobject_cast<TableView *>(newest->currentFieldWidget());
-            shownTable && newest->isInDisplayArray())
-            shownTable->restoreSortOrder();
-        Q_EMIT windowCreated();
-        showResumed = resumed != newest;
-    }
-    if (resumed && showResumed) {
-        if (!m_dialogStateApplied) {
-            resumed->checkState();
-            resumed->checkActions();
-            m_dialogStateApplied = true;
-        }
-        ArmedFormPresenter::presentDialog(resumed, *this);
-        if (!ArmedFormPresenter::presentPulldown(resumed) && !resumed->isPlaceholder && !resumed->isTabHosted())
-            resumed->show();
-    }
-    m_auxWindows->raiseBrowserOf(current);
-    TableView *table = ArmedFormPresenter::statementTable(current);
-    if (table)
-        table->resetEventCells();
-    if (current->eventQueue.isEmpty()) {
-        if (current->currentFieldWidget() || table)
-            ArmedFormPresenter::focusForStatement(current, table);
-    }
-    current->b_getch_swin = true;
-    if (!current->eventQueue.isEmpty()) {
-        processResponse();
-        return;
-    }
-    if (ArmedFormPresenter::cursorInClosedColumn(current, table)) {
-        current->nextfield(true);
-        return;
-    }
-    replayKeyboard();
-    // A paste into an INPUT ARRAY goes on with its next value once the program waits again.
-    if (table && current->isInInputArray() && current->b_getch_swin) {
-        table->continuePaste();
-        if (!current->b_getch_swin)
-            return;
-    }
-    current->setCursor(Qt::ArrowCursor);
-    setUpdatesEnabled(true);
+    m_replyLoop.waitForEvent();
 }
 
 void ScreenHandler::stopProtocolTimer()
 {
-    if (NYX::protoTraceEnabled()) {
-        std::fprintf(stderr, "GUI: stopProtocolTimer entered, this=%p p_fglform=%p\n",
-                     static_cast<void *>(this), static_cast<void *>(m_currentForm.data()));
-    }
-    m_protocolTimerArmed = false;
-    if (m_protocolTimer && m_protocolTimer->isActive())
-        QMetaObject::invokeMethod(m_protocolTimer, &QTimer::stop, Qt::QueuedConnection);
-    m_protocolTimeoutCount = 0;
-    if (FglForm *form = currentForm())
-        QMetaObject::invokeMethod(form, "closeMessageWithIcon", Qt::QueuedConnection);
+    m_replyLoop.stopProtocolTimer();
 }
 
 void ScreenHandler::raiseRelatedWindows()
@@ -1265,107 +700,22 @@ void ScreenHandler::setEnv(const QString &name, const QString &env)
 void ScreenHandler::setEvent(const QString &event, const QString &attribute, const QString &id)
 {
     NYX::traceFunction(traceClass, "setEvent", "QString event, QString attribute, QString id");
-    FglForm *form = currentForm();
-    if (!form)
-        return;
-    const std::optional<Fgl::Event> registered =
-        m_eventRegistrar.eventFor(event, attribute, id, form->formName());
-    // Menu actions are known to the ring menu itself; the form does not keep them.
-    if (!registered || registered->type == Fgl::MenuAction)
-        return;
-    form->addFormEvent(*registered);
-    if (registered->type != Fgl::OnKey && registered->type != Fgl::OnAction)
-        return;
-    // A key or action event also gives the form a command the user can trigger.
-    auto *action = new Action(attribute, QString(), form);
-    const QString keyName = NYX::keyCodeToName(attribute);
-    if (registered->type == Fgl::OnKey) {
-        action->setAcceleratorName(keyName);
-        action->setDefaultView(QStringLiteral("no"));
-    } else {
-        action->setDefaultView(QStringLiteral("yes"));
-        if (keyName == QLatin1String("return"))
-            action->setAcceleratorName2(QStringLiteral("Enter"));
-    }
-    Action *onForm = form->formActions().addFormAction(action);
-    if (onForm != action)
-        delete action;
-    if (onForm)
-        onForm->setEnabled(true);
+    m_statements.registerEvent(event, attribute, id);
 }
 void ScreenHandler::setFormOpts(const QString &type, bool value, int context)
 {
     NYX::traceFunction(traceClass, "setFormOpts", "QString type, bool value, int i_context");
-    if (!value && type == QLatin1String("PROMPT"))
-        closePrompt();
-    FglForm *form = currentForm();
-    if (!form || (m_windowCount == 0 && !form->dialog() && !form->pulldown()))
-        return;
-    form->setContext(getContext(context));
-    m_dialogStateApplied = false;
-    if (value)
-        startStatement(form, type);
-    else
-        endStatement(form, type, context);
+    m_statements.setStatement(type, value, context);
 }
 void ScreenHandler::setFormOpts(const QString &type, const QString &attribute, int value)
 {
     Q_UNUSED(type)
-    if (value < 0)
-        return;
-    if (Context *context = getCurrentContext())
-        context->setOption(attribute, value);
-}
-void ScreenHandler::closePrompt()
-{
-    if (!m_prompt)
-        return;
-    m_prompt->hide();
-    m_prompt->close();
-    m_prompt->deleteLater();
-    m_prompt = nullptr;
+    m_statements.setContextOption(attribute, value);
 }
 void ScreenHandler::free(const QString &type)
 {
     NYX::traceFunction(traceClass, "free", "QString type");
-    if (type == QLatin1String("PROMPT"))
-        closePrompt();
-    FglForm *form = currentForm();
-    if (!form)
-        return;
-    m_dialogStateApplied = false;
-    const std::optional<StatementKind> kind = statementKindFromFree(type);
-    if (kind == StatementKind::Menu) {
-        if (Dialog *dialog = form->dialog()) {
-            dialog->closedByServer = true;
-            dialog->close();
-            form->setDialog(nullptr);
-            form->retireState(FglForm::MenuState);
-            return;
-        }
-        if (form->pulldown()) {
-            form->setPulldown(nullptr);
-            form->retireState(FglForm::MenuState);
-            return;
-        }
-        form->removeMenu();
-        form->retireState(FglForm::MenuState);
-    } else if (kind == StatementKind::Input) {
-        if (form->isInInput())
-            form->retireState(FglForm::InputState);
-        if (form->isInInputArray()) {
-            disableFreedFields(form, *kind);
-            form->retireState(FglForm::InputArrayState);
-        }
-    } else if (kind) {
-        disableFreedFields(form, *kind);
-        form->retireState(interactionStateOf(*kind));
-    }
-    // Whatever was freed (a name outside the table too), what the form queued and registered goes, and
-    // the next statement starts from fields nobody changed.
-    form->clearQueueAndEvents();
-    if (Context *context = form->context())
-        context->clearTouchedFields();
+    m_statements.free(type);
 }
 void ScreenHandler::clearEvents()
 {
@@ -1409,59 +759,15 @@ void ScreenHandler::checkFglformState()
 }
 void ScreenHandler::processResponse()
 {
-    NYX::traceFunction(traceClass, "processResponse", "");
-    FglForm *form = currentForm();
-    m_inputWatchdog.followUp(form);
-    if (!form || form->eventQueue.isEmpty() || !form->b_getch_swin)
-        return;
-    m_lastDisarm = QStringLiteral("processResponse");
-    form->b_getch_swin = false;
-    startLaunchAnimationAfterMenuCommand(form);
-    const Fgl::Event event = form->eventQueue.takeFirst();
-    if (event.hasCells && form->context()) {
-        for (QObject *field : form->context()->fieldList()) {
-            if (auto *table = qobject_cast<TableView *>(field))
-                table->recordEventField(event);
-        }
-    }
-    form->setCursor(Qt::WaitCursor);
-    const EventReply reply(event, form, m_id);
-    if (reply.isEmpty()) {
-        // Nothing went out, so the program still waits for input: the form stays armed and the next
-        // queued event, if any, gets its turn.
-        form->b_getch_swin = true;
-        form->setCursor(Qt::ArrowCursor);
-        if (!form->eventQueue.isEmpty())
-            QMetaObject::invokeMethod(this, &ScreenHandler::processResponse, Qt::QueuedConnection);
-        return;
-    }
-    sendReply(reply.text());
-    startProtocolTimer();
+    m_replyLoop.processResponse();
 }
 void ScreenHandler::batchEventConsumed()
 {
-    FglForm *form = currentForm();
-    if (!form || !form->context())
-        return;
-    for (QObject *field : form->context()->fieldList()) {
-        if (auto *table = qobject_cast<TableView *>(field))
-            table->batchEventConsumed();
-    }
+    m_replyLoop.batchEventConsumed();
 }
 void ScreenHandler::sendDirect(const QString &cmd)
 {
-    NYX::traceFunction(traceClass, "sendDirect", "QString cmd");
-    if (FglForm *form = currentForm()) {
-        if (!form->b_getch_swin) {
-            m_pendingDirect.append(cmd);
-            return;
-        }
-        m_lastDisarm = QStringLiteral("sendDirect");
-        form->b_getch_swin = false;
-        startLaunchAnimationAfterMenuCommand(form);
-    }
-    sendReply(cmd);
-    startProtocolTimer();
+    m_replyLoop.sendDirect(cmd);
 }
 void ScreenHandler::sendBackgroundRequest(const QString &text)
 {
@@ -1469,50 +775,15 @@ void ScreenHandler::sendBackgroundRequest(const QString &text)
 }
 void ScreenHandler::sendBeforeEvents()
 {
-    FglForm *form = currentForm();
-    if (!form)
-        return;
-    if (!form->isInInputArray() && !form->isInDisplayArray()) {
-        if (NYX::keyTraceEnabled()) {
-            std::fprintf(stderr, "KEYTRACE RELEASE state=%d getch=%d buf=%d path=%d t=%lld\n",
-                         form->currentMode(), form->b_getch_swin ? 1 : 0, m_typeAhead.buffer().count(),
-                         form->localMoveCount(),
-                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-            std::fflush(stderr);
-        }
-        m_releaseRequested = true;
-        replayKeyboard();
-        return;
-    }
-    // The moves made while the key repeated reported nothing: one batch of the due BEFORE events.
-    if (const std::optional<Fgl::Event> before = arrayBeforeEvent(form))
-        form->addToQueue(*before);
+    m_replyLoop.sendBeforeEvents();
 }
 void ScreenHandler::startProtocolTimer()
 {
-    m_protocolTimerArmed = true;
-    if (!m_protocolTimer) {
-        m_protocolTimer = new QTimer;
-        m_protocolTimer->moveToThread(thread());
-        m_protocolTimer->setSingleShot(true);
-        m_protocolTimer->setInterval(m_protocolTimeoutMs);
-        connect(m_protocolTimer, &QTimer::timeout, this, &ScreenHandler::protocolTimeout,
-                Qt::DirectConnection);
-        connect(this, &QObject::destroyed, m_protocolTimer, &QObject::deleteLater);
-    }
-    if (!m_protocolTimer->isActive())
-        QMetaObject::invokeMethod(m_protocolTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    m_replyLoop.startProtocolTimer();
 }
 void ScreenHandler::protocolTimeout()
 {
-    if (m_protocolTimeoutCount == 0 && m_protocolTimerArmed) {
-        if (FglForm *form = currentForm()) {
-            QMetaObject::invokeMethod(form, "setMessageWithIcon", Qt::QueuedConnection,
-                                      Q_ARG(QString, QStringLiteral("Waiting for Server.")),
-                                      Q_ARG(QString, QStringLiteral(":pics/progressbar.gif")));
-        }
-    }
-    ++m_protocolTimeoutCount;
+    m_replyLoop.protocolTimeout();
 }
 void ScreenHandler::startLaunchAnimation()
 {
@@ -1556,7 +827,7 @@ void ScreenHandler::checkLoadingBar()
 }
 void ScreenHandler::replayKeyboard()
 {
-    m_typeAhead.replay(currentForm(), m_releaseRequested);
+    m_replyLoop.replayKeyboard();
 }
 void ScreenHandler::showWindow()
 {
@@ -1565,7 +836,7 @@ void ScreenHandler::showWindow()
     if (!form || currentWindowIsDummy())
         return;
     qDebug() << "NYX5: showWindow MDI enabled:" << mdiModeEnabled() << "moduleContext:" << moduleContext();
-    placeCurrentForm();
+    m_windows.placeCurrent();
     if (RingMenu *menu = form->currentRingMenu())
         menu->setEnabled(false);
 }
@@ -1575,16 +846,7 @@ void ScreenHandler::setWindowContext(const QString &moduleContext, const QString
     NYX::traceFunction(QString::fromLatin1(traceClass), QStringLiteral("setWindowContext"),
                        QStringLiteral("moduleContext=%1, contextType=%2, companyId=%3")
                            .arg(moduleContext, contextType, companyId));
-    const NYX::WindowContextUpdate update = NYX::updateWindowContext(
-        {this->moduleContext(), this->contextType(), this->companyId(), database()}, moduleContext, contextType,
-        companyId);
-    {
-        QMutexLocker locker(&m_contextMutex);
-        m_moduleContext = update.context.moduleContext;
-        m_contextType = update.context.contextType;
-        m_companyId = update.context.companyId;
-        m_database = update.context.databaseName;
-    }
+    const NYX::WindowContextUpdate update = m_context.applyWindowContext(moduleContext, contextType, companyId);
     for (const QByteArray &line : update.stderrLines)
         std::fputs(line.constData(), stderr);
     if (!companyId.isEmpty()) {
@@ -1688,17 +950,7 @@ void ScreenHandler::checkForUpdate()
 }
 void ScreenHandler::showUpdateError()
 {
-    auto *box = new Dialog(tr("NYX Update"), tr("NYX update available. Windows 7 or higher needed."), QString(),
-                           QStringLiteral("stop"), nullptr, Qt::WindowStaysOnTopHint);
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("updateError"));
-    box->createButton(1, QStringLiteral("Ok"), QStringLiteral("Ok"), QStringLiteral("ok_gruen.png"));
-    QAction *ok = box->getAction(QStringLiteral("OK"));
-    ok->setShortcut(QKeySequence(Qt::Key_F12));
-    connect(ok, &QAction::triggered, box, &QWidget::close);
-    box->move(kUpdateErrorPosition);
-    box->show();
+    NYX::NoticeBoxes::showUpdateError();
 }
 void ScreenHandler::setFieldBuffer(int fieldNo, const QString &fieldValue, int attr)
 {
@@ -1803,7 +1055,7 @@ void ScreenHandler::setFieldsHidden(const QList<QPair<QString, bool>> &fields)
     if (fields.isEmpty())
         return;
     FglForm *form = currentForm();
-    if (m_windowCount == 0 || !form) {
+    if (m_windows.count() == 0 || !form) {
         if (NYX::fieldTraceEnabled()) {
             std::fprintf(stderr, "DEBUG setFieldHidden: ERROR - no current form (i_Frm=%d)\n", getCurrForm());
             std::fflush(stderr);
@@ -1814,7 +1066,7 @@ void ScreenHandler::setFieldsHidden(const QList<QPair<QString, bool>> &fields)
 }
 void ScreenHandler::setElementHidden(const QString &fieldName, bool hidden)
 {
-    if (m_windowCount > 0)
+    if (m_windows.count() > 0)
         NYX::FieldVisibility::setElementHidden(currentForm(), fieldName, hidden);
 }
 void ScreenHandler::setAttributes(const QString &fieldName, const QString &attribute, const QString &value)
@@ -1932,85 +1184,39 @@ void ScreenHandler::createMenu(const QString &title, const QString &comment, con
 {
     NYX::traceFunction(traceClass, "createMenu",
                        "QString title, QString comment, QString style, QString image");
-    FglForm *form = currentForm();
-    if (!form)
-        return;
-    // A MENU before the program opened any window comes up as a dialog box.
-    const QString menuStyle = (m_formOpened == 0 && style.isEmpty()) ? QStringLiteral("dialog") : style;
-    if (menuStyle == QLatin1String("dialog")) {
-        NYX::traceFunction(traceClass, "createDialog",
-                           "QString title, QString comment, QString style, QString image");
-        // Before the first window the start of the MENU (which arrives first) found no dialog and was
-        // skipped: without its state a close of the dialog would not choose the menu's exit option.
-        const bool statementSkipped = m_windowCount == 0 && !form->dialog() && !form->pulldown();
-        const bool embedded = mdiModeEnabled() && !form->isPlaceholder && form->isInContainer();
-        DialogMenu::create(form, title, comment, menuStyle, image, embedded, this);
-        if (statementSkipped && form->currentMode() != FglForm::MenuState)
-            startStatement(form, QStringLiteral("MENU"));
-        m_dialogStateApplied = false;
-        return;
-    }
-    if (menuStyle == QLatin1String("pulldown")) {
-        NYX::traceFunction(traceClass, "createDialog",
-                           "QString title, QString comment, QString style, QString image");
-        PulldownMenu::create(form, title, comment, menuStyle, image, this)->setAnchor(takePulldownAnchor());
-        return;
-    }
-    if (m_windowCount < 1)
-        return;
-    RingMenuCommands::create(form, title, menuStyle);
+    m_menuStatement.create(title, comment, style, image);
 }
 void ScreenHandler::createMenuButton(int buttonId, const QString &text, const QString &desc,
                                      const QStringList &keys)
 {
     NYX::traceFunction(traceClass, "createMenuButton",
                        "int buttonId, QString text, QString desc, QStringList keys");
-    FglForm *form = currentForm();
-    if (form && form->dialog()) {
-        DialogMenu::addButton(form, buttonId, text, desc);
-        return;
-    }
-    if (form && form->pulldown()) {
-        PulldownMenu::addButton(form, buttonId, text, desc);
-        return;
-    }
-    if (form && m_windowCount >= 1)
-        RingMenuCommands::addButton(form, buttonId, text, desc, keys);
+    m_menuStatement.addButton(buttonId, text, desc, keys);
 }
 void ScreenHandler::createMenuAction(int buttonId, const QString &text)
 {
     NYX::traceFunction(traceClass, "createMenuAction", "int buttonId, QString text");
-    FglForm *form = currentForm();
-    if (form && form->dialog()) {
-        DialogMenu::addAction(form, buttonId, text);
-        return;
-    }
-    if (form && form->pulldown()) {
-        PulldownMenu::addButton(form, buttonId, text, QString());
-        return;
-    }
-    if (form && m_windowCount >= 1)
-        RingMenuCommands::addAction(form, buttonId, text);
+    m_menuStatement.addAction(buttonId, text);
 }
 void ScreenHandler::createActionMenu()
 {
     NYX::traceFunction(traceClass, "createActionMenu", "");
     FglForm *form = currentForm();
-    if (form && m_windowCount >= 1)
+    if (form && m_windows.count() >= 1)
         ActionPanelCommands::createActionPanel(form);
 }
 void ScreenHandler::createActionMenuButton(const QString &text, const QString &desc)
 {
     NYX::traceFunction(traceClass, "createActionMenuButton", "QString text, QString desc");
     FglForm *form = currentForm();
-    if (form && m_windowCount >= 1)
+    if (form && m_windows.count() >= 1)
         ActionPanelCommands::createActionMenuButton(form, *m_commandTables, text, desc);
 }
 void ScreenHandler::setKeyLabel(const QString &label, const QString &text)
 {
     NYX::traceFunction(traceClass, "setKeyLabel", "QString label, QString text");
     FglForm *form = currentForm();
-    if (form && m_windowCount >= 1)
+    if (form && m_windows.count() >= 1)
         ActionPanelCommands::setKeyLabel(form, *m_commandTables, label, text);
 }
 void ScreenHandler::hideOption(const QString &name)
@@ -2032,7 +1238,7 @@ void ScreenHandler::setMenuEnabled(bool enable)
 {
     NYX::traceFunction(traceClass, "setMenuEnabled", "bool enable");
     FglForm *form = currentForm();
-    if (!form || m_windowCount < 1)
+    if (!form || m_windows.count() < 1)
         return;
     m_menuEnabled = enable;
     // The form shows either its ring menu or its action panel.

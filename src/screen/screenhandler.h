@@ -7,21 +7,24 @@
 #include "forms/formcontroller.h"
 #include "protocol/seams/editorclosedflag.h"
 #include "screen/arrays/recorddelegatecache.h"
+#include "screen/dialog/dialogstatements.h"
 #include "screen/config/configdocumenthost.h"
 #include "screen/dialog/launchanimation.h"
+#include "screen/dialog/replywaitloop.h"
 #include "screen/fields/fieldbufferwriter.h"
 #include "screen/fields/nextfieldloopbreaker.h"
+#include "screen/forms/programwindows.h"
 #include "screen/forms/registeredforms.h"
+#include "screen/menus/menustatement.h"
+#include "screen/placement/programcontext.h"
 #include "screen/typeahead/inputwatchdog.h"
 #include "screen/typeahead/loadingbar.h"
 #include "screen/typeahead/typeaheadreplay.h"
 #include "widgets/context/dialogcontexts.h"
-#include "widgets/context/eventregistrar.h"
 #include "windows/windowcontroller.h"
 
 #include <QDomDocument>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -97,8 +100,8 @@ public:
 
     // The window count minus 1 (both the same; -1 before the first window). The protocol worker reads them
     // by a blocking queued call.
-    Q_INVOKABLE int getCurrWindow() const { return m_windowCount - 1; }
-    Q_INVOKABLE int getCurrForm() const { return m_windowCount - 1; }
+    Q_INVOKABLE int getCurrWindow() const { return m_windows.count() - 1; }
+    Q_INVOKABLE int getCurrForm() const { return m_windows.count() - 1; }
     // The field id of a field name on the current window, -1 when no field has that name and
     // noCurrentFormFieldId without a current window. For the worker's "ui.combobox.forname": a blocking
     // queued call with a bound, never a direct read.
@@ -156,14 +159,17 @@ public:
 
     // The program's current window, null once it is gone. currForm is any widget the controller was
     // given as current (the registry reads only its window); currentForm the same as a form.
-    QWidget *currForm() const override { return m_currentForm.data(); }
+    QWidget *currForm() const override { return m_windows.currentWidget(); }
     FglForm *currentForm() const;
     // Makes the widget the current window and appends it to the windows when it is not there yet.
     void setCurrForm(QWidget *form);
     // The program's windows in creation order, the placeholder included; windows gone are skipped.
     QList<FglForm *> forms() const override;
-    FglForm *placeholderForm() const;
-    int windowCount() const override { return m_windowCount; }
+    FglForm *placeholderForm() const { return m_windows.placeholder(); }
+    int windowCount() const override { return m_windows.count(); }
+    // The program's windows and their commands.
+    ProgramWindows &programWindows() { return m_windows; }
+    const ProgramWindows &programWindows() const { return m_windows; }
 
     // The 4GL window name of the current window ("w_master", "dummy_korvel", ...); empty without one.
     QString currentWindowName() const;
@@ -175,7 +181,7 @@ public:
     void setPrompt(QWidget *prompt) { m_prompt = prompt; }
 
     // The form layouts the program registered, by form name.
-    const RegisteredForms &registeredForms() const { return m_registeredForms; }
+    const RegisteredForms &registeredForms() const { return m_windows.registeredForms(); }
     CommandTables *commandTables() const { return m_commandTables; }
     // The command-icon and shortcut lookups of the menus and the main window's key filter.
     QString iconForText(const QString &text) const override;
@@ -205,10 +211,14 @@ public:
     int contextCount() const { return m_dialogContexts.count(); }
 
     // Replies waiting for the next WAITFOREVENT because the form was not armed, oldest first.
-    QStringList pendingDirectCommands() const { return m_pendingDirect; }
+    QStringList pendingDirectCommands() const { return m_replyLoop.pendingDirectCommands(); }
     // How long a reply may go unanswered before "Waiting for Server." shows.
-    static constexpr int defaultProtocolTimeoutMs = 5000;
-    void setProtocolTimeoutInterval(int ms) { m_protocolTimeoutMs = ms; }
+    static constexpr int defaultProtocolTimeoutMs = ReplyWaitLoop::defaultProtocolTimeoutMs;
+    void setProtocolTimeoutInterval(int ms) { m_replyLoop.setProtocolTimeoutInterval(ms); }
+    // The wait for the program's input and the replies that end it.
+    ReplyWaitLoop &replyWaitLoop() { return m_replyLoop; }
+    // The program's dialog statements on its current window.
+    DialogStatements &dialogStatements() { return m_statements; }
 
     // Keys typed ahead while the program was busy, and their replay; the watchdog over a wedged keyboard.
     TypeAheadReplay &typeAhead() { return m_typeAhead; }
@@ -223,8 +233,8 @@ public:
     // The program's text editor or PDF window, null when none is open.
     QWidget *textEditor() const { return m_textEditor.data(); }
     // Which reply disarmed the current window last ("sendDirect" or "processResponse").
-    QString lastDisarm() const { return m_lastDisarm; }
-    void setLastDisarm(const QString &how) { m_lastDisarm = how; }
+    QString lastDisarm() const { return m_replyLoop.lastDisarm(); }
+    void setLastDisarm(const QString &how) { m_replyLoop.setLastDisarm(how); }
 
     // Whether the form (or a widget of it) may take the activation now.
     bool isActivationAllowedFor(FglForm *form, QWidget *widget) const;
@@ -258,6 +268,10 @@ public:
     static ScreenHandler *pendingRunParent();
     static int pendingRunParentMode();
     static void setPendingRunParent(ScreenHandler *parent, int mode);
+
+    // Every reply text of the program leaves here: by the direct reply target when there is one, else by
+    // the signal fglFormResponse.
+    void sendReply(const QString &text);
 
     // ConfigDocumentHost
     ConfigDocumentForm *currentConfigForm() const override;
@@ -485,21 +499,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void sendReply(const QString &text);
-    void startStatement(FglForm *form, const QString &type);
-    void endStatement(FglForm *form, const QString &type, int context);
-    // Ends an open PROMPT of the program (its end or FREE).
-    void closePrompt();
-    void showEndReport(const QString &title, const QString &text);
-    void placeCurrentForm();
     void restoreCurrentFieldFocus();
     // Files the incident of a NEXT FIELD loop and gives the user the keyboard back.
     void breakNextFieldLoop(FglForm *form, const QString &name, qint64 now);
     // DISPLAY TO and CLEAR hand screen-array cells to setArrayBuffer.
     FieldBufferWriter::ArrayWriter arrayBufferWriter();
-    FglForm *newestForm() const;
     bool isProgramEnding(const char *slot) const;
-    void startLaunchAnimationAfterMenuCommand(FglForm *form);
 
     int m_id = 0;
     int m_pid = 0;
@@ -507,23 +512,12 @@ private:
     EditorClosedFlag m_htmlEditorClosed;
 
     // Company, database and window context; written by the protocol worker (setFirmaAndDatabase) and
-    // the GUI thread, hence guarded.
-    mutable QMutex m_contextMutex;
-    QString m_companyId;
-    QString m_firma;
-    QString m_database;
-    QString m_moduleContext;
-    QString m_contextType;
+    // the GUI thread.
+    ProgramContext m_context;
 
-    QList<QPointer<QWidget>> m_forms;
-    QPointer<QWidget> m_currentForm;
-    QPointer<FglForm> m_placeholderForm;
+    ProgramWindows m_windows{*this};
     NextFieldLoopBreaker m_nextFieldLoop;
-    int m_windowCount = 0;
-    int m_formOpened = 0;
     bool m_menuEnabled = false;
-    QString m_interfaceText;
-    RegisteredForms m_registeredForms;
 
     QPointer<QWidget> m_prompt;
     QPointer<QWidget> m_progressWindow;
@@ -531,17 +525,10 @@ private:
     QPointer<DashboardView> m_dashboardView;
     QList<DashboardTile> m_pendingDashboardItems;
     DialogContexts m_dialogContexts;
-    EventRegistrar m_eventRegistrar;
-    QStringList m_pendingDirect;
-    bool m_dialogStateApplied = false;
+    DialogStatements m_statements{*this};
     bool m_clearEventsRequested = false;
-    QString m_lastDisarm;
-    QTimer *m_protocolTimer = nullptr;
-    int m_protocolTimeoutMs = defaultProtocolTimeoutMs;
-    bool m_protocolTimerArmed = false;
-    int m_protocolTimeoutCount = 0;
-    // The user let go of a repeating key: the type-ahead replay may release what it holds.
-    bool m_releaseRequested = false;
+    ReplyWaitLoop m_replyLoop{*this};
+    MenuStatement m_menuStatement{*this};
     LaunchAnimation *m_launchAnimation = nullptr;
     std::unique_ptr<AuxiliaryWindows> m_auxWindows;
     std::unique_ptr<DesktopIntegration> m_desktop;

@@ -359,4 +359,94 @@ void raiseFamily(ScreenHandler &handler)
     }
 }
 
+ScreenHandler *findRunParentByChildPid(int childPid)
+{
+    if (childPid <= 0)
+        return nullptr;
+    const QList<ScreenHandler *> handlers = ProgramRegistry::screenHandlers();
+    for (ScreenHandler *handler : handlers) {
+        if (handler->p_pid_p != childPid || !handler->b_runinfo)
+            continue;
+        writeMdiLog(QStringLiteral("LOOKUP reverse childPid=%1 -> parentHandler=%2 parentProcessPid=%3 "
+                                   "b_runinfo=%4 programm_name_run='%5'")
+                        .arg(childPid)
+                        .arg(hex(handler))
+                        .arg(handler->pid())
+                        .arg(handler->b_runinfo ? 1 : 0)
+                        .arg(handler->programm_name_run));
+        return handler;
+    }
+    QString listing;
+    for (const ScreenHandler *handler : handlers) {
+        listing +=
+            QStringLiteral("[h=%1 pid=%2 p_pid_p=%3 b_runinfo=%4 programm_name='%5' programm_name_run='%6' "
+                           "i_mode=%7 hasForm=%8] ")
+                .arg(hex(handler), QString::number(handler->pid()), QString::number(handler->p_pid_p),
+                     QString::number(handler->b_runinfo ? 1 : 0), handler->programm_name,
+                     handler->programm_name_run, QString::number(handler->i_mode),
+                     QString::number(handler->currentForm() ? 1 : 0));
+    }
+    writeMdiLog(QStringLiteral("LOOKUP reverse childPid=%1 -> none. Handlers: %2").arg(childPid).arg(listing));
+    return nullptr;
+}
+
+QWidget *findVisibleFamilyWindow(const ScreenHandler &start)
+{
+    QSet<const ScreenHandler *> visited;
+    const ScreenHandler *handler = &start;
+    while (handler && !visited.contains(handler)) {
+        visited.insert(handler);
+        const QList<FglForm *> list = handler->forms();
+        for (auto it = list.crbegin(); it != list.crend(); ++it) {
+            QWidget *window = (*it)->window();
+            if (!(*it)->isPlaceholder && window->isVisible())
+                return window;
+        }
+        if (handler->runParent)
+            handler = handler->runParent.data();
+        else if (handler->containerParentFallback)
+            handler = handler->containerParentFallback.data();
+        else
+            handler = findRunParentByChildPid(handler->pid());
+    }
+    return nullptr;
+}
+
+void handOverRuns(ScreenHandler &dying, const QList<ScreenHandler *> &others)
+{
+    // A pending mode-2 RUN outlives this program: its run parent, else the program whose RUN child this
+    // one is, carries it on.
+    if (dying.mode2Pending && !dying.mode2ProgramName.isEmpty()) {
+        ScreenHandler *heir = nullptr;
+        if (dying.runParent && others.contains(dying.runParent.data()))
+            heir = dying.runParent.data();
+        for (auto it = others.cbegin(); !heir && it != others.cend(); ++it) {
+            if ((*it)->p_pid_p == dying.pid())
+                heir = *it;
+        }
+        if (heir) {
+            heir->mode2ProgramName = dying.mode2ProgramName;
+            heir->programm_name_run = dying.mode2ProgramName;
+            heir->mode2Pending = true;
+            heir->b_runinfo = true;
+            heir->i_mode = 2;
+            writeMdiLog(QStringLiteral("DESTRUCTOR transfer mode2 to runParent dyingHandler=%1 dyingPid=%2 "
+                                       "runParentHandler=%3 runParentPid=%4 programm_name_run='%5'")
+                            .arg(hex(&dying))
+                            .arg(dying.pid())
+                            .arg(hex(heir))
+                            .arg(heir->pid())
+                            .arg(dying.mode2ProgramName));
+            dying.mode2Pending = false;
+            dying.mode2ProgramName.clear();
+        }
+    }
+
+    // The RUN of every program whose child this one is has ended.
+    for (ScreenHandler *other : others) {
+        if (other->p_pid_p == dying.pid())
+            other->setRuninfo(0, QString(), 0, false);
+    }
+}
+
 } // namespace NYX::RunLinking

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class FglForm;
+class QWidget;
 class ScreenHandler;
 
 // The RUN statement across screen controllers: a program that runs another announces it (RUNINFO), its
@@ -25,6 +27,16 @@ ScreenHandler *placementParentOf(ScreenHandler *handler);
 // Raises the windows of the handler's family (its waiting run parents and the children they wait for),
 // the newest program's current window last and activated.
 void raiseFamily(ScreenHandler &handler);
+
+// The controller whose RUN child has that process pid while its RUN is in progress; null for 0 or less and
+// when there is none. Each lookup is noted in "mdi.log".
+ScreenHandler *findRunParentByChildPid(int childPid);
+// The top-level window of the handler's newest visible window (the placeholder aside), else of its run
+// parent's, origin handler's or reverse-linked parent's, and so on up the family; null when none shows one.
+QWidget *findVisibleFamilyWindow(const ScreenHandler &handler);
+// A program ends while others run: a mode-2 RUN it still waited to hand over goes to its run parent (else to
+// the program whose RUN child it is), and the RUN of every program whose child it is has ended.
+void handOverRuns(ScreenHandler &dying, const QList<ScreenHandler *> &others);
 
 // The parent disable delay after a RUN start whose command names no program.
 inline constexpr int parentDisableDelayMs = 1000;
