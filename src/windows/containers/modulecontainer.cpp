@@ -65,14 +65,15 @@ constexpr int headerMarginH = 15;
 constexpr int footerMarginH = 10;
 constexpr int footerMarginV = 2;
 constexpr int footerSpacing = 20;
-constexpr int maximizedDeltaPx = 2;
 
 void trace(const char *method, const QString &arguments)
 {
     NYX::traceFunction(QString::fromLatin1(traceClass), QString::fromLatin1(method), arguments);
 }
 
-int animationSetting()
+} // namespace
+
+int ModuleContainer::animationSetting()
 {
     bool ok = false;
     const int value = NYX::readLocalSetting(QLatin1String(settingsLocalAnimationGroup),
@@ -80,6 +81,8 @@ int animationSetting()
                           .toInt(&ok);
     return ok ? value : -1;
 }
+
+namespace {
 
 FglForm *formOf(const QMdiSubWindow *subWindow)
 {
@@ -93,12 +96,12 @@ ModuleContainer::ModuleContainer(const QString &contextId, const QString &compan
 {
     trace("ModuleContainer", QStringLiteral("moduleContext=%1, companyId=%2").arg(contextId, companyId));
     setupUi();
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(&m_eventFilter);
 }
 
 ModuleContainer::~ModuleContainer()
 {
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(&m_eventFilter);
     for (QMdiSubWindow *subWindow : std::as_const(m_windows)) {
         if (subWindow)
             subWindow->disconnect(this);
@@ -419,46 +422,24 @@ QString ModuleContainer::subWindowSettingsKey(const QMdiSubWindow *subWindow) co
 
 QSize ModuleContainer::subWindowChrome(const QMdiSubWindow *subWindow)
 {
-    if (!subWindow)
-        return QSize(0, 0);
-    const QStyle *style = subWindow->style();
-    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, subWindow);
-    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subWindow);
-    return QSize(2 * frame, frame + title);
+    return SubWindowPlacement::subWindowChrome(subWindow);
 }
 
 QSize ModuleContainer::computeSubWindowSize(const QMdiSubWindow *subWindow, const QSize &content,
                                             const QSize &fit, int minHeight, const QSize &viewport)
 {
-    int width = content.width();
-    int height = qMax(content.height(), minHeight);
-    if (fit.isValid()) {
-        const QSize chrome = subWindowChrome(subWindow);
-        width = qMax(width, chrome.width() + fit.width());
-        height = qMax(height, chrome.height() + fit.height());
-    }
-    if (viewport.width() > 100 && viewport.height() > 100) {
-        width = qMin(width, viewport.width());
-        height = qMin(height, viewport.height());
-    }
-    return QSize(width, height);
+    return SubWindowPlacement::computeSubWindowSize(subWindow, content, fit, minHeight, viewport);
 }
 
 QPoint ModuleContainer::clampToViewport(const QPoint &position, const QSize &size, const QSize &viewport)
 {
-    const int x = qMax(0, qMin(position.x(), qMax(0, viewport.width() - size.width())));
-    const int y = qMax(0, qMin(position.y(), qMax(0, viewport.height() - size.height())));
-    return QPoint(x, y);
+    return SubWindowPlacement::clampToViewport(position, size, viewport);
 }
 
 QSize ModuleContainer::fitRestoreTarget(const QSize &fitted, const QSize &current, bool mouseDown,
                                         bool maximized)
 {
-    if (!fitted.isValid() || !current.isValid() || mouseDown || maximized)
-        return QSize();
-    if (current.width() >= fitted.width() && current.height() >= fitted.height())
-        return QSize();
-    return QSize(qMax(fitted.width(), current.width()), qMax(fitted.height(), current.height()));
+    return SubWindowPlacement::fitRestoreTarget(fitted, current, mouseDown, maximized);
 }
 
 QRect ModuleContainer::viewportRect() const
@@ -474,7 +455,7 @@ QSize ModuleContainer::viewportSize() const
 
 bool ModuleContainer::viewportReady() const
 {
-    if (!m_mdiArea || !m_mdiArea->viewport() || !isVisible() || m_visualMaximizeQueued)
+    if (!m_mdiArea || !m_mdiArea->viewport() || !isVisible() || m_geometryKeeper.isVisualMaximizeQueued())
         return false;
     const QRect viewport = viewportRect();
     return viewport.isValid() && viewport.width() >= minimumViewportSide &&
@@ -483,25 +464,12 @@ bool ModuleContainer::viewportReady() const
 
 QPropertyAnimation *ModuleContainer::runningMoveAnimation(QMdiSubWindow *subWindow) const
 {
-    QPropertyAnimation *animation = m_animations.value(subWindow).data();
-    return animation && animation->state() == QAbstractAnimation::Running ? animation : nullptr;
+    return m_placement.runningMoveAnimation(subWindow);
 }
 
 void ModuleContainer::stopSubWindowAnimation(QMdiSubWindow *subWindow)
 {
-    if (QPropertyAnimation *animation = m_animations.value(subWindow).data())
-        animation->stop();
-    m_animations.remove(subWindow);
-}
-
-QPoint ModuleContainer::restingPosition(QMdiSubWindow *subWindow) const
-{
-    if (QPropertyAnimation *animation = runningMoveAnimation(subWindow)) {
-        const QVariant end = animation->endValue();
-        if (end.canConvert<QPoint>())
-            return end.toPoint();
-    }
-    return subWindow->pos();
+    m_placement.stopSubWindowAnimation(subWindow);
 }
 
 void ModuleContainer::repaintSubWindows()
@@ -657,139 +625,11 @@ QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title,
         FormLifecycleManager::instance()->notifyFormAddedToContainer(form, this);
     }
 
-    // Initial size.
-    const int minHeight = subWindow->minimumHeight();
-    const QSize content(widget->width(), qMax(widget->height(), minHeight));
-    const QSize fit = form ? form->contentSize() : QSize();
-    QSize viewport;
-    const bool ready = viewportReady();
-    if (ready) {
-        if (fit.isValid()) {
-            fitToContent(fit + subWindowChrome(subWindow), false);
-            m_fittedOnce = true;
-        }
-        viewport = viewportSize();
-    } else {
-        m_pendingFits.append(PendingFit{subWindow, fit, minHeight, title, false, QPoint()});
-        NYX::writeMdiLog(QStringLiteral("GEOM fit deferred title=%1 fit=%2x%3 reason=viewport-not-final")
-                             .arg(title)
-                             .arg(fit.width())
-                             .arg(fit.height()));
-    }
-    QSize size = computeSubWindowSize(subWindow, content, fit, minHeight, viewport);
-    if (size.width() <= 100 || size.height() <= 100) {
-        const QSize area = m_mdiArea->size();
-        size = QSize(qMax(800, int(0.9 * area.width())), qMax(minHeight, int(0.9 * area.height())));
-    }
-    subWindow->resize(size);
-
-    // Position from the settings (forms only). Before the first show the area is not final: the
-    // position waits with the pending fit.
-    bool positionRestored = false;
-    if (form) {
-        const QHash<QString, QString> group = NYX::readSettingsGroup(form->settingsKey());
-        if (group.contains(QStringLiteral("posX")) && group.contains(QStringLiteral("posY"))) {
-            const QPoint saved(group.value(QStringLiteral("posX")).toInt(),
-                               group.value(QStringLiteral("posY")).toInt());
-            if (ready) {
-                const QSize area = m_mdiArea->size();
-                if (saved.x() >= 0 && saved.x() < area.width() && saved.y() >= 0 &&
-                    saved.y() < area.height()) {
-                    placeFromSettings(subWindow, saved);
-                    positionRestored = true;
-                }
-            } else if (saved.x() >= 0 && saved.y() >= 0) {
-                m_pendingFits.last().hasSavedPosition = true;
-                m_pendingFits.last().savedPosition = saved;
-                positionRestored = true;
-            }
-        }
-    }
-
-    // Size from the settings (other widgets only).
-    const QString subKey = subWindowSettingsKey(subWindow);
-    QHash<QString, QString> subGroup;
-    if (!subKey.isEmpty()) {
-        subGroup = NYX::readSettingsGroup(subKey);
-        const int width = subGroup.value(QStringLiteral("width")).toInt();
-        const int height = subGroup.value(QStringLiteral("height")).toInt();
-        if (width > 50 && height > 50) {
-            subWindow->resize(width, height);
-            NYX::writeMdiLog(
-                QStringLiteral("GEOM restore key='%1' %2x%3").arg(subKey).arg(width).arg(height));
-        }
-    }
-
-    // A text editor with a fixed column width.
-    if (!form && widget->inherits("TextEditorWidget")) {
-        const int fixedWidth = widget->property("fixedColumnWidth").toInt();
-        if (fixedWidth > 0) {
-            int width = fixedWidth + subWindowChrome(subWindow).width();
-            if (ready)
-                width = qMin(width, viewport.width());
-            subWindow->resize(width, subWindow->height());
-        }
-    }
-
-    // A related window opens centred on its reference window.
-    if (!positionRestored && isRelated && m_windows.size() > 1) {
-        QMdiSubWindow *reference = nullptr;
-        if (pid < 0 && parentPid > 0) {
-            for (const SubWindowRecord &record : std::as_const(m_stack)) {
-                if (record.window != subWindow && record.pid == parentPid) {
-                    reference = record.window;
-                    break;
-                }
-            }
-        } else if (m_windows.first() && m_windows.first() != subWindow) {
-            reference = m_windows.first();
-        }
-        if (reference) {
-            const QRect ref = reference->geometry();
-            const QPoint centred(ref.x() + (ref.width() - subWindow->width()) / 2,
-                                 ref.y() + (ref.height() - subWindow->height()) / 2);
-            const QPoint target = clampToViewport(centred, subWindow->size(), viewportSize());
-            subWindow->move(target);
-            trace("ModuleContainer::addWindow",
-                  QStringLiteral("Related window: centered at %1,%2").arg(target.x()).arg(target.y()));
-        }
-    }
-
-    if (ready && fit.isValid())
-        keepInside(subWindow, viewport, title);
-
-    m_adjustingGeometry = true;
-    subWindow->showNormal();
-    m_adjustingGeometry = false;
-    connect(subWindow, &QMdiSubWindow::windowStateChanged, this, &ModuleContainer::onSubWindowStateChanged);
-
-    if (!subKey.isEmpty() && subGroup.value(QStringLiteral("windowIsMaximized")) == QLatin1String("1")) {
-        if (SubWindowRecord *record = mutableRecordOf(subWindow))
-            record->visuallyMaximized = true;
-        m_fillRestore.insert(subWindow, subWindow->geometry());
-        m_adjustingGeometry = true;
-        subWindow->setGeometry(viewportRect());
-        m_adjustingGeometry = false;
-    }
+    m_placement.placeNew(subWindow, widget, form, title, pid, parentPid, isRelated);
 
     m_mdiArea->setActiveSubWindow(subWindow);
 
-    const int animation = animationSetting();
-    if (animation != noAnimation) {
-        auto *slide = new QPropertyAnimation(subWindow, "pos", subWindow);
-        slide->setDuration(slideInMs);
-        slide->setEasingCurve(QEasingCurve::OutCubic);
-        const QPoint end = subWindow->pos();
-        slide->setEndValue(end);
-        if (animation == 1)
-            slide->setStartValue(QPoint(end.x(), -subWindow->height()));
-        else if (animation == 2)
-            slide->setStartValue(QPoint(end.x(), m_mdiArea->height()));
-        else
-            slide->setStartValue(QPoint(m_mdiArea->width(), end.y()));
-        m_animations.insert(subWindow, slide);
-        slide->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    m_placement.slideIn(subWindow);
 
     repaintSubWindows();
     Q_EMIT windowAdded(subWindow);
@@ -810,313 +650,31 @@ QMdiSubWindow *ModuleContainer::addWindow(QWidget *widget, const QString &title,
     return subWindow;
 }
 
-// Moves a sub-window to its saved position, stepping 30 px down and right past sub-windows that sit
-// exactly there (back to 30 at the area's right or bottom edge).
-void ModuleContainer::placeFromSettings(QMdiSubWindow *subWindow, const QPoint &saved)
-{
-    subWindow->move(saved);
-    if (m_windows.size() <= 1)
-        return;
-    QPoint candidate = saved;
-    const QSize area = m_mdiArea->size();
-    for (int attempt = 0; attempt < cascadeTries; ++attempt) {
-        bool taken = false;
-        for (QMdiSubWindow *other : std::as_const(m_windows)) {
-            if (other && other != subWindow && restingPosition(other) == candidate)
-                taken = true;
-        }
-        if (!taken)
-            break;
-        candidate += QPoint(cascadeStep, cascadeStep);
-        if (candidate.x() + subWindow->width() > area.width())
-            candidate.setX(cascadeStep);
-        if (candidate.y() + subWindow->height() > area.height())
-            candidate.setY(cascadeStep);
-    }
-    if (candidate != subWindow->pos())
-        subWindow->move(candidate);
-}
-
 // --- Fitting --------------------------------------------------------------------------------------------
 
 void ModuleContainer::fitToContent(const QSize &need, bool mayShrink)
 {
-    if (m_sizeRestored || m_visuallyMaximized || isMaximized() || isMinimized() || !m_mdiArea ||
-        !m_mdiArea->viewport() || !need.isValid())
-        return;
-    QScreen *chosen = nullptr;
-    const bool cursorScreen = m_firstShowUnplaced && QGuiApplication::platformName() == QLatin1String("xcb");
-    if (cursorScreen)
-        chosen = QGuiApplication::screenAt(QCursor::pos());
-    if (!chosen)
-        chosen = QGuiApplication::screenAt(frameGeometry().center());
-    if (!chosen)
-        chosen = screen();
-    if (!chosen && window()->windowHandle())
-        chosen = window()->windowHandle()->screen();
-    if (!chosen)
-        chosen = QGuiApplication::primaryScreen();
-    const QRect available = chosen ? chosen->availableGeometry() : QRect();
-    if (!available.isValid())
-        return;
-    const QSize chrome = size() - viewportSize();
-    if (chrome.width() < 0 || chrome.height() < 0)
-        return;
-    const QSize frame = frameGeometry().size() - size();
-    QSize wanted = chrome + need;
-    if (!mayShrink)
-        wanted = wanted.expandedTo(size());
-    const int minWidth = 480;
-    const int minHeight = 360;
-    const QSize target(
-        qMax(minWidth, qMin(wanted.width(), qMax(minWidth, available.width() - qMax(0, frame.width())))),
-        qMax(minHeight,
-             qMin(wanted.height(), qMax(minHeight, available.height() - qMax(0, frame.height())))));
-    const bool changed = target != size();
-    if (changed) {
-        NYX::writeMdiLog(
-            QStringLiteral("GEOM container fit context=%1 %2x%3 -> %4x%5 need=%6x%7 chrome=%8x%9 shrink=%10")
-                .arg(contextId())
-                .arg(width())
-                .arg(height())
-                .arg(target.width())
-                .arg(target.height())
-                .arg(need.width())
-                .arg(need.height())
-                .arg(chrome.width())
-                .arg(chrome.height())
-                .arg(mayShrink ? 1 : 0));
-        resize(target);
-    }
-    if (!changed && !cursorScreen)
-        return;
-    const QSize frameSize = frameGeometry().size();
-    if (cursorScreen) {
-        const QPoint placed(available.x() + qMax(0, (available.width() - frameSize.width()) / 2),
-                            available.y() + qMax(0, (available.height() - frameSize.height()) / 2));
-        move(placed);
-        NYX::writeMdiLog(QStringLiteral("GEOM container placed context=%1 screen=%2 at %3,%4")
-                             .arg(contextId(), chosen->name())
-                             .arg(placed.x())
-                             .arg(placed.y()));
-        return;
-    }
-    const QPoint current = pos();
-    const int x = qMax(available.left(), qMin(current.x(), available.right() + 1 - frameSize.width()));
-    const int y = qMax(available.top(), qMin(current.y(), available.bottom() + 1 - frameSize.height()));
-    if (QPoint(x, y) != current)
-        move(x, y);
+    m_geometryKeeper.fitToContent(need, mayShrink);
 }
 
 void ModuleContainer::applyPendingFits()
 {
-    if (m_pendingFits.isEmpty() || !viewportReady())
-        return;
-    const QList<PendingFit> fits = std::exchange(m_pendingFits, {});
-    QSize need;
-    for (const PendingFit &entry : fits) {
-        if (entry.window && entry.contentSize.isValid())
-            need = need.isValid() ? need.expandedTo(entry.contentSize + subWindowChrome(entry.window))
-                                  : entry.contentSize + subWindowChrome(entry.window);
-    }
-    if (need.isValid()) {
-        fitToContent(need, !m_fittedOnce);
-        m_fittedOnce = true;
-    }
-    const QSize viewport = viewportSize();
-    const bool limit = viewport.width() > 100 && viewport.height() > 100;
-    for (const PendingFit &entry : fits) {
-        QMdiSubWindow *subWindow = entry.window.data();
-        if (!subWindow)
-            continue;
-        QSize size(subWindow->width(), qMax(subWindow->height(), entry.minHeight));
-        if (entry.contentSize.isValid())
-            size = size.expandedTo(entry.contentSize + subWindowChrome(subWindow));
-        if (limit)
-            size = size.boundedTo(viewport);
-        const bool large = size.width() > 100 && size.height() > 100;
-        if (large && size != subWindow->size()) {
-            resizeForFit(subWindow, size);
-            NYX::writeMdiLog(
-                QStringLiteral("GEOM fit applied title=%1 %2x%3 source=%4 viewport=%5x%6")
-                    .arg(entry.title)
-                    .arg(size.width())
-                    .arg(size.height())
-                    .arg(entry.contentSize.isValid() ? QStringLiteral("content") : QStringLiteral("clamp"))
-                    .arg(viewport.width())
-                    .arg(viewport.height()));
-        }
-        if (entry.contentSize.isValid() && large) {
-            FitRecord &record = m_fitRecords[subWindow];
-            record.fittedSize = size;
-        }
-        // A position from the settings waited for the area's final size.
-        if (entry.hasSavedPosition) {
-            const QSize area = m_mdiArea->size();
-            const QPoint saved = entry.savedPosition;
-            if (saved.x() < area.width() && saved.y() < area.height()) {
-                stopSubWindowAnimation(subWindow);
-                placeFromSettings(subWindow, saved);
-            }
-        }
-        keepInside(subWindow, viewport, entry.title);
-    }
+    m_placement.applyPendingFits();
 }
 
 void ModuleContainer::keepInside(QMdiSubWindow *subWindow, const QSize &viewport, const QString &title)
 {
-    if (!subWindow || viewport.width() <= 100 || viewport.height() <= 100)
-        return;
-    QList<QPoint> others;
-    for (QMdiSubWindow *other : std::as_const(m_windows)) {
-        if (other && other != subWindow)
-            others.append(restingPosition(other));
-    }
-    const QPoint from = restingPosition(subWindow);
-    int x = qMax(0, qMin(from.x(), qMax(0, viewport.width() - subWindow->width())));
-    int y = qMax(0, qMin(from.y(), qMax(0, viewport.height() - subWindow->height())));
-    for (int attempt = 0; attempt < cascadeTries; ++attempt) {
-        if (!others.contains(QPoint(x, y)) || (x <= 0 && y <= 0))
-            break;
-        x = qMax(0, x - cascadeStep);
-        y = qMax(0, y - cascadeStep);
-    }
-    const QPoint to(x, y);
-    if (to == from)
-        return;
-    if (QPropertyAnimation *animation = runningMoveAnimation(subWindow))
-        animation->setEndValue(to);
-    else
-        subWindow->move(to);
-    NYX::writeMdiLog(QStringLiteral("GEOM keep-inside title=%1 %2x%3 pos %4,%5 -> %6,%7")
-                         .arg(title)
-                         .arg(subWindow->width())
-                         .arg(subWindow->height())
-                         .arg(from.x())
-                         .arg(from.y())
-                         .arg(x)
-                         .arg(y));
-}
-
-void ModuleContainer::onSubWindowResized(QMdiSubWindow *subWindow, const QSize &oldSize, const QSize &newSize)
-{
-    if (m_fitResizing || !m_fitRecords.contains(subWindow))
-        return;
-    const QString title = subWindow->windowTitle();
-    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
-        NYX::writeMdiLog(QStringLiteral("GEOM fit released title=%1 user resized %2x%3 -> %4x%5")
-                             .arg(title)
-                             .arg(oldSize.width())
-                             .arg(oldSize.height())
-                             .arg(newSize.width())
-                             .arg(newSize.height()));
-        m_fitRecords.remove(subWindow);
-        return;
-    }
-    FitRecord &record = m_fitRecords[subWindow];
-    const bool maximized = subWindow->isMaximized() || m_fillRestore.contains(subWindow);
-    const QSize target = fitRestoreTarget(record.fittedSize, newSize, false, maximized);
-    if (!target.isValid())
-        return;
-    const bool restoring = record.restores < 2;
-    NYX::writeMdiLog(
-        QStringLiteral("GEOM fit lost title=%1 %2x%3 -> %4x%5 fitted=%6x%7 restored=%8 %9 by:")
-            .arg(title)
-            .arg(oldSize.width())
-            .arg(oldSize.height())
-            .arg(newSize.width())
-            .arg(newSize.height())
-            .arg(record.fittedSize.width())
-            .arg(record.fittedSize.height())
-            .arg(record.restores)
-            .arg(restoring ? QStringLiteral("-> restoring") : QStringLiteral("-> left alone (limit)")));
-    if (!restoring)
-        return;
-    ++record.restores;
-    const QPointer<QMdiSubWindow> guard(subWindow);
-    QTimer::singleShot(0, this, [this, guard] {
-        if (!guard || !m_fitRecords.contains(guard))
-            return;
-        const bool maximized = guard->isMaximized() || m_fillRestore.contains(guard);
-        const QSize target = fitRestoreTarget(m_fitRecords.value(guard).fittedSize, guard->size(),
-                                              QGuiApplication::mouseButtons() != Qt::NoButton, maximized);
-        if (!target.isValid())
-            return;
-        const QSize viewport = viewportSize();
-        const QSize size = computeSubWindowSize(guard, target, QSize(), 0, viewport);
-        if (size == guard->size())
-            return;
-        NYX::writeMdiLog(QStringLiteral("GEOM fit restored title=%1 %2x%3 -> %4x%5 viewport=%6x%7")
-                             .arg(guard->windowTitle())
-                             .arg(guard->width())
-                             .arg(guard->height())
-                             .arg(size.width())
-                             .arg(size.height())
-                             .arg(viewport.width())
-                             .arg(viewport.height()));
-        resizeForFit(guard, size);
-        keepInside(guard, viewport, guard->windowTitle());
-    });
-}
-
-void ModuleContainer::resizeForFit(QMdiSubWindow *subWindow, const QSize &size)
-{
-    m_fitResizing = true;
-    subWindow->resize(size);
-    m_fitResizing = false;
+    m_placement.keepInside(subWindow, viewport, title);
 }
 
 void ModuleContainer::recordFittedSize(QMdiSubWindow *subWindow, const QSize &size)
 {
-    if (!subWindow || !size.isValid())
-        return;
-    m_fitRecords[subWindow].fittedSize = size;
+    m_placement.recordFittedSize(subWindow, size);
 }
 
 void ModuleContainer::refitSubWindow(QWidget *content, const QSize &contentSize)
 {
-    if (!content || !contentSize.isValid() || !m_mdiArea || !m_mdiArea->viewport())
-        return;
-    QMdiSubWindow *subWindow = nullptr;
-    for (QMdiSubWindow *candidate : std::as_const(m_windows)) {
-        if (candidate && candidate->widget() == content)
-            subWindow = candidate;
-    }
-    if (!subWindow || subWindow->isMaximized() || m_fillRestore.contains(subWindow))
-        return;
-    const QString title = subWindow->windowTitle();
-    if (!viewportReady()) {
-        m_pendingFits.append(PendingFit{subWindow, contentSize, 0, title, false, QPoint()});
-        NYX::writeMdiLog(QStringLiteral("GEOM refit deferred title=%1 fit=%2x%3 reason=viewport-not-final")
-                             .arg(title)
-                             .arg(contentSize.width())
-                             .arg(contentSize.height()));
-        return;
-    }
-    const QSize need = contentSize + subWindowChrome(subWindow);
-    fitToContent(need, false);
-    m_fittedOnce = true;
-    const QSize viewport = viewportSize();
-    QSize fit = subWindow->size().expandedTo(need);
-    if (viewport.width() > 100 && viewport.height() > 100)
-        fit = fit.boundedTo(viewport);
-    if (fit.width() > 100 && fit.height() > 100) {
-        if (fit != subWindow->size()) {
-            NYX::writeMdiLog(QStringLiteral("GEOM refit title=%1 %2x%3 -> %4x%5 need=%6x%7 viewport=%8x%9")
-                                 .arg(title)
-                                 .arg(subWindow->width())
-                                 .arg(subWindow->height())
-                                 .arg(fit.width())
-                                 .arg(fit.height())
-                                 .arg(contentSize.width())
-                                 .arg(contentSize.height())
-                                 .arg(viewport.width())
-                                 .arg(viewport.height()));
-            resizeForFit(subWindow, fit);
-        }
-        recordFittedSize(subWindow, fit);
-    }
-    keepInside(subWindow, viewport, title);
+    m_placement.refit(content, contentSize);
 }
 
 // --- Activation and stacking ----------------------------------------------------------------------------
@@ -1238,8 +796,7 @@ void ModuleContainer::onSubWindowDestroyed(QObject *obj)
         wasRelated = removed->isRelated;
     }
     m_windows.removeAll(destroyed);
-    m_fitRecords.remove(destroyed);
-    m_animations.remove(destroyed);
+    m_placement.forget(destroyed);
     m_fillRestore.remove(destroyed);
     trace("onSubWindowDestroyed", QStringLiteral("remaining=%1, closedPid=%2, wasRelated=%3")
                                       .arg(m_windows.size())
@@ -1257,7 +814,7 @@ void ModuleContainer::onSubWindowDestroyed(QObject *obj)
         // A visually maximised container keeps its normal geometry: only the flag is stored.
         const QString key = settingsKey();
         if (isWindow() && !key.isEmpty() && !isMinimized()) {
-            if (m_visuallyMaximized || isMaximized()) {
+            if (m_geometryKeeper.isVisuallyMaximized() || isMaximized()) {
                 NYX::WindowGeometryRecord record;
                 record.maximized = true;
                 record.valid = true;
@@ -1299,191 +856,26 @@ void ModuleContainer::closeEvent(QCloseEvent *event)
     Container::closeEvent(event);
 }
 
-// --- Application-wide event filter ----------------------------------------------------------------------
-
-bool ModuleContainer::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride: {
-        // Every key of the application passes here: only Ctrl+Tab and Escape concern the container.
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape)
-            return false;
-        break;
-    }
-    case QEvent::Close:
-    case QEvent::Resize:
-    case QEvent::Move:
-    case QEvent::WindowStateChange:
-    case QEvent::ParentChange:
-        break;
-    default:
-        return false;
-    }
-    if (type == QEvent::KeyPress) {
-        // The key reaches the container's native window first, then the focus widget.
-        const bool inside = watched->isWidgetType()
-                                ? (watched == this || isAncestorOf(static_cast<QWidget *>(watched)))
-                                : watched == windowHandle();
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (inside && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-            (key->modifiers() & Qt::ControlModifier) && m_mdiArea && m_mdiArea->subWindowList().size() > 1) {
-            if (key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier))
-                m_mdiArea->activatePreviousSubWindow();
-            else
-                m_mdiArea->activateNextSubWindow();
-            return true;
-        }
-    }
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape)
-            return m_escapeKey.filter(watched, key);
-    }
-    if (!watched->isWidgetType())
-        return false;
-    auto *widget = static_cast<QWidget *>(watched);
-
-    auto *subWindow = qobject_cast<QMdiSubWindow *>(widget);
-    if (type == QEvent::Close && subWindow && m_mdiArea && subWindow->mdiArea() == m_mdiArea) {
-        m_subWindowClosing = true;
-        QTimer::singleShot(0, this, [this] { m_subWindowClosing = false; });
-        const QString key = subWindowSettingsKey(subWindow);
-        if (!key.isEmpty()) {
-            const bool filled = isVisuallyMaximized(subWindow);
-            NYX::WindowGeometryRecord record =
-                NYX::captureWindowGeometry(subWindow, filled, subWindow->geometry());
-            record.skipPosition = true;
-            NYX::writeWindowGeometry(key, record);
-            NYX::writeMdiLog(QStringLiteral("GEOM save key='%1' %2x%3 at %4,%5 maximized=%6")
-                                 .arg(key)
-                                 .arg(subWindow->width())
-                                 .arg(subWindow->height())
-                                 .arg(subWindow->x())
-                                 .arg(subWindow->y())
-                                 .arg(filled ? 1 : 0));
-        }
-        return false;
-    }
-    if (type == QEvent::Resize && subWindow && m_windows.contains(subWindow)) {
-        const auto *resize = static_cast<QResizeEvent *>(event);
-        onSubWindowResized(subWindow, resize->oldSize(), resize->size());
-        return false;
-    }
-    if ((type == QEvent::Move || type == QEvent::Resize) && widget == window()) {
-        trackEdges(event);
-        return false;
-    }
-    if (type == QEvent::WindowStateChange && widget == window()) {
-        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        const Qt::WindowStates bits = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
-        if ((change->oldState() & bits) != (widget->windowState() & bits)) {
-            shiftSubWindows(-m_appliedAnchorOffset);
-            m_anchorWindow = widget;
-            resetWindowAnchor();
-            m_windowStateSettling = true;
-            restartAnchorSettleTimer();
-        }
-        return false;
-    }
-    if (type == QEvent::ParentChange && widget == this) {
-        m_anchorWindow = window();
-        resetWindowAnchor();
-        return false;
-    }
-    if (type == QEvent::Move && subWindow && m_windows.contains(subWindow)) {
-        if (m_repaintTimer)
-            m_repaintTimer->start();
-        return false;
-    }
-    return false;
-}
-
-void ModuleContainer::trackEdges(QEvent *event)
-{
-    QWidget *w = window();
-    if (!w || !w->windowHandle() || w->isMinimized())
-        return;
-    const bool tracked = m_anchorWindow == w && m_anchorGeometry.isValid() && event->spontaneous();
-    if (tracked) {
-        restartAnchorSettleTimer();
-        if (m_windowStateSettling || w->isMaximized() || w->isFullScreen()) {
-            resetWindowAnchor();
-            return;
-        }
-        const QRect cur = w->windowHandle()->geometry();
-        QPoint offset = m_anchorOffset;
-        if (cur.isValid()) {
-            if (cur.width() != m_anchorGeometry.width() && qAbs(cur.right() - m_anchorGeometry.right()) <= 1)
-                offset.setX(m_anchorGeometry.left() - cur.left());
-            if (cur.height() != m_anchorGeometry.height() &&
-                qAbs(cur.bottom() - m_anchorGeometry.bottom()) <= 1)
-                offset.setY(m_anchorGeometry.top() - cur.top());
-        }
-        m_anchorOffset = offset;
-        const QPoint delta = offset - m_appliedAnchorOffset;
-        m_appliedAnchorOffset = offset;
-        shiftSubWindows(delta);
-        return;
-    }
-    m_anchorWindow = w;
-    resetWindowAnchor();
-}
-
 void ModuleContainer::resetWindowAnchor()
 {
-    const QWidget *anchor = m_anchorWindow.data();
-    m_anchorGeometry = anchor && anchor->windowHandle() ? anchor->windowHandle()->geometry() : QRect();
-    m_anchorOffset = QPoint();
-    m_appliedAnchorOffset = QPoint();
+    m_edgeAnchor.reset();
 }
 
 void ModuleContainer::shiftSubWindows(const QPoint &delta)
 {
-    if (delta.isNull())
-        return;
-    for (QMdiSubWindow *subWindow : std::as_const(m_windows)) {
-        if (!subWindow || subWindow->isMaximized() || subWindow->isMinimized() ||
-            isVisuallyMaximized(subWindow))
-            continue;
-        if (QPropertyAnimation *animation = runningMoveAnimation(subWindow)) {
-            const QVariant end = animation->endValue();
-            const QPoint base = end.canConvert<QPoint>() ? end.toPoint() : subWindow->pos();
-            animation->setEndValue(base + delta);
-        } else {
-            subWindow->move(subWindow->pos() + delta);
-        }
-    }
+    m_edgeAnchor.shift(delta);
 }
 
 void ModuleContainer::restartAnchorSettleTimer()
 {
-    if (!m_anchorSettleTimer) {
-        m_anchorSettleTimer = new QTimer(this);
-        m_anchorSettleTimer->setSingleShot(true);
-        m_anchorSettleTimer->setInterval(settleDelayMs);
-        connect(m_anchorSettleTimer, &QTimer::timeout, this, [this] {
-            m_windowStateSettling = false;
-            resetWindowAnchor();
-        });
-    }
-    m_anchorSettleTimer->start();
+    m_edgeAnchor.restartSettleTimer();
 }
 
 // --- Move, resize, show ---------------------------------------------------------------------------------
 
 void ModuleContainer::restartSaveTimer()
 {
-    if (!m_saveTimer) {
-        m_saveTimer = new QTimer(this);
-        m_saveTimer->setSingleShot(true);
-        m_saveTimer->setInterval(saveDelayMs);
-        connect(m_saveTimer, &QTimer::timeout, this, &ModuleContainer::saveSettings);
-    }
-    m_saveTimer->start();
+    m_geometryKeeper.restartSaveTimer();
 }
 
 void ModuleContainer::moveEvent(QMoveEvent *event)
@@ -1508,13 +900,13 @@ void ModuleContainer::showEvent(QShowEvent *event)
         m_shownOnce = true;
         restoreSettings();
         Container::showEvent(event);
-        m_firstShowUnplaced = !testAttribute(Qt::WA_Moved);
+        m_geometryKeeper.setFirstShowUnplaced(!testAttribute(Qt::WA_Moved));
     } else {
         Container::showEvent(event);
-        m_firstShowUnplaced = false;
+        m_geometryKeeper.setFirstShowUnplaced(false);
     }
     applyPendingFits();
-    m_firstShowUnplaced = false;
+    m_geometryKeeper.setFirstShowUnplaced(false);
 }
 
 // --- Maximise -------------------------------------------------------------------------------------------
@@ -1616,268 +1008,34 @@ void ModuleContainer::reconcileMaximizeState(QMdiSubWindow *subWindow)
 
 void ModuleContainer::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::WindowStateChange && !settingsKey().isEmpty()) {
-        const QString key = settingsKey();
-        if (isMaximized()) {
-            if (!m_visuallyMaximized) {
-                m_visuallyMaximized = true;
-                m_visualMaximizeQueued = true;
-                NYX::WindowGeometryRecord record;
-                record.maximized = true;
-                record.valid = true;
-                NYX::writeWindowGeometry(key, record);
-                NYX::writeSettingsLog(QStringLiteral("CONTAINER state key=%1 event=maximized").arg(key));
-                NYX::writeSettingsLog(
-                    NYX::geometryTraceLine("container/changeEvent queues applyVisualMaximize", this));
-                QTimer::singleShot(0, this, &ModuleContainer::applyVisualMaximize);
-            } else if (m_visualMaximizeClock.isValid() &&
-                       m_visualMaximizeClock.elapsed() >= secondMaximizeMs) {
-                NYX::writeSettingsLog(
-                    QStringLiteral("CONTAINER state key=%1 event=maximized (second click, restore)")
-                        .arg(key));
-                QTimer::singleShot(0, this, &ModuleContainer::restoreFromVisualMaximize);
-            } else {
-                NYX::writeSettingsLog(
-                    QStringLiteral("CONTAINER state key=%1 event=maximized (suppressed, already visual-max)")
-                        .arg(key));
-            }
-        } else if (isMinimized() || m_applyingVisualMaximize || m_visuallyMaximized) {
-            NYX::writeSettingsLog(QStringLiteral("CONTAINER state key=%1 event=minimized").arg(key));
-        } else {
-            NYX::WindowGeometryRecord record;
-            record.valid = true;
-            NYX::writeWindowGeometry(key, record);
-            NYX::writeSettingsLog(QStringLiteral("CONTAINER state key=%1 event=normal").arg(key));
-        }
-    }
+    if (event->type() == QEvent::WindowStateChange)
+        m_geometryKeeper.windowStateChanged();
     Container::changeEvent(event);
 }
 
 void ModuleContainer::applyVisualMaximize()
 {
-    if (m_applyingVisualMaximize)
-        return;
-    if (m_restoreAnimation && m_restoreAnimation->state() == QAbstractAnimation::Running)
-        m_restoreAnimation->stop();
-    QScreen *target = screen();
-    if (!target && window()->windowHandle())
-        target = window()->windowHandle()->screen();
-    if (!target)
-        target = QGuiApplication::primaryScreen();
-    const QRect available = target ? target->availableGeometry() : QRect();
-    if (available.isValid()) {
-        m_applyingVisualMaximize = true;
-        ++m_visualMaximizePasses;
-        NYX::writeSettingsLog(NYX::geometryTraceLine("container/applyVisualMaximize entry", this) +
-                              QStringLiteral(" pass=%1").arg(m_visualMaximizePasses));
-        // Out of the platform's maximised state first. The window manager answers that request on its own
-        // time and may put its remembered normal rectangle back after ours: the geometry is given again
-        // once it has settled.
-        if (isMaximized())
-            setWindowState(windowState() & ~Qt::WindowMaximized);
-        NYX::writeSettingsLog(NYX::geometryTraceLine("container/applyVisualMaximize measure", this));
-        const QRect wanted = NYX::visualMaximizeRect(available, NYX::windowFrameMargins(this));
-        setGeometry(wanted);
-        NYX::writeSettingsLog(NYX::geometryTraceLine("container/applyVisualMaximize applied", this) +
-                              NYX::visualMaximizeText(available, wanted));
-        m_visuallyMaximized = true;
-        m_visualMaximizeGeometry = wanted;
-        m_visualMaximizeClock.start();
-        // The window manager leaves its maximised state on its own time: it may still have reported the
-        // frame of a maximised window (often none) or put its remembered normal rectangle back. Once it has
-        // settled the margins are measured again and the geometry given again where it differs.
-        QTimer::singleShot(windowManagerSettleMs, this, [this, available, wanted] {
-            if (!m_visuallyMaximized || m_visualMaximizeGeometry != wanted || isMaximized())
-                return;
-            const QRect again = NYX::visualMaximizeRect(available, NYX::windowFrameMargins(this));
-            if (geometry() == again)
-                return;
-            setGeometry(again);
-            m_visualMaximizeGeometry = again;
-            NYX::writeSettingsLog(NYX::geometryTraceLine("container/applyVisualMaximize settled", this) +
-                                  QStringLiteral(" wanted=%1").arg(NYX::geometryText(again)));
-        });
-        window()->raise();
-        window()->activateWindow();
-        m_applyingVisualMaximize = false;
-    }
-    m_visualMaximizeQueued = false;
-    applyPendingFits();
+    m_geometryKeeper.applyVisualMaximize();
 }
 
 void ModuleContainer::restoreFromVisualMaximize()
 {
-    const QString key = settingsKey();
-    QScreen *target = screen();
-    if (!target && windowHandle())
-        target = windowHandle()->screen();
-    if (!target)
-        target = QGuiApplication::primaryScreen();
-    const QRect available = target ? target->availableGeometry() : QRect();
-    QRect restored = NYX::readWindowGeometry(key).rect;
-    if (restored.isValid())
-        restored = NYX::clampRectInto(restored, available);
-    m_applyingVisualMaximize = true;
-    if (isMaximized())
-        showNormal();
-    m_visuallyMaximized = false;
-    m_applyingVisualMaximize = false;
-    m_visualMaximizeGeometry = QRect();
-    m_visualMaximizeClock.invalidate();
-    NYX::writeSettingsLog(NYX::geometryTraceLine("container/restoreFromVisualMaximize", this));
-    if (restored.isValid()) {
-        if (animationSetting() == noAnimation) {
-            setGeometry(restored);
-        } else {
-            if (m_restoreAnimation)
-                m_restoreAnimation->stop();
-            auto *animation = new QPropertyAnimation(this, "geometry", this);
-            animation->setDuration(restoreAnimationMs);
-            animation->setEasingCurve(QEasingCurve::OutCubic);
-            animation->setStartValue(geometry());
-            animation->setEndValue(restored);
-            m_restoreAnimation = animation;
-            animation->start(QAbstractAnimation::DeleteWhenStopped);
-        }
-    }
-    NYX::writeSettingsLog(QStringLiteral("CONTAINER state key=%1 event=restore -> %2x%3 at %4,%5")
-                              .arg(key)
-                              .arg(restored.width())
-                              .arg(restored.height())
-                              .arg(restored.x())
-                              .arg(restored.y()));
+    m_geometryKeeper.restoreFromVisualMaximize();
 }
 
 // --- Settings -------------------------------------------------------------------------------------------
 
 QString ModuleContainer::settingsKey() const
 {
-    if (NYX::isCorruptNumberText(contextId())) {
-        std::fprintf(stderr, "ModuleContainer::settingsKey() WARNING: Corrupted contextId detected: %s\n",
-                     contextId().toUtf8().constData());
-        return QString();
-    }
-    QString context = contextId();
-    QString company = companyId();
-    context.replace(QLatin1Char(' '), QLatin1Char('_'));
-    company.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return QStringLiteral("Container_%1_%2").arg(context, company);
+    return m_geometryKeeper.settingsKey();
 }
 
 void ModuleContainer::restoreSettings()
 {
-    const QString key = settingsKey();
-    if (key.isEmpty()) {
-        NYX::writeSettingsLog(QStringLiteral("CONTAINER restore skipped empty-key"));
-        return;
-    }
-    const QHash<QString, QString> group = NYX::readSettingsGroup(key);
-    const QString posX = group.value(QStringLiteral("posX"));
-    const QString posY = group.value(QStringLiteral("posY"));
-    const QString width = group.value(QStringLiteral("width"));
-    const QString height = group.value(QStringLiteral("height"));
-    const QString maximized = group.value(QStringLiteral("windowIsMaximized"));
-    NYX::writeSettingsLog(QStringLiteral("CONTAINER restore key=%1 pos=%2,%3 size=%4x%5 maximized=%6")
-                              .arg(key, posX, posY, width, height, maximized));
-    if (posX.isEmpty() && width.isEmpty()) {
-        NYX::writeSettingsLog(
-            QStringLiteral("CONTAINER restore skipped key=%1 reason=no-saved-settings").arg(key));
-        return;
-    }
-    if (maximized == QLatin1String("1")) {
-        NYX::writeSettingsLog(QStringLiteral("CONTAINER restore apply-maximized key=%1").arg(key));
-        m_visualMaximizeQueued = true;
-        m_sizeRestored = true;
-        m_visuallyMaximized = true;
-        NYX::writeSettingsLog(
-            NYX::geometryTraceLine("container/restoreSettings queues applyVisualMaximize", this));
-        QTimer::singleShot(0, this, &ModuleContainer::applyVisualMaximize);
-        return;
-    }
-    QScreen *target = screen();
-    if (!target && windowHandle())
-        target = windowHandle()->screen();
-    if (!target)
-        target = QGuiApplication::primaryScreen();
-    const QRect available = target ? target->availableGeometry() : QRect();
-    const int w = width.toInt();
-    const int h = height.toInt();
-    if (!width.isEmpty() && !height.isEmpty() && w > 100 && h > 100) {
-        m_sizeRestored = true;
-        const QSize applied(qMin(w, available.width()), qMin(h, available.height()));
-        resize(applied);
-        NYX::writeSettingsLog(QStringLiteral("CONTAINER restore apply-size key=%1 size=%2x%3")
-                                  .arg(key)
-                                  .arg(applied.width())
-                                  .arg(applied.height()));
-    }
-    if (!posX.isEmpty() && !posY.isEmpty()) {
-        const int x = posX.toInt();
-        const int y = posY.toInt();
-        QRect desktop;
-        for (const QScreen *s : QGuiApplication::screens())
-            desktop = desktop.united(s->geometry());
-        if (x >= desktop.left() && x < desktop.right() && y >= desktop.top() && y < desktop.bottom()) {
-            // The stored position is the client area's: the container is placed by its client area, so
-            // that it does not creep by its frame margins at every start.
-            const QPointer<ModuleContainer> guard(this);
-            QTimer::singleShot(0, this, [guard, key, x, y] {
-                if (!guard)
-                    return;
-                guard->setGeometry(QRect(QPoint(x, y), guard->size()));
-                NYX::writeSettingsLog(
-                    QStringLiteral("CONTAINER restore apply-pos key=%1 pos=%2,%3").arg(key).arg(x).arg(y));
-            });
-        } else {
-            NYX::writeSettingsLog(QStringLiteral("CONTAINER restore skip-pos key=%1 pos=%2,%3 "
-                                                 "reason=outside-virtual-geometry")
-                                      .arg(key)
-                                      .arg(x)
-                                      .arg(y));
-        }
-    }
+    m_geometryKeeper.restoreSettings();
 }
 
 void ModuleContainer::saveSettings()
 {
-    if (m_visuallyMaximized) {
-        const QRect g = geometry();
-        const QRect v = m_visualMaximizeGeometry;
-        const bool kept = v.isValid() && qAbs(g.left() - v.left()) <= maximizedDeltaPx &&
-                          qAbs(g.top() - v.top()) <= maximizedDeltaPx &&
-                          qAbs(g.right() - v.right()) <= maximizedDeltaPx &&
-                          qAbs(g.bottom() - v.bottom()) <= maximizedDeltaPx;
-        if (!kept && !m_visualMaximizeQueued)
-            m_visuallyMaximized = false;
-    }
-    const QString key = settingsKey();
-    if (key.isEmpty()) {
-        NYX::writeSettingsLog(QStringLiteral("CONTAINER save skipped empty-key"));
-        return;
-    }
-    if (m_visuallyMaximized || isMaximized() || isMinimized()) {
-        NYX::WindowGeometryRecord record;
-        record.valid = true;
-        record.maximized = m_visuallyMaximized || isMaximized();
-        NYX::writeWindowGeometry(key, record);
-        NYX::writeSettingsLog(
-            QStringLiteral("CONTAINER save key=%1 state=%2")
-                .arg(key, record.maximized ? QStringLiteral("maximized") : QStringLiteral("minimized")));
-        return;
-    }
-    if (isWindow() && !m_windows.isEmpty()) {
-        const QRect g = geometry();
-        NYX::writeWindowGeometry(key, NYX::captureWindowGeometry(this, false, g));
-        NYX::writeSettingsLog(QStringLiteral("CONTAINER save key=%1 pos=%2,%3 size=%4x%5")
-                                  .arg(key)
-                                  .arg(g.x())
-                                  .arg(g.y())
-                                  .arg(g.width())
-                                  .arg(g.height()));
-        return;
-    }
-    NYX::writeSettingsLog(QStringLiteral("CONTAINER save skipped key=%1 isWindow=%2 subWindows=%3")
-                              .arg(key)
-                              .arg(isWindow() ? 1 : 0)
-                              .arg(m_windows.size()));
+    m_geometryKeeper.saveSettings();
 }

@@ -2,7 +2,11 @@
 
 #include "windows/containers/container.h"
 #include "windows/containers/containerescapekey.h"
+#include "windows/containers/containereventfilter.h"
+#include "windows/containers/containergeometrykeeper.h"
+#include "windows/containers/subwindowplacement.h"
 #include "windows/containers/subwindowstack.h"
+#include "windows/containers/windowedgeanchor.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -35,7 +39,7 @@ class WindowController;
 // fills the space) instead of the platform's maximised state. Its geometry is kept in settings.ini under
 // "Container_<context>_<company>" as client-area position and size.
 //
-// It watches the events of the whole application (installed on the application object). GUI thread only.
+// It watches the events of the whole application through its ContainerEventFilter. GUI thread only.
 class ModuleContainer : public Container
 {
     Q_OBJECT
@@ -43,22 +47,7 @@ class ModuleContainer : public Container
 public:
     using SubWindowRecord = SubWindowStack::Record;
 
-    // A fit waiting for the viewport's final size; a position from the settings waits with it.
-    struct PendingFit
-    {
-        QPointer<QMdiSubWindow> window;
-        QSize contentSize;
-        int minHeight = 0;
-        QString title;
-        bool hasSavedPosition = false;
-        QPoint savedPosition;
-    };
-
-    struct FitRecord
-    {
-        QSize fittedSize;
-        int restores = 0;
-    };
+    using PendingFit = SubWindowPlacement::PendingFit;
 
     static constexpr int headerHeight = 55;
     static constexpr int footerHeight = 24;
@@ -81,6 +70,10 @@ public:
     static constexpr int headerLogoHeight = 25;
 
     ModuleContainer(const QString &contextId, const QString &companyId, QWidget *parent = nullptr);
+    // The slide-in of new sub-windows and the container's restore animation from the local settings
+    // ("NYX", "windowAnimation"): 1 from the top, 2 from the bottom, 3 (noAnimation) none, else from the
+    // right; -1 when unset.
+    static int animationSetting();
     ~ModuleContainer() override;
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
@@ -105,7 +98,7 @@ public:
     void applyPendingFits();
     void keepInside(QMdiSubWindow *subWindow, const QSize &viewport, const QString &title);
     bool viewportReady() const;
-    QList<PendingFit> pendingFits() const { return m_pendingFits; }
+    QList<PendingFit> pendingFits() const { return m_placement.pendingFits(); }
 
     static QSize subWindowChrome(const QMdiSubWindow *subWindow);
     static QSize computeSubWindowSize(const QMdiSubWindow *subWindow, const QSize &content, const QSize &fit,
@@ -135,7 +128,7 @@ public:
     // A sub-window fills the viewport without Qt's maximised state.
     bool isVisuallyMaximized(const QMdiSubWindow *subWindow) const override;
     // The container fills the screen's available area.
-    bool isVisuallyMaximized() const { return m_visuallyMaximized; }
+    bool isVisuallyMaximized() const { return m_geometryKeeper.isVisuallyMaximized(); }
     void applyVisualMaximize();
     void restoreFromVisualMaximize();
     QPropertyAnimation *runningMoveAnimation(QMdiSubWindow *subWindow) const;
@@ -181,7 +174,6 @@ public Q_SLOTS:
     void toggleAiPanel(bool on);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -189,47 +181,32 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    friend class ContainerEventFilter;
+    friend class ContainerGeometryKeeper;
+    friend class SubWindowPlacement;
+    friend class WindowEdgeAnchor;
+
     void setupUi();
     void repaintSubWindows();
     void restartSaveTimer();
     SubWindowRecord *mutableRecordOf(const QMdiSubWindow *subWindow);
-    void placeFromSettings(QMdiSubWindow *subWindow, const QPoint &saved);
-    // A resize of the container's own making, which the fit watcher leaves alone.
-    void resizeForFit(QMdiSubWindow *subWindow, const QSize &size);
-    void onSubWindowResized(QMdiSubWindow *subWindow, const QSize &oldSize, const QSize &newSize);
     void reconcileMaximizeState(QMdiSubWindow *subWindow);
-    void trackEdges(QEvent *event);
     void stopSubWindowAnimation(QMdiSubWindow *subWindow);
-    // Where the sub-window rests: the end of its running slide-in, else its position.
-    QPoint restingPosition(QMdiSubWindow *subWindow) const;
     QSize viewportSize() const;
     QRect viewportRect() const;
 
     QMdiArea *m_mdiArea = nullptr;
     QList<QMdiSubWindow *> m_windows;
     QTimer *m_repaintTimer = nullptr;
-    QTimer *m_saveTimer = nullptr;
     SubWindowStack m_stack;
     bool m_redirectingActivation = false;
     ContainerEscapeKey m_escapeKey{this};
     bool m_adjustingGeometry = false;
     bool m_subWindowClosing = false;
     QHash<QMdiSubWindow *, QRect> m_fillRestore;
-    QList<PendingFit> m_pendingFits;
-    bool m_visualMaximizeQueued = false;
-    bool m_sizeRestored = false;
-    bool m_fittedOnce = false;
-    bool m_firstShowUnplaced = false;
-    QHash<QMdiSubWindow *, FitRecord> m_fitRecords;
-    bool m_fitResizing = false;
-    QHash<QMdiSubWindow *, QPointer<QPropertyAnimation>> m_animations;
+    SubWindowPlacement m_placement{*this};
 
-    QPointer<QWidget> m_anchorWindow;
-    QRect m_anchorGeometry;
-    QPoint m_anchorOffset;
-    QPoint m_appliedAnchorOffset;
-    bool m_windowStateSettling = false;
-    QTimer *m_anchorSettleTimer = nullptr;
+    WindowEdgeAnchor m_edgeAnchor{*this};
 
     QWidget *m_header = nullptr;
     QWidget *m_footer = nullptr;
@@ -243,10 +220,7 @@ private:
     bool m_trainingMode = false;
 
     bool m_shownOnce = false;
-    bool m_visuallyMaximized = false;
-    bool m_applyingVisualMaximize = false;
-    QRect m_visualMaximizeGeometry;
-    QElapsedTimer m_visualMaximizeClock;
-    int m_visualMaximizePasses = 0;
-    QPointer<QPropertyAnimation> m_restoreAnimation;
+    ContainerGeometryKeeper m_geometryKeeper{*this};
+    // Last: it goes first, before any of the state it reads.
+    ContainerEventFilter m_eventFilter{*this};
 };
