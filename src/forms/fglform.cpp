@@ -79,53 +79,13 @@
 namespace {
 
 constexpr const char *traceClass = "FglForm";
-constexpr int warningToastType = 2;
 
 constexpr int frameLayoutSpacing = 2;
-constexpr int headerSideMargin = 12;
-constexpr int headerImageHeight = 25;
-constexpr int customerLogoHeight = 43;
-constexpr int brandingSpacing = 10;
-constexpr int brandingNumberPointSize = 140;
-constexpr int brandingNumberWeight = 300;
-constexpr int brandingAboutLogoHeight = 50;
-constexpr int brandingFallbackPointSize = 24;
-constexpr int brandingFallbackWeight = 700;
-constexpr int helpButtonBoldWeight = 700;
-constexpr int helpButtonPadding = 8;
 
-constexpr const char *headerImage = ":pics/svg/korvel_erp_header.svg";
-constexpr const char *darkCustomerLogo = ":pics/svg/korvel_logo_dark.svg";
-constexpr const char *lightCustomerLogo = ":pics/svg/korvel_logo_light.svg";
-constexpr const char *aboutImage = ":pics/KORVEL_11_logo-about.png";
 
 void trace(const char *method, const QString &arguments = QString())
 {
     NYX::traceFunction(QString::fromLatin1(traceClass), QString::fromLatin1(method), arguments);
-}
-
-// The image drawn at a height onto a transparent pixmap, the width following the image's proportions;
-// a null pixmap for an image that does not load.
-QPixmap imageAtHeight(const QString &path, int height)
-{
-    if (!QFile::exists(path))
-        return QPixmap();
-    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer renderer(path);
-        const QSize size = renderer.defaultSize();
-        if (!renderer.isValid() || size.height() <= 0)
-            return QPixmap();
-        const int width = int(std::lround(double(size.width()) * height / size.height()));
-        QPixmap pixmap(qMax(width, 1), height);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        return pixmap;
-    }
-    QPixmap pixmap(path);
-    if (pixmap.isNull())
-        return pixmap;
-    return pixmap.scaledToHeight(height, Qt::SmoothTransformation);
 }
 
 // Connects signal to slot (both given with SIGNAL()/SLOT()) when the receiver has the slot.
@@ -175,13 +135,9 @@ FglForm::FglForm(const QString &name, QWidget *parent)
     m_frameLayout->addLayout(m_contentRow);
     m_frameLayout->addWidget(m_colorStrip);
 
-    buildHeaderBar();
-    buildBrandingBlock();
+    m_chrome.build(m_frame, m_contentRow);
 
     setCentralWidget(m_frame);
-
-    m_interactionStates = {NoState};
-    m_contextEvents = {QList<Fgl::Event>()};
 
     // ACCEPT goes through the gate, which holds it back while a field's criterion is no valid query.
     m_acceptGate = new AcceptGate(this);
@@ -212,7 +168,7 @@ FglForm::FglForm(const QString &name, QWidget *parent)
     setActionPanelPosition(QStringLiteral("right"));
     setToolBarPosition(QStringLiteral("top"));
 
-    createStatusBar();
+    m_chrome.createStatusBar();
 
     installEventFilter(this);
 }
@@ -230,104 +186,6 @@ FglForm::~FglForm()
         if (m_pulldown)
             QObject::disconnect(m_pulldown, nullptr, m_screenHandler, nullptr);
     }
-}
-
-void FglForm::buildHeaderBar()
-{
-    m_headerBar = new QWidget(m_frame);
-    m_headerBar->setFixedHeight(headerBarHeight);
-    m_headerBar->setStyleSheet(QStringLiteral("background-color: %1;").arg(brandAccentColor().name()));
-    auto *headerLayout = new QHBoxLayout(m_headerBar);
-    headerLayout->setContentsMargins(headerSideMargin, 0, headerSideMargin, 0);
-
-    auto *headerLabel = new QLabel(m_headerBar);
-    headerLabel->setStyleSheet(QStringLiteral("background: transparent;"));
-    const QPixmap header = imageAtHeight(QString::fromLatin1(headerImage), headerImageHeight);
-    if (!header.isNull())
-        headerLabel->setPixmap(header);
-    headerLayout->addWidget(headerLabel);
-    headerLayout->addStretch();
-
-    m_customerLogoLabel = new QLabel(m_headerBar);
-    m_customerLogoLabel->setFixedHeight(customerLogoHeight);
-    m_customerLogoLabel->setStyleSheet(QStringLiteral("background: transparent;"));
-    const QPixmap logo = imageAtHeight(
-        QString::fromLatin1(themeIsDark() ? darkCustomerLogo : lightCustomerLogo), customerLogoHeight);
-    if (!logo.isNull())
-        m_customerLogoLabel->setPixmap(logo);
-    headerLayout->addWidget(m_customerLogoLabel);
-
-    m_headerBar->move(0, 0);
-    m_headerBar->raise();
-}
-
-void FglForm::buildBrandingBlock()
-{
-    m_brandingBlock = new QWidget(m_frame);
-    m_brandingBlock->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *layout = new QVBoxLayout(m_brandingBlock);
-    layout->setAlignment(Qt::AlignCenter);
-    layout->setSpacing(brandingSpacing);
-    layout->addStretch();
-
-    const QString accentStyle =
-        QStringLiteral("color: %1; background: transparent;").arg(brandAccentColor().name());
-    auto *number = new QLabel(QStringLiteral("12"), m_brandingBlock);
-    QFont numberFont(QStringLiteral("Open Sans"), brandingNumberPointSize);
-    numberFont.setWeight(QFont::Weight(brandingNumberWeight));
-    number->setFont(numberFont);
-    number->setStyleSheet(accentStyle);
-    number->setAlignment(Qt::AlignCenter);
-    layout->addWidget(number);
-
-    auto *about = new QLabel(m_brandingBlock);
-    const QPixmap aboutPixmap(QString::fromLatin1(aboutImage));
-    if (!aboutPixmap.isNull()) {
-        about->setPixmap(aboutPixmap.scaledToHeight(brandingAboutLogoHeight, Qt::SmoothTransformation));
-    } else {
-        about->setText(QStringLiteral("KORVEL AG"));
-        QFont fallbackFont(QStringLiteral("Open Sans"), brandingFallbackPointSize);
-        fallbackFont.setWeight(QFont::Weight(brandingFallbackWeight));
-        about->setFont(fallbackFont);
-        about->setStyleSheet(accentStyle);
-    }
-    about->setAlignment(Qt::AlignCenter);
-    layout->addWidget(about);
-
-    m_versionLabel = new QLabel(m_brandingBlock);
-    m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
-    m_versionLabel->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(mutedTextColor().name()));
-    m_versionLabel->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_versionLabel);
-    layout->addStretch();
-
-    m_contentRow->insertWidget(0, m_brandingBlock, 1);
-    m_brandingBlock->hide();
-}
-
-void FglForm::createStatusBar()
-{
-    trace("createStatusBar");
-    auto *bar = new StatusBar(this);
-    setStatusBar(bar);
-
-    m_helpButton = new QToolButton(bar);
-    m_helpButton->setText(QStringLiteral("?"));
-    QFont bold = m_helpButton->font();
-    bold.setWeight(QFont::Weight(helpButtonBoldWeight));
-    m_helpButton->setFont(bold);
-    m_helpButton->setFixedWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("?")) +
-                                helpButtonPadding);
-    m_helpButton->setToolTip(tr("Hilfe (F1)"));
-    m_helpButton->setAutoRaise(true);
-    m_helpButton->setFocusPolicy(Qt::NoFocus);
-    m_helpButton->hide();
-    connect(m_helpButton, &QToolButton::clicked, this, [this] {
-        if (QAction *action = enabledActionForShortcut(QKeySequence(Qt::Key_F1)))
-            action->trigger();
-    });
-    bar->addPermanentWidget(m_helpButton);
 }
 
 // --- Identity ----------------------------------------------------------------------------------------
@@ -398,15 +256,15 @@ void FglForm::setInContainer(bool inContainer)
     m_inContainer = inContainer;
     if (inContainer) {
         m_frameLayout->setContentsMargins(0, 0, 0, 0);
-        m_headerBar->hide();
+        m_chrome.headerBar()->hide();
         if (m_actionPanel)
             onActionMenuChanged();
         qDebug() << "FglForm::setInContainer - form configured for MDI container";
         return;
     }
     m_frameLayout->setContentsMargins(0, headerBarHeight, 0, 0);
-    m_headerBar->show();
-    m_headerBar->raise();
+    m_chrome.headerBar()->show();
+    m_chrome.headerBar()->raise();
 }
 
 void FglForm::setTabHosted(bool hosted)
@@ -415,32 +273,24 @@ void FglForm::setTabHosted(bool hosted)
     if (hosted)
         m_geometry->stopSaveTimer();
     m_frameLayout->setContentsMargins(0, hosted ? 0 : headerBarHeight, 0, 0);
-    m_headerBar->setVisible(!hosted);
+    m_chrome.headerBar()->setVisible(!hosted);
     if (!hosted)
-        m_headerBar->raise();
+        m_chrome.headerBar()->raise();
 }
 
 // --- Interaction states --------------------------------------------------------------------------------
 
 void FglForm::pushInteractionState(int state)
 {
-    m_interactionStates.append(state);
-    m_contextEvents.append(QList<Fgl::Event>());
+    m_statements.push(state);
     mIsSortAllowed = true;
     m_acceptGate->reset();
 }
 
 void FglForm::retireState(int state)
 {
-    // The bottom entry belongs to the form itself and stays.
-    for (qsizetype i = m_interactionStates.size() - 1; i > 0; --i) {
-        if (m_interactionStates.at(i) == state) {
-            m_interactionStates.removeAt(i);
-            m_contextEvents.removeAt(i);
-            m_acceptGate->reset();
-            return;
-        }
-    }
+    if (m_statements.retire(state))
+        m_acceptGate->reset();
 }
 
 void FglForm::checkState()
@@ -850,22 +700,12 @@ void FglForm::checkActions()
 
 void FglForm::showBranding(bool show, const QString &versionText)
 {
-    if (!show) {
-        m_brandingBlock->hide();
-        return;
-    }
-    if (!versionText.isEmpty())
-        m_versionLabel->setText(versionText);
-    m_brandingBlock->show();
-    qDebug() << "FglForm::showBranding - showing branding widget";
+    m_chrome.showBranding(show, versionText);
 }
 
 void FglForm::setHeaderLogo(const QPixmap &logo)
 {
-    if (logo.isNull())
-        return;
-    m_customerLogoLabel->setPixmap(logo.scaledToHeight(customerLogoHeight, Qt::SmoothTransformation));
-    m_customerLogoLabel->adjustSize();
+    m_chrome.setHeaderLogo(logo);
 }
 
 void FglForm::setLogo(const QString &path)
@@ -979,8 +819,8 @@ QKeySequence FglForm::shortcutSequence(const QKeyEvent &event)
 void FglForm::actionEvent(QActionEvent *event)
 {
     QMainWindow::actionEvent(event);
-    if (m_helpButton)
-        m_helpButton->setVisible(enabledActionForShortcut(QKeySequence(Qt::Key_F1)) != nullptr);
+    if (QToolButton *help = m_chrome.helpButton())
+        help->setVisible(enabledActionForShortcut(QKeySequence(Qt::Key_F1)) != nullptr);
 }
 
 void FglForm::closeEvent(QCloseEvent *event)
@@ -1038,8 +878,8 @@ void FglForm::moveEvent(QMoveEvent *event)
 void FglForm::resizeEvent(QResizeEvent *event)
 {
     m_geometry->formResized();
-    if (m_headerBar)
-        m_headerBar->resize(width(), headerBarHeight);
+    if (m_chrome.headerBar())
+        m_chrome.headerBar()->resize(width(), headerBarHeight);
     QMainWindow::resizeEvent(event);
 }
 
@@ -1221,125 +1061,32 @@ void FglForm::error(const QString &text)
 
 void FglForm::setMessageWithIcon(const QString &text, const QString &movieFile)
 {
-    QStatusBar *bar = statusBar();
-    if (!m_messageLabel) {
-        m_messageLabel = new QLabel(bar);
-        m_messageLabel->setAlignment(Qt::AlignLeft);
-        m_messageIconLabel = new QLabel(bar);
-        m_messageIconLabel->setAlignment(Qt::AlignLeft);
-        m_messageMovie = new QMovie(m_messageIconLabel);
-        bar->addWidget(m_messageLabel, 1);
-        bar->addWidget(m_messageIconLabel, 1);
-    }
-    m_messageLabel->setText(text);
-    m_messageLabel->setMaximumSize(m_messageLabel->sizeHint());
-
-    if (m_messageMovie->fileName() != movieFile) {
-        m_messageMovie->stop();
-        m_messageMovie->setFileName(movieFile);
-    }
-    // clear() in closeMessageWithIcon drops the movie from the label; set it again every time.
-    m_messageIconLabel->setMovie(m_messageMovie);
-    m_messageMovie->start();
+    m_chrome.setMessageWithIcon(text, movieFile);
 }
 
 void FglForm::closeMessageWithIcon()
 {
-    if (m_messageIconLabel) {
-        m_messageIconLabel->clear();
-        m_messageMovie->stop();
-    }
-    if (m_messageLabel)
-        m_messageLabel->clear();
+    m_chrome.closeMessageWithIcon();
 }
 
 bool FglForm::isWaitingForServer() const
 {
-    return m_messageLabel && !m_messageLabel->text().isEmpty() &&
-           m_messageLabel->text().contains(QLatin1String("Waiting"), Qt::CaseInsensitive);
+    return m_chrome.isWaitingForServer();
 }
 
 void FglForm::actionTriggered()
 {
-    NYX::traceFunction(traceClass, "actionTriggered", "");
-    auto *action = qobject_cast<Action *>(sender());
-    if (!action)
-        NYX::fatalError(QString::fromLatin1(actionSenderErrorTitle),
-                        actionSenderErrorText(m_formName, sender()));
-    if (handleGuiAction(action))
-        return;
-
-    menuCommandSent = true;
-    if (FormController *handler = screenHandler())
-        handler->setPulldownAnchor(buttonOfAction(action));
-    fieldEvent(triggeredActionEvent(action->name(), currentEvents(), currentMode(),
-                                    getWidgetColName(m_currentFocus.data())));
+    m_actionTriggers.actionTriggered(sender());
 }
 
 bool FglForm::handleGuiAction(Action *fAction)
 {
-    const QString name = fAction->name();
-    const QList<Fgl::Event> *events = currentEvents();
-    // The master menu of a company may not be left while module forms of that company are open.
-    const bool closeRefused = isCloseActionName(name) && FormLifecycle::keepsOpen(this);
-    const GuiActionEffect effect = guiActionEffect(name, events, closeRefused);
-    if (isCloseActionName(name) && effect != GuiActionEffect::CloseRefused &&
-        effect != GuiActionEffect::ProgramHandles) {
-        std::fputs(noHandlerTraceLine(QString::fromLatin1(NYX::traceTimestamp()), name, windowName,
-                                      static_cast<int>(m_contextEvents.size()), events, currentMode())
-                       .toLocal8Bit()
-                       .constData(),
-                   stderr);
-    }
-    switch (effect) {
-    case GuiActionEffect::NotGuiAction:
-    case GuiActionEffect::ProgramHandles:
-        return false;
-    case GuiActionEffect::CloseRefused:
-        NYX::FormApplication::setToastAnchor(this);
-        NYX::FormApplication::postToast(QString::fromUtf8(closeRefusedText), warningToastType,
-                                        closeRefusedToastMs);
-        return true;
-    case GuiActionEffect::Accept:
-        accept();
-        return true;
-    case GuiActionEffect::RequestClose:
-        FormLifecycle::requestClose(
-            this, FormLifecycle::CancelActionRequest,
-            QStringLiteral("FglForm::handleGuiAction/%1").arg(name).toUtf8().constData());
-        return true;
-    case GuiActionEffect::CopySelection:
-        editcopy();
-        return true;
-    case GuiActionEffect::Ignored:
-        return true;
-    default:
-        runFormCommand(this, effect);
-        return true;
-    }
+    return m_actionTriggers.handleGuiAction(fAction);
 }
 
 void FglForm::toolBarActionTriggered()
 {
-    NYX::traceFunction(traceClass, "toolBarActionTriggered", "");
-    auto *item = qobject_cast<QAction *>(sender());
-    RingMenu *menu = currentRingMenu();
-    if (menu && menu->isEnabled() && item) {
-        for (const QString &id : ringMenuOptionIdsForToolBarItem(menu->buttons(), item)) {
-            Fgl::Event event;
-            event.type = Fgl::BeforeField;
-            event.id = id;
-            addToQueue(event);
-        }
-        return;
-    }
-    if (!item)
-        return;
-    if (item->objectName() == QLatin1String("accept"))
-        accept();
-    else if (item->objectName() == QLatin1String("cancel"))
-        FormLifecycle::requestClose(this, FormLifecycle::CancelActionRequest,
-                                    "FglForm::toolBarActionTriggered");
+    m_actionTriggers.toolBarItemTriggered(sender());
 }
 
 // --- Registered events and the event queue ---------------------------------------------------------------
@@ -1350,84 +1097,30 @@ const QLatin1String acceptEventId("ACCEPT");
 const QLatin1String interruptEventId("INTERRUPT");
 const QLatin1String acceptAttribute("accept");
 const QLatin1String cancelAttribute("cancel");
-const QLatin1String defaultActionId("-1");
 // The key code of F29: registering it switches client-side sorting off.
 const QLatin1String sortKeyCode("3028");
-
-bool isKeyOrActionKind(int kind)
-{
-    return kind == Fgl::MenuAction || kind == Fgl::OnAction || kind == Fgl::OnKey ||
-           kind == Fgl::InputArrayRowAction;
-}
 
 } // namespace
 
 void FglForm::addFormEvent(const Fgl::Event &event)
 {
     NYX::traceFunction("FglForm", "addFormEvent", "Fgl");
-    QList<Fgl::Event> &events = m_contextEvents.last();
     if (event.attribute == sortKeyCode) {
         std::fputs(">>> addFormEvent: ON KEY F29 (3028) registered \u2014 mIsSortAllowed = false\n", stderr);
         mIsSortAllowed = false;
     }
-    for (Fgl::Event &registered : events) {
-        if (registered.type == event.type && registered.attribute == event.attribute) {
-            registered = event;
-            return;
-        }
-    }
-    registeredEvents.append(event);
-    events.append(event);
+    if (m_statements.registerEvent(event))
+        registeredEvents.append(event);
 }
 
 Fgl::Event FglForm::getFormEvent(const Fgl::Event &event, QWidget *widget) const
 {
-    const auto withField = [&event](Fgl::Event match) {
-        if (!event.field.isEmpty())
-            match.field = event.field;
-        return match;
-    };
-    const QList<Fgl::Event> &events = m_contextEvents.last();
-    const int kind = event.type;
-    if (kind == Fgl::BeforeField || kind == Fgl::AfterField) {
-        for (const Fgl::Event &registered : events) {
-            if (registered.type != kind)
-                continue;
-            const bool matches = widget ? (registered.attribute == widget->objectName() ||
-                                           registered.attribute == widget->accessibleName())
-                                        : registered.attribute == event.attribute;
-            if (matches)
-                return withField(registered);
-        }
-        return event;
-    }
-    if (isKeyOrActionKind(kind)) {
-        for (const Fgl::Event &registered : events) {
-            if (registered.id.isEmpty() || registered.id == defaultActionId)
-                continue;
-            if (registered.attribute.compare(event.attribute, Qt::CaseInsensitive) == 0 ||
-                NYX::keyCodeToName(registered.attribute).compare(event.attribute, Qt::CaseInsensitive) == 0)
-                return withField(registered);
-        }
-        return event;
-    }
-    if (kind > Fgl::BeforeField && kind < Fgl::InputArrayRowAction) {
-        for (const Fgl::Event &registered : events) {
-            if (registered.type == kind)
-                return withField(registered);
-        }
-    }
-    return event;
+    return m_statements.resolve(event, widget);
 }
 
 QList<Fgl::Event> FglForm::findContextEvents(int kind, const QString &attribute) const
 {
-    QList<Fgl::Event> found;
-    for (const Fgl::Event &registered : m_contextEvents.last()) {
-        if (registered.type == kind && registered.attribute == attribute)
-            found.append(registered);
-    }
-    return found;
+    return m_statements.find(kind, attribute);
 }
 
 void FglForm::clearQueueAndEvents()

@@ -2,7 +2,10 @@
 
 #include "forms/actions/formactionhost.h"
 #include "forms/actions/formactions.h"
+#include "forms/actions/formactiontriggers.h"
 #include "forms/builder/recordviewlink.h"
+#include "forms/chrome/formchrome.h"
+#include "forms/queue/statementstack.h"
 #include "widgets/actions/toolbar.h"
 #include "widgets/context/dialogform.h"
 #include "widgets/dialog/dialog.h"
@@ -152,12 +155,12 @@ public:
     // holds no such entry, and never the bottom entry.
     void retireState(int state);
     // The top of the stack (never empty).
-    int currentMode() const override { return m_interactionStates.last(); }
-    const QList<int> &interactionStates() const { return m_interactionStates; }
+    int currentMode() const override { return m_statements.current(); }
+    const QList<int> &interactionStates() const { return m_statements.states(); }
     // The registered events of every stack entry, entry for entry; the last list is the current one.
-    const QList<QList<Fgl::Event>> &contextEvents() const { return m_contextEvents; }
-    QList<Fgl::Event> &currentContextEvents() { return m_contextEvents.last(); }
-    QList<Fgl::Event> currentContextEvents() const override { return m_contextEvents.last(); }
+    const QList<QList<Fgl::Event>> &contextEvents() const { return m_statements.events(); }
+    QList<Fgl::Event> &currentContextEvents() { return m_statements.currentEvents(); }
+    QList<Fgl::Event> currentContextEvents() const override { return m_statements.currentEvents(); }
 
     bool isInInput() const { return currentMode() == InputState; }
     bool isInConstruct() const { return currentMode() == ConstructState; }
@@ -284,7 +287,7 @@ public:
 
     // The form's status bar (the window's status bar, when it is one of ours).
     StatusBar *formStatusBar() const;
-    QToolButton *helpButton() const { return m_helpButton; }
+    QToolButton *helpButton() const { return m_chrome.helpButton(); }
     // The first enabled action of the form whose shortcuts include the key sequence, or null.
     QAction *enabledActionForShortcut(const QKeySequence &sequence) const;
     // The key sequence a key press stands for among shortcuts: its key with Ctrl, Shift and Alt.
@@ -311,7 +314,7 @@ public:
     // --- FormActionHost --------------------------------------------------------------------------------
 
     int interactionState() const override { return currentMode(); }
-    const QList<Fgl::Event> *currentEvents() const override { return &m_contextEvents.last(); }
+    const QList<Fgl::Event> *currentEvents() const override { return &m_statements.currentEvents(); }
     QList<QAction *> ringMenuOptions() const override;
     bool hasDialog() const override { return m_dialog != nullptr; }
     QList<QAction *> dialogActions() const override;
@@ -559,9 +562,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void buildHeaderBar();
-    void buildBrandingBlock();
-    void createStatusBar();
     void wireLayoutWidgets();
     // Puts the form elements into the content row: directly with a table, else in a scroll area.
     void placeFormElements(bool withTable);
@@ -580,6 +580,7 @@ private:
     bool m_ringMenuEnabled = false;
     QPointer<ToolBar> m_toolBar;
     FormActions m_formActions;
+    FormActionTriggers m_actionTriggers{*this};
 
     AcceptGate *m_acceptGate = nullptr;
     std::unique_ptr<FieldNavigator> m_fieldNavigator;
@@ -589,8 +590,7 @@ private:
     bool m_bufferTouched = false;
     int m_lastCursor = 1; // 1-based cursor position in the current text field
 
-    QList<int> m_interactionStates;
-    QList<QList<Fgl::Event>> m_contextEvents;
+    StatementStack m_statements;
 
     QPointer<XmlParser> m_builder;
     QPointer<QWidget> m_formElements;
@@ -599,20 +599,13 @@ private:
     QWidget *m_frame = nullptr;
     QVBoxLayout *m_frameLayout = nullptr;
     QHBoxLayout *m_contentRow = nullptr;
-    QWidget *m_headerBar = nullptr;
-    QLabel *m_customerLogoLabel = nullptr;
-    QWidget *m_brandingBlock = nullptr;
-    QLabel *m_versionLabel = nullptr;
     QWidget *m_colorStrip = nullptr;
-    QToolButton *m_helpButton = nullptr;
+    FormChrome m_chrome{*this};
     FormGeometry *m_geometry = nullptr;
     std::unique_ptr<FormInputSwitch> m_inputSwitch;
     bool m_windowSizeRestored = false;
     QString m_customerLogoPath;
     QSize m_contentSize;
-    QLabel *m_messageLabel = nullptr;
-    QLabel *m_messageIconLabel = nullptr;
-    QMovie *m_messageMovie = nullptr;
 
     bool m_inContainer = false;
     bool m_tabHosted = false;
