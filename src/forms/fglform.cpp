@@ -88,17 +88,6 @@ void trace(const char *method, const QString &arguments = QString())
     NYX::traceFunction(QString::fromLatin1(traceClass), QString::fromLatin1(method), arguments);
 }
 
-// Connects signal to slot (both given with SIGNAL()/SLOT()) when the receiver has the slot.
-void connectIfPresent(QObject *sender, const char *signal, QObject *receiver, const char *slot,
-                      Qt::ConnectionType type = Qt::AutoConnection)
-{
-    // SLOT() prefixes the signature with a code digit.
-    const QByteArray normalized = QMetaObject::normalizedSignature(slot + 1);
-    if (receiver->metaObject()->indexOfSlot(normalized.constData()) < 0)
-        return;
-    QObject::connect(sender, signal, receiver, slot, type);
-}
-
 } // namespace
 
 FglForm::FglForm(const QString &name, QWidget *parent)
@@ -129,6 +118,7 @@ FglForm::FglForm(const QString &name, QWidget *parent)
     m_frameLayout->setSpacing(frameLayoutSpacing);
     m_frameLayout->setContentsMargins(0, headerBarHeight, 0, 0);
     m_contentRow = new QHBoxLayout;
+    m_layout.setContentRow(m_contentRow);
     m_frame->setLayout(m_frameLayout);
     setAccessibleName(QStringLiteral("FGLFORM"));
     setObjectName(QStringLiteral("FGLFORM"));
@@ -489,11 +479,11 @@ void FglForm::setCurrentFocus(QWidget *widget)
     m_currentFocus = widget;
     if (m_context)
         m_context->setLastFocus(widget);
-    if (!widget || !m_formElements)
+    if (!widget || !m_layout.elements())
         return;
 
     const QString name = widget->objectName();
-    const QList<QTabWidget *> folders = m_formElements->findChildren<QTabWidget *>();
+    const QList<QTabWidget *> folders = m_layout.elements()->findChildren<QTabWidget *>();
     for (QTabWidget *folder : folders) {
         for (int page = 0; page < folder->count(); ++page) {
             QWidget *pageWidget = folder->widget(page);
@@ -516,153 +506,17 @@ void FglForm::setCurrentFocus(QWidget *widget)
 QWidget *FglForm::formElements() const
 {
     trace("formElements");
-    return m_formElements.data();
+    return m_layout.elements();
 }
 
 void FglForm::retireCurrentLayout()
 {
-    if (!m_formElements && !m_scrollArea)
-        return;
-    trace("retireCurrentLayout", QStringLiteral("fields=%1 fgl=%2 recordView=%3")
-                                     .arg(fieldWidgets.size())
-                                     .arg(formFields.size())
-                                     .arg(recordViews.size()));
-    fieldWidgets.clear();
-    formFields.clear();
-    constrainList.clear();
-    recordViews.clear();
-    m_currentFocus = nullptr;
-    hasTable = false;
-
-    QWidget *retired = m_scrollArea ? static_cast<QWidget *>(m_scrollArea.data()) : m_formElements.data();
-    if (retired) {
-        m_contentRow->removeWidget(retired);
-        retired->hide();
-        retired->deleteLater();
-    }
-    m_scrollArea = nullptr;
-    m_formElements = nullptr;
-    m_builder = nullptr;
+    m_layout.retire();
 }
 
 void FglForm::setFormLayout(const QDomDocument &docLayout)
 {
-    trace("setFormLayout", QStringLiteral("const QDomDocument& docLayout"));
-    retireCurrentLayout();
-
-    // The empty builder goes to its place first: every widget then joins the window's tree (and its
-    // style) once, as it is made, instead of the whole tree being re-styled when it is moved there.
-    auto *builder = new XmlParser(this);
-    m_builder = builder;
-    m_formElements = builder->getFormWidget();
-    placeFormElements(XmlParser::declaresTable(docLayout));
-
-    builder->parseForm(docLayout);
-
-    const QList<QObject *> fields = builder->getFieldList();
-    fieldWidgets.reserve(fields.size());
-    for (QObject *entry : fields)
-        fieldWidgets.append(QPointer<QObject>(entry));
-    formFields.append(builder->getFormFields());
-    constrainList.append(builder->getFieldListConst());
-
-    hasTable = std::any_of(formFields.cbegin(), formFields.cend(), [](const FormField *field) {
-        return field && qobject_cast<TableView *>(field->parent());
-    });
-    if (hasTable != m_scrollArea.isNull())
-        placeFormElements(hasTable);
-
-    wireLayoutWidgets();
-}
-
-void FglForm::placeFormElements(bool withTable)
-{
-    if (!m_formElements)
-        return;
-    if (m_scrollArea) {
-        m_scrollArea->takeWidget();
-        m_contentRow->removeWidget(m_scrollArea);
-        delete m_scrollArea;
-    } else {
-        m_contentRow->removeWidget(m_formElements);
-    }
-
-    if (withTable) {
-        m_contentRow->insertWidget(formAreaIndex(), m_formElements);
-        return;
-    }
-    m_formElements->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding);
-    m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setWidget(m_formElements);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setFocusPolicy(Qt::NoFocus);
-    m_contentRow->insertWidget(formAreaIndex(), m_scrollArea);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea { background-color: transparent; }"));
-    m_formElements->setObjectName(QStringLiteral("viewport"));
-    m_formElements->setStyleSheet(QStringLiteral("#viewport { background-color: transparent; }"));
-}
-
-int FglForm::formAreaIndex() const
-{
-    // A layout displayed after a MENU still stands left of the ring menu and the action panel.
-    for (int index = 0; index < m_contentRow->count(); ++index) {
-        QWidget *widget = m_contentRow->itemAt(index)->widget();
-        if (qobject_cast<RingMenu *>(widget) || qobject_cast<ActionMenu *>(widget))
-            return index;
-    }
-    return -1;
-}
-
-void FglForm::wireLayoutWidgets()
-{
-    QWidget *elements = formElements();
-    if (!elements)
-        return;
-    const QList<QWidget *> widgets = elements->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        widget->installEventFilter(this);
-        if (auto *lineEdit = qobject_cast<LineEdit *>(widget)) {
-            // Typed connections: a form holds hundreds of line edits, and a connection by signature
-            // looks both signatures up each time.
-            connect(lineEdit, &LineEdit::fieldEvent, this,
-                    [this](const Fgl::Event &event) { fieldEvent(event); });
-            connect(lineEdit, &LineEdit::nextField, this, [this] { nextfield(); });
-            connect(lineEdit, &LineEdit::error, this, &FglForm::error);
-            connect(lineEdit, &QLineEdit::textEdited, this, &FglForm::setBufferTouched);
-            connect(lineEdit, &QLineEdit::editingFinished, this, &FglForm::checkField);
-            connect(lineEdit, &QLineEdit::cursorPositionChanged, this,
-                    qOverload<int, int>(&FglForm::setLastCursor));
-            const QString autocomplete = lineEdit->property("autocomplete").toString();
-            if (!autocomplete.isEmpty() && m_screenHandler)
-                m_formController->enableAutocomplete(lineEdit, autocomplete);
-        }
-        if (auto *button = qobject_cast<Button *>(widget)) {
-            connectIfPresent(button, SIGNAL(fieldEvent(Fgl::Event)), this, SLOT(fieldEvent(Fgl::Event)));
-            button->installEventFilter(this);
-        }
-        if (auto *label = qobject_cast<Label *>(widget); label && !label->action.isEmpty()) {
-            connectIfPresent(label, SIGNAL(fieldEvent(Fgl::Event)), this, SLOT(fieldEvent(Fgl::Event)),
-                             Qt::UniqueConnection);
-        }
-        if (auto *textEdit = qobject_cast<TextEdit *>(widget)) {
-            connectIfPresent(textEdit, SIGNAL(cursorPositionChanged()), this, SLOT(setLastCursor()));
-            textEdit->installEventFilter(this);
-        }
-        if (auto *comboBox = qobject_cast<ComboBox *>(widget))
-            connectIfPresent(comboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(setBufferTouched()));
-        if (auto *table = qobject_cast<TableView *>(widget)) {
-            connectIfPresent(table, SIGNAL(fieldEvent(Fgl::Event)), this, SLOT(fieldEvent(Fgl::Event)));
-            connectIfPresent(table, SIGNAL(addToQueue(Fgl::Event)), this, SLOT(addToQueue(Fgl::Event)));
-            connectIfPresent(table, SIGNAL(setArrLineSignal(int)), this, SLOT(setScreenRecordArrLine(int)));
-            connectIfPresent(table, SIGNAL(accepted()), this, SLOT(acceptTriggered()));
-            connectIfPresent(table, SIGNAL(error(QString)), this, SLOT(error(QString)));
-            connectIfPresent(table, SIGNAL(nextfield()), this, SLOT(nextfield()));
-            connectIfPresent(table, SIGNAL(prevfield()), this, SLOT(prevfield()));
-        }
-    }
+    m_layout.install(docLayout);
 }
 
 // --- Configuration documents ---------------------------------------------------------------------------
@@ -727,7 +581,7 @@ void FglForm::setInputEnabled(bool enabled)
 
 QObject *FglForm::formBuilder() const
 {
-    return m_builder.data();
+    return m_layout.builder();
 }
 
 void FglForm::restoreWindowSize()

@@ -3,6 +3,7 @@
 #include "forms/actions/formactionhost.h"
 #include "forms/actions/formactions.h"
 #include "forms/actions/formactiontriggers.h"
+#include "forms/builder/formlayoutinstaller.h"
 #include "forms/builder/recordviewlink.h"
 #include "forms/chrome/formchrome.h"
 #include "forms/queue/statementstack.h"
@@ -233,7 +234,7 @@ public:
     void retireCurrentLayout();
     // The widget tree of the current layout, or null.
     QWidget *formElements() const;
-    QScrollArea *formScrollArea() const { return m_scrollArea; }
+    QScrollArea *formScrollArea() const { return m_layout.scrollArea(); }
     // The frame's vertical layout: the header room, the content row, and what is added below it.
     QVBoxLayout *mainLayout() const { return m_frameLayout; }
     // The builder of the current layout (it carries the form's "formWidth" and "formHeight"), or null.
@@ -562,11 +563,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void wireLayoutWidgets();
-    // Puts the form elements into the content row: directly with a table, else in a scroll area.
-    void placeFormElements(bool withTable);
-    // Where the form area goes in the content row: before the first menu widget, else at the end.
-    int formAreaIndex() const;
 
     QString m_formName;
     QPointer<QObject> m_screenHandler;          // the controller object, for the controller's lifetime
@@ -592,9 +588,7 @@ private:
 
     StatementStack m_statements;
 
-    QPointer<XmlParser> m_builder;
-    QPointer<QWidget> m_formElements;
-    QPointer<QScrollArea> m_scrollArea;
+    FormLayoutInstaller m_layout{*this};
 
     QWidget *m_frame = nullptr;
     QVBoxLayout *m_frameLayout = nullptr;
