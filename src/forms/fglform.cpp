@@ -763,38 +763,7 @@ QWidget *FglForm::programCurrentForm() const
 void FglForm::setStartMenu(const QDomDocument &doc)
 {
     trace("setStartMenu", QStringLiteral("const QDomDocument &doc"));
-    if (!doc.hasChildNodes())
-        return;
-    // A new catalogue replaces the one shown.
-    if (m_startMenuPane)
-        m_startMenuPane->deleteLater();
-    if (m_startMenu)
-        m_startMenu->deleteLater();
-    auto *builder = new XML2Menu(m_startMenuPosition, m_formName);
-    builder->setParent(this);
-    builder->hide();
-    m_startMenu = builder;
-    builder->setForm(this);
-    builder->readXML(doc);
-    connect(builder, &XML2Menu::sendMenuCommand, this, &FglForm::sendMenuCommand);
-    if (builder->position() == QLatin1String("tree") && builder->tree()) {
-        auto *splitter = new QSplitter(m_frame);
-        splitter->setChildrenCollapsible(false);
-        QTreeWidget *tree = builder->tree();
-        splitter->addWidget(tree);
-        // In this order: the tree's own minimum of 250 x 200 gives way to 224 x 200.
-        tree->setMinimumWidth(startMenuMinWidth);
-        tree->setMaximumWidth(startMenuMaxWidth);
-        // The tree's style sheet names the font, which wins over this one.
-        tree->setFont(QFont(QStringLiteral("Open Sans Semibold"), startMenuFontPoints));
-        splitter->setContentsMargins(0, 0, 0, 0);
-        m_contentRow->addWidget(splitter, 0);
-        m_startMenuPane = splitter;
-        builder->restoreExpanded();
-    } else if (builder->position() == QLatin1String("menu") && builder->menuBar()) {
-        setMenuBar(builder->menuBar());
-        m_startMenuPane = builder->menuBar();
-    }
+    m_startMenu.show(doc, m_startMenuPosition, m_frame, m_contentRow);
 }
 
 // --- Properties ----------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "forms/builder/recordviewlink.h"
 #include "forms/chrome/formchrome.h"
 #include "forms/queue/statementstack.h"
+#include "forms/startmenu/formstartmenu.h"
 #include "widgets/actions/toolbar.h"
 #include "widgets/context/dialogform.h"
 #include "widgets/dialog/dialog.h"
@@ -96,10 +97,6 @@ public:
     static constexpr const char *placeholderWindowName = "dummy_korvel";
     // Height of the header bar; the frame layout keeps this much room at its top unless tab-hosted.
     static constexpr int headerBarHeight = 55;
-    // The start-menu tree beside the form.
-    static constexpr int startMenuMinWidth = 224;
-    static constexpr int startMenuMaxWidth = 321;
-    static constexpr int startMenuFontPoints = 10;
 
     explicit FglForm(const QString &name, QWidget *parent = nullptr);
     ~FglForm() override;
@@ -606,8 +603,7 @@ private:
     QString m_containerContextId;
 
     QString m_startMenuPosition;
-    QPointer<XML2Menu> m_startMenu;
-    QPointer<QWidget> m_startMenuPane;
+    FormStartMenu m_startMenu{*this};
     QString m_ringMenuPosition;
     QString m_actionPanelPosition;
     QString m_toolBarPosition;

@@ -76,8 +76,6 @@
 namespace {
 
 const char traceClass[] = "ScreenHandler";
-// Tiles that arrive before the dashboard exists wait, up to this many.
-constexpr qsizetype kMaxPendingDashboardItems = 500;
 const QLatin1StringView kStopEventId("-999");
 const QLatin1StringView kProgramPathPrefix("./");
 const QLatin1StringView kDbMoney("DBMONEY");
@@ -148,9 +146,6 @@ ScreenHandler::ScreenHandler(QObject *parent)
 
 ScreenHandler::~ScreenHandler()
 {
-    if (m_dashboardView)
-        m_dashboardView->deleteLater();
-
     const QList<ScreenHandlerList::Entry> entries = ScreenHandlerList::entries();
     QList<ScreenHandler *> others;
     for (const ScreenHandlerList::Entry &entry : entries) {
@@ -390,39 +385,32 @@ QString ScreenHandler::currentFormName() const
 
 bool ScreenHandler::dashboardMatches(const QString &firma, const QString &db) const
 {
-    const DashboardView *view = m_dashboardView.data();
-    return view && view->firma() == firma && view->db() == db;
+    return m_dashboard.matches(firma, db);
 }
 
 void ScreenHandler::removeDashboardTile(const QString &name)
 {
-    if (DashboardView *view = m_dashboardView.data())
-        view->removeWidgetByName(name);
+    m_dashboard.removeTile(name);
 }
 
 DashboardView *ScreenHandler::dashboard() const
 {
-    return m_dashboardView.data();
+    return m_dashboard.view();
 }
 
 QObject *ScreenHandler::dashboardView() const
 {
-    return m_dashboardView.data();
+    return m_dashboard.view();
 }
 
 void ScreenHandler::setDashboard(DashboardView *view)
 {
-    m_dashboardView = view;
+    m_dashboard.setView(view);
 }
 
 void ScreenHandler::flushPendingDashboardItems()
 {
-    if (m_pendingDashboardItems.isEmpty())
-        return;
-    const QList<DashboardTile> pending = std::exchange(m_pendingDashboardItems, {});
-    std::fprintf(stderr, "DEBUG dashboard: flushing %lld queued item(s)\n", static_cast<long long>(pending.size()));
-    std::fflush(stderr);
-    for (const DashboardTile &item : pending)
+    for (const DashboardTile &item : m_dashboard.takePending())
         addDashboardItem(item.activity, item.icon, item.text, item.runText, item.subscribed, item.historyJson,
                          item.widgetType, item.secondaryText);
 }
@@ -1307,18 +1295,7 @@ void ScreenHandler::addDashboardItem(const QString &aktivitaet, const QString &i
         }, Qt::QueuedConnection);
         return;
     }
-    if (!m_dashboardView) {
-        if (m_pendingDashboardItems.size() >= kMaxPendingDashboardItems) {
-            qWarning("Dashboard not initialized and pending queue full - dropping item");
-            return;
-        }
-        m_pendingDashboardItems.append(args);
-        std::fprintf(stderr, "DEBUG addDashboardItem: dashboard not ready, queued '%s' (%lld pending)\n",
-                     aktivitaet.toLocal8Bit().constData(), static_cast<long long>(m_pendingDashboardItems.size()));
-        std::fflush(stderr);
-        return;
-    }
-    DashboardTileFeeder::add(m_dashboardView, this, args);
+    m_dashboard.add(args);
 }
 void ScreenHandler::getAbonnements(const QString &mandant, const QString &firma)
 {

@@ -2,13 +2,13 @@
 
 #include "assist/assistcontroller.h"
 #include "dashboard/dashboardcontroller.h"
-#include "dashboard/view/dashboardtilefeeder.h"
 #include "documents/documentcontroller.h"
 #include "forms/formcontroller.h"
 #include "protocol/seams/editorclosedflag.h"
 #include "screen/arrays/recorddelegatecache.h"
 #include "screen/dialog/dialogstatements.h"
 #include "screen/config/configdocumenthost.h"
+#include "screen/dashboard/programdashboard.h"
 #include "screen/dialog/launchanimation.h"
 #include "screen/dialog/replywaitloop.h"
 #include "screen/fields/fieldbufferwriter.h"
@@ -119,7 +119,7 @@ public:
     // Makes the view the program's dashboard; the tiles that waited for it follow.
     void setDashboard(DashboardView *view);
     void flushPendingDashboardItems();
-    int pendingDashboardItemCount() const { return int(m_pendingDashboardItems.size()); }
+    int pendingDashboardItemCount() const { return m_dashboard.pendingCount(); }
 
     // SETCONTEXT, called directly by the protocol worker: company and database of the program. A company
     // beginning with "T" puts its containers into training mode (on the GUI thread).
@@ -522,8 +522,7 @@ private:
     QPointer<QWidget> m_prompt;
     QPointer<QWidget> m_progressWindow;
     QPointer<QWidget> m_textEditor;
-    QPointer<DashboardView> m_dashboardView;
-    QList<DashboardTile> m_pendingDashboardItems;
+    ProgramDashboard m_dashboard{*this};
     DialogContexts m_dialogContexts;
     DialogStatements m_statements{*this};
     bool m_clearEventsRequested = false;
