@@ -8,7 +8,6 @@
 #include "screen/desktop/desktopintegration.h"
 #include "screen/visibility/fieldattributes.h"
 
-#include "core/build/buildversion.h"
 #include "core/incident/incidentreporter.h"
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
@@ -25,7 +24,6 @@
 #include "protocol/seams/mainframelink.h"
 #include "protocol/seams/picssearchpaths.h"
 #include "protocol/seams/screenhandlerlist.h"
-#include "protocol/trace/protocoltrace.h"
 #include "screen/arrays/arraycommands.h"
 #include "screen/combobox/comboboxcommands.h"
 #include "screen/config/commandtables.h"
@@ -61,9 +59,7 @@
 #include <QApplication>
 #include <QThread>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
-#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
@@ -972,42 +968,7 @@ void ScreenHandler::setFieldEnabled(const QString &fieldName, bool enable, bool,
 }
 void ScreenHandler::setFieldFocus(const QString &fieldName)
 {
-    FglForm *form = currentForm();
-    if (!form)
-        return;
-    const QString name = fieldName.trimmed();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (m_nextFieldLoop.admit(name, now) == NextFieldLoopBreaker::Verdict::Break) {
-        breakNextFieldLoop(form, name, now);
-        return;
-    }
-    if (FieldFocus::isHiddenField(form, name))
-        FieldStatus::showError(form, QStringLiteral("Next Field %1 is required field!").arg(name));
-    clearEvents();
-    form->dropPendingClick();
-    if (form->focusWidget() && !form->isInDisplayArray() && !form->isInInputArray())
-        clearEvents();
-    FieldFocus::moveTo(form, name);
-}
-void ScreenHandler::breakNextFieldLoop(FglForm *form, const QString &name, qint64 now)
-{
-    NextFieldLoopReport report;
-    report.when = QDateTime::currentDateTime().toString(Qt::ISODate);
-    report.version = QString::fromLatin1(NYX::clientVersion);
-    report.company = firma();
-    report.database = database();
-    report.formName = form->formName();
-    report.fieldName = name;
-    report.state = form->currentMode();
-    report.repeats = m_nextFieldLoop.repeats();
-    report.elapsedMs = m_nextFieldLoop.elapsedMs(now);
-    report.heldKeyCount = m_typeAhead.buffer().count();
-    report.protocolExchanges = ProtocolTrace::dump();
-    NYX::reportIncident(QStringLiteral("nextfieldloop"), report.text());
-    std::fputs(qPrintable(report.stderrLine()), stderr);
-    std::fflush(stderr);
-    m_nextFieldLoop.reset();
-    form->b_getch_swin = true;
+    m_nextField.moveTo(fieldName);
 }
 void ScreenHandler::setFieldFocus()
 {

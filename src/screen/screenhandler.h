@@ -12,7 +12,7 @@
 #include "screen/dialog/launchanimation.h"
 #include "screen/dialog/replywaitloop.h"
 #include "screen/fields/fieldbufferwriter.h"
-#include "screen/fields/nextfieldloopbreaker.h"
+#include "screen/fields/nextfieldcommand.h"
 #include "screen/forms/programwindows.h"
 #include "screen/forms/registeredforms.h"
 #include "screen/menus/menustatement.h"
@@ -500,8 +500,6 @@ protected:
 
 private:
     void restoreCurrentFieldFocus();
-    // Files the incident of a NEXT FIELD loop and gives the user the keyboard back.
-    void breakNextFieldLoop(FglForm *form, const QString &name, qint64 now);
     // DISPLAY TO and CLEAR hand screen-array cells to setArrayBuffer.
     FieldBufferWriter::ArrayWriter arrayBufferWriter();
     bool isProgramEnding(const char *slot) const;
@@ -516,7 +514,7 @@ private:
     ProgramContext m_context;
 
     ProgramWindows m_windows{*this};
-    NextFieldLoopBreaker m_nextFieldLoop;
+    NextFieldCommand m_nextField{*this};
     bool m_menuEnabled = false;
 
     QPointer<QWidget> m_prompt;
