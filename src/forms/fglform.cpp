@@ -4,10 +4,7 @@
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsgroupname.h"
 #include "core/startup/fatalerror.h"
-#include "core/values/keycodes.h"
 #include "forms/actions/formtoolbar.h"
-#include "forms/actions/guiactions.h"
-#include "forms/actions/toolbartrigger.h"
 #include "forms/builder/xmlparser.h"
 #include "forms/chrome/formfieldvisibility.h"
 #include "forms/chrome/forminputswitch.h"
@@ -23,20 +20,17 @@
 #include "forms/navigation/arraynavigator.h"
 #include "forms/navigation/fieldnavigator.h"
 #include "forms/queue/fieldchangereport.h"
-#include "forms/startmenu/xml2menu.h"
 #include "forms/statusbar/statusbar.h"
 #include "forms/styles/formcolorstrip.h"
 #include "forms/styles/xml2style.h"
 #include "forms/valuecheck/formfieldcheck.h"
 #include "protocol/seams/guithreadcall.h"
 #include "widgets/actions/action.h"
-#include "widgets/actions/buttonofaction.h"
 #include "widgets/actions/toolbar.h"
 #include "widgets/context/context.h"
 #include "widgets/context/execreply.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/fields/button.h"
-#include "widgets/fields/combobox.h"
 #include "widgets/fields/fieldvalues.h"
 #include "widgets/fields/formfield.h"
 #include "widgets/fields/label.h"
@@ -51,28 +45,17 @@
 #include "widgets/table/tableview.h"
 #include "widgets/validators/acceptgate.h"
 #include "appearance/theme/colorroles.h"
-#include "appearance/theme/themeflag.h"
 
 #include <QActionEvent>
 #include <QCloseEvent>
 #include <QDomDocument>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMovie>
-#include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSplitter>
-#include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <cstdio>
 #include <utility>
 

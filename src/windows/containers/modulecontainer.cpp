@@ -6,10 +6,8 @@
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
 #include "core/settings/localsettings.h"
-#include "core/settings/settingsgroupname.h"
 #include "core/settings/settingsini.h"
 #include "forms/fglform.h"
-#include "forms/geometry/windowgeometrylog.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "windows/containers/fglmdisubwindow.h"
 #include "windows/containers/mdisubwindowstyle.h"
@@ -25,9 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -36,13 +32,11 @@
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QSplitter>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <cstdio>
 #include <optional>
