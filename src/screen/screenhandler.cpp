@@ -17,6 +17,7 @@
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsini.h"
 #include "core/startup/programpath.h"
+#include "core/text/peerxml.h"
 #include "core/values/keycodes.h"
 #include "core/values/programenvironment.h"
 #include "dashboard/view/dashboardview.h"
@@ -152,7 +153,7 @@ QString hexAddress(const void *pointer)
 QDomDocument parseDocument(const QString &text)
 {
     QDomDocument document;
-    document.setContent(text);
+    NYX::setPeerXmlContent(document, text);
     return document;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/incident/deploymentsettings.h"
 #include "core/log/diagnosticlog.h"
+#include "core/platform/crashhandler.h"
 
 #include <QDebug>
 #include <QDir>
@@ -128,6 +129,7 @@ bool ScpConnector::authenticate(ssh_session session)
 
 void ScpConnector::run()
 {
+    NYX::Platform::installThreadSignalStack();
     ssh_session session = ssh_new();
     if (!session) {
         m_errorText = QStringLiteral("connect to %1 failed: %2").arg(m_host, QStringLiteral("no session"));

@@ -8,6 +8,7 @@
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsdir.h"
 #include "core/settings/settingsini.h"
+#include "core/text/peerxml.h"
 #include "protocol/commands/controllercall.h"
 #include "protocol/dispatch/dispatchhost.h"
 #include "protocol/dispatch/exchangefolder.h"
@@ -96,7 +97,7 @@ void FileTransfer::receiveFile(const XmlElement &element)
     if (trimmed.endsWith(QLatin1String(".4id")) && trimmed.contains(QLatin1String("nyx4"))) {
         const QString iconText = ReceivedDocument::decode(element.text());
         QDomDocument icons;
-        if (icons.setContent(iconText) && icons.hasChildNodes()) {
+        if (NYX::setPeerXmlContent(icons, iconText) && icons.hasChildNodes()) {
             // Queued like every other call, so the tables are filled before any later command's window;
             // the text goes, and the controller parses it again on its own thread.
             post(controller, "clearmenuCommands");

@@ -2,8 +2,10 @@
 
 #include "core/log/functiontrace.h"
 #include "core/log/traceswitches.h"
+#include "core/platform/crashhandler.h"
 #include "core/text/codeset.h"
 #include "protocol/background/backgroundclient.h"
+#include "protocol/commands/commandbounds.h"
 #include "protocol/dispatch/receiveddocument.h"
 #include "protocol/engine/arrayrowsextractor.h"
 #include "protocol/engine/envelopeframer.h"
@@ -82,6 +84,19 @@ QByteArray ProtocolHandler::pendingInput() const
 {
     QMutexLocker locker(&m_inputMutex);
     return m_input;
+}
+
+qsizetype ProtocolHandler::pendingInputSize() const
+{
+    QMutexLocker locker(&m_inputMutex);
+    return m_input.size();
+}
+
+void ProtocolHandler::discardInput()
+{
+    QMutexLocker locker(&m_inputMutex);
+    m_input = QByteArray();
+    m_searchedInput = 0;
 }
 
 void ProtocolHandler::setCredentials(const QString &user, const QString &password, const QString &programName)
@@ -192,17 +207,18 @@ void ProtocolHandler::requestMessageBox(const QString &title, const QString &tex
     Q_EMIT MsgBox(title, text, logo, buttons, defButton, reply);
 }
 
-void ProtocolHandler::consumeInput(qsizetype bytes)
+void ProtocolHandler::consumeInput(qsizetype bytes, qsizetype searchedRest)
 {
-    if (bytes <= 0) {
-        return;
-    }
     QMutexLocker locker(&m_inputMutex);
-    m_input.remove(0, bytes);
+    if (bytes > 0) {
+        m_input.remove(0, bytes);
+    }
+    m_searchedInput = qBound(qsizetype(0), searchedRest, m_input.size());
 }
 
 void ProtocolHandler::run()
 {
+    NYX::Platform::installThreadSignalStack();
     processBatch();
     QMutexLocker locker(&m_lifeMutex);
     m_runActive = false;
@@ -221,9 +237,11 @@ void ProtocolHandler::processBatch()
     }
 
     QByteArray batch;
+    qsizetype searched = 0;
     {
         QMutexLocker locker(&m_inputMutex);
         batch = m_input;
+        searched = m_searchedInput;
     }
     if (serverCodeSet().isEmpty()) {
         // The first run of the connection. Frames are decoded one by one (invalid sequences become
@@ -245,9 +263,14 @@ void ProtocolHandler::processBatch()
         return;
     }
 
-    const EnvelopeFramer::Frames cut = EnvelopeFramer::cut(batch);
+    const EnvelopeFramer::Frames cut = EnvelopeFramer::cut(batch, replaying ? 0 : searched);
     // The received bytes of a replaying session only trigger the run: they are used up whole.
-    consumeInput(replaying ? received : cut.consumed);
+    if (replaying) {
+        consumeInput(received);
+    } else {
+        const qsizetype rest = batch.size() - cut.consumed;
+        consumeInput(cut.consumed, rest - (EnvelopeFramer::closingTag.size() - 1));
+    }
 
     for (const QByteArrayView frame : cut.frames) {
         if (m_stopRequested.load() || !handleFrame(frame)) {
@@ -296,6 +319,7 @@ bool ProtocolHandler::handleHandshake(const QByteArray &batch)
     }
     QMutexLocker locker(&m_inputMutex);
     m_input.clear();
+    m_searchedInput = 0;
     return true;
 }
 
@@ -463,6 +487,14 @@ void ProtocolHandler::handleCommands(const XmlElement &commands, int id, int pid
             traceLine += QLatin1Char(' ') + detail;
         }
         ProtocolTrace::append(ProtocolTrace::received, traceLine);
+        // A count past its bound would have the screen allocate without end: the command is refused
+        // before anything is sized by it; the program's next commands are handled.
+        const QString beyondBound = CommandBounds::violation(command);
+        if (!beyondBound.isEmpty()) {
+            qWarning("ProtocolHandler: protocol error of pid=%d p_pid=%d: command '%s' refused, %s", id, pid,
+                     nameUtf8.constData(), qUtf8Printable(beyondBound));
+            continue;
+        }
         m_passwordMask.learn(command);
 
         if (m_parser.handleCommandElement(command)) {

@@ -46,6 +46,9 @@ public:
     // Owner's side (GUI thread). appendInput may be called at any time; it takes the input mutex.
     void appendInput(const QByteArray &bytes);
     QByteArray pendingInput() const;
+    qsizetype pendingInputSize() const;
+    // Drops every byte received and not yet framed (the owner closes the connection).
+    void discardInput();
     void setCredentials(const QString &user, const QString &password, const QString &programName);
     void setDebugFiles(const SessionDebugFiles &files);
     // Marks the session as one the user's login started (set before its first run).
@@ -134,12 +137,17 @@ private:
     void copyEnvelope(const QString &frame);
     QObject *selectController(int id, int pid);
     void handleCommands(const XmlElement &commands, int id, int pid);
-    void consumeInput(qsizetype bytes);
+    // Removes the bytes of the frames cut from the front of the input; the rest was searched up to
+    // searchedRest bytes (its last bytes may begin a closing tag), so the next run searches on from there.
+    void consumeInput(qsizetype bytes, qsizetype searchedRest = 0);
     void sendReply(QString reply);
     void finishRelease();
 
     mutable QMutex m_inputMutex;
     QByteArray m_input;
+    // The bytes at the front of the input known to hold no closing tag: framing goes on from there, so
+    // an envelope arriving in many pieces is scanned once.
+    qsizetype m_searchedInput = 0;
 
     mutable QMutex m_codeSetMutex;
     QString m_serverCodeSet;

@@ -21,15 +21,11 @@ bool isInvisible(const XmlElement &element, const char *attributeName)
     return attribute != noAttribute && (attribute & PasswordFieldMask::invisibleAttribute) != 0;
 }
 
-// Every FIELD below element, at any depth.
+// Every FIELD below element, at any depth; the tree is walked without recursion.
 void collectAllFields(const XmlElement &element, QSet<QString> &names)
 {
-    for (XmlElement child = element.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
-        if (child.tagName() == fieldTag) {
-            names.insert(child.attribute(QStringLiteral("NAME")));
-        }
-        collectAllFields(child, names);
+    for (const XmlNode &field : element.elementsByTagName(fieldTag)) {
+        names.insert(field.toElement().attribute(QStringLiteral("NAME")));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "protocol/websocket/websockettransport.h"
 
+#include "protocol/engine/inputlimit.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -16,6 +18,8 @@ WebSocketTransport::WebSocketTransport(QObject *parent)
     : QObject(parent)
     , m_socket(new QWebSocket(QString(), QWebSocketProtocol::Version13, this))
 {
+    // A message holds protocol lines: it may not make the client hold more than a connection may.
+    m_socket->setMaxAllowedIncomingMessageSize(quint64(InputLimit::bytes()));
     connect(m_socket, &QWebSocket::connected, this, &WebSocketTransport::onSocketConnected);
     connect(m_socket, &QWebSocket::disconnected, this, &WebSocketTransport::onSocketDisconnected);
     connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,

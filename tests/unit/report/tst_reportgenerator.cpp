@@ -284,6 +284,9 @@ private slots:
             << Entries{{"..\\evil.txt", "evil"}, {"content.xml", content}} << "out.ods";
         QTest::newRow("content missing") << Entries{{"mimetype", "x"}, {"styles.xml", "<a/>"}} << "out.ods";
         QTest::newRow("content broken") << Entries{{"content.xml", "<office:document-content>"}} << "out.ods";
+        // A zip bomb: a well-formed content that inflates to 64 MiB from a few KiB.
+        QTest::newRow("content inflates beyond its bound")
+            << Entries{{"mimetype", "x"}, {"content.xml", content + QByteArray(64 << 20, ' ')}} << "out.ods";
         QTest::newRow("output is a folder") << Entries{{"content.xml", content}} << "folder";
         QTest::newRow("output names no file") << Entries{{"content.xml", content}} << "..";
     }
