@@ -74,10 +74,15 @@ class DeepNestingTest(AnsweringMixin, ProgramTestCase):
         self.assertNotIn("NYX5 CRASH", log)
         self.assert_new_program_answered(5101)
 
+
+class DeepFormTest(AnsweringMixin, ProgramTestCase):
+    # Without the function trace: its debug window would show the whole envelope first.
+    NYX_ARGS = ()
+
     def test_deeply_nested_form_is_refused_and_the_program_answered(self):
         form = "<FORM>" + "<VBOX>" * 200000 + "</VBOX>" * 200000 + "</FORM>"
         self.send(1, 5150, program_startup("p_deep.42r", envelope_id=1),
-                  open_window_with_form("w_deep", "f_deep", form, 2))
+                  open_window_with_form("w_deep", "f_deep", form, 2), element("WAITFOREVENT"))
         self.assert_version_answered(self.fgl, 2, 5150)
         self.nyx.wait_for_log("XML document refused unread: elements nested deeper than 256 levels")
         self.assertTrue(self.nyx.running())
@@ -88,18 +93,19 @@ class DeepNestingTest(AnsweringMixin, ProgramTestCase):
 class CountBoundsTest(AnsweringMixin, ProgramTestCase):
     def test_counts_beyond_their_bounds_refuse_the_command(self):
         self.send(1, 5300, program_startup("p_arr.42r", envelope_id=1),
-                  open_window_with_form("w_arr", "f_arr", read_screen_fixture("array_form.xml"), 2))
+                  open_window_with_form("w_arr", "f_arr", read_screen_fixture("array_form.xml"), 2),
+                  element("WAITFOREVENT"))
         self.nyx.wait_for_window("^w_arr$", timeout=WINDOW_TIMEOUT)
         cases = [
             ("ARRCOUNT", {"CONTEXT": 0, "ARRCOUNT": 2000000000, "MAXARRSIZE": 3}),
-            ("MAXARRSIZE", {"CONTEXT": 0, "ARRCOUNT": 3, "MAXARRSIZE": 2000000000}),
             ("CONTEXT", {"CONTEXT": 100000000, "ARRCOUNT": 3, "MAXARRSIZE": 3}),
         ]
         for number, (name, attributes) in enumerate(cases, 2):
             with self.subTest(name):
                 self.send(number, 5300,
                           element("DISPLAYARRAY", dict(attributes, ARRVARIABLES=3),
-                                  element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"}))))
+                                  element("FIELDLIST", None, element("FIELD", {"NAME": "s_cust.*"}))),
+                          element("WAITFOREVENT"))
                 self.assert_version_answered(self.fgl, number, 5300)
                 self.nyx.wait_for_log("command 'DISPLAYARRAY' refused, %s=" % name)
                 self.assert_new_program_answered(5400 + number)

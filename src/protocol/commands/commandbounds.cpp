@@ -7,9 +7,8 @@
 
 QString CommandBounds::violation(const XmlElement &command)
 {
-    static const std::array<std::pair<QString, int>, 3> bounds{{
+    static const std::array<std::pair<QString, int>, 2> bounds{{
         {QStringLiteral("ARRCOUNT"), maxArrayRows},
-        {QStringLiteral("MAXARRSIZE"), maxArrayRows},
         {QStringLiteral("CONTEXT"), maxContextIndex},
     }};
     for (const auto &[name, bound] : bounds) {

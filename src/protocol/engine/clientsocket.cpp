@@ -8,6 +8,7 @@
 #include "protocol/seams/screenhandlerlist.h"
 
 #include <QDebug>
+#include <QHostAddress>
 
 namespace {
 
@@ -71,10 +72,15 @@ void ClientSocket::appendToLineBuffer(const QByteArray &bytes)
 
 QString ClientSocket::peerName() const
 {
-    if (peerAddress().isNull()) {
+    const QHostAddress address = peerAddress();
+    if (address.isNull()) {
         return QStringLiteral("the WebSocket gateway");
     }
-    return QStringLiteral("%1:%2").arg(peerAddress().toString()).arg(peerPort());
+    // An IPv4 peer of the dual-stack listener is named as such.
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    const QString host = isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
+    return QStringLiteral("%1:%2").arg(host).arg(peerPort());
 }
 
 bool ClientSocket::closeWhenOverLimit()

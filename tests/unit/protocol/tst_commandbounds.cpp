@@ -26,8 +26,11 @@ void TestCommandBounds::violation_data()
         << QString();
     QTest::newRow("ARRCOUNT of two billion") << QStringLiteral("<DISPLAYARRAY ARRCOUNT=\"2000000000\"/>")
                                              << QStringLiteral("ARRCOUNT=2000000000 is above 1000000");
-    QTest::newRow("MAXARRSIZE one above") << QStringLiteral("<INPUTARRAY MAXARRSIZE=\"1000001\"/>")
-                                          << QStringLiteral("MAXARRSIZE=1000001 is above 1000000");
+    QTest::newRow("ARRCOUNT one above") << QStringLiteral("<INPUTARRAY ARRCOUNT=\"1000001\"/>")
+                                        << QStringLiteral("ARRCOUNT=1000001 is above 1000000");
+    // A ceiling, not a size: the largest array of a dynamic array passes.
+    QTest::newRow("MAXARRSIZE of a dynamic array")
+        << QStringLiteral("<INPUTARRAY ARRCOUNT=\"3\" MAXARRSIZE=\"2147483647\"/>") << QString();
     QTest::newRow("CONTEXT of a hundred million") << QStringLiteral("<INPUT CONTEXT=\"100000000\"/>")
                                                   << QStringLiteral("CONTEXT=100000000 is above 10000");
     // Read as the handlers read them: no number (also one beyond int) is 0, a negative count sizes nothing.
