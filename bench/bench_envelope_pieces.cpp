@@ -4,12 +4,16 @@
 // framing goes on where the previous run stopped, so the pieces should cost about what one piece costs
 // (target: ratio at most 1.5). For comparison, the framing alone with every run searching its kept bytes
 // from the front, as it was done before (over the first sixth of the pieces only). Each figure is the
-// best of 3 runs.
+// best of 3 runs, on the wall clock and in processor time (a busy machine makes each start of a worker
+// run wait for a processor, which only the wall clock sees).
 #include "benchtiming.h"
 #include "protocol/engine/envelopeframer.h"
 #include "protocol/engine/protocolhandler.h"
 
 #include <QTest>
+
+#include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -74,6 +78,28 @@ qsizetype frameKept(const QList<QByteArrayView> &pieces, bool searchOn)
     return frames;
 }
 
+// The processor time of the process (all threads), in milliseconds: unlike the wall clock it leaves out
+// the waits for a processor of a busy machine, which each start of a worker run adds to.
+double processorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct ProcessorTiming
+{
+    double best = 1e300;
+
+    template<typename Work>
+    void measure(Work work)
+    {
+        const double start = processorMs();
+        work();
+        best = std::min(best, processorMs() - start);
+    }
+};
+
 } // namespace
 
 class BenchEnvelopePieces : public QObject
@@ -94,9 +120,12 @@ void BenchEnvelopePieces::piecesCostAboutOnePiece()
     // Searching from the front grows with the square of the size: it is timed over the first sixth.
     const QList<QByteArrayView> head = pieces.first(pieces.size() / 6);
     BenchTiming onePiece, manyPieces, framingOn, framingFromFront;
+    ProcessorTiming onePieceProcessor, manyPiecesProcessor;
     for (int i = 0; i < repetitions; ++i) {
         onePiece.measure([&] { return handOver(whole); });
         manyPieces.measure([&] { return handOver(pieces); });
+        onePieceProcessor.measure([&] { return handOver(whole); });
+        manyPiecesProcessor.measure([&] { return handOver(pieces); });
         framingOn.measure([&] { return frameKept(head, true); });
     }
     framingFromFront.measure([&] { return frameKept(head, false); });
@@ -105,6 +134,8 @@ void BenchEnvelopePieces::piecesCostAboutOnePiece()
     qInfo("worker runs, one piece:  %9.2f ms", onePiece.best);
     qInfo("worker runs, %lld pieces: %9.2f ms", qlonglong(pieces.size()), manyPieces.best);
     qInfo("ratio pieces / one piece: %.2f (target <= 1.5)", manyPieces.best / onePiece.best);
+    qInfo("processor time, one piece %.2f ms, %lld pieces %.2f ms: ratio %.2f", onePieceProcessor.best,
+          qlonglong(pieces.size()), manyPiecesProcessor.best, manyPiecesProcessor.best / onePieceProcessor.best);
     qInfo("framing alone over the first %lld pieces: %.2f ms going on, %.2f ms searching from the front",
           qlonglong(head.size()), framingOn.best, framingFromFront.best);
 }
