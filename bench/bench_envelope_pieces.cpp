@@ -135,7 +135,8 @@ void BenchEnvelopePieces::piecesCostAboutOnePiece()
     qInfo("worker runs, %lld pieces: %9.2f ms", qlonglong(pieces.size()), manyPieces.best);
     qInfo("ratio pieces / one piece: %.2f (target <= 1.5)", manyPieces.best / onePiece.best);
     qInfo("processor time, one piece %.2f ms, %lld pieces %.2f ms: ratio %.2f", onePieceProcessor.best,
-          qlonglong(pieces.size()), manyPiecesProcessor.best, manyPiecesProcessor.best / onePieceProcessor.best);
+          qlonglong(pieces.size()), manyPiecesProcessor.best,
+          manyPiecesProcessor.best / onePieceProcessor.best);
     qInfo("framing alone over the first %lld pieces: %.2f ms going on, %.2f ms searching from the front",
           qlonglong(head.size()), framingOn.best, framingFromFront.best);
 }

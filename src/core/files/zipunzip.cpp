@@ -190,11 +190,12 @@ bool ZipUnzip::extract(const QString &folder, const QString &archiveName, const 
             if (tooLarge || tooInflated) {
                 entry.close();
                 output.cancelWriting();
+                const QString reason =
+                    tooLarge ? QStringLiteral("to more than %1 bytes in all").arg(ZipUnzip::maxUnpackedBytes)
+                             : QStringLiteral("to more than %1 times its compressed size")
+                                   .arg(ZipUnzip::maxInflationRatio);
                 qWarning("(unzipArchiv()): entry %s inflates %s, nothing more unpacked", qUtf8Printable(name),
-                         tooLarge ? qPrintable(QStringLiteral("to more than %1 bytes in all")
-                                                   .arg(ZipUnzip::maxUnpackedBytes))
-                                  : qPrintable(QStringLiteral("to more than %1 times its compressed size")
-                                                   .arg(ZipUnzip::maxInflationRatio)));
+                         qUtf8Printable(reason));
                 return false;
             }
             if (output.write(chunk.constData(), read) != read) {

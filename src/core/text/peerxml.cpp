@@ -1,8 +1,8 @@
 #include "core/text/peerxml.h"
 
 #include <QDomDocument>
-#include <QtGlobal>
 #include <QXmlStreamReader>
+#include <QtGlobal>
 
 namespace NYX {
 

@@ -2,8 +2,8 @@
 
 #include "core/incident/deploymentsettings.h"
 #include "core/incident/incidentreporter.h"
-#include "core/platform/crashhandler.h"
 #include "core/platform/appdatapaths.h"
+#include "core/platform/crashhandler.h"
 #include "core/startup/pendingcrashreport.h"
 #include "core/update/scpconnector.h"
 

@@ -44,7 +44,6 @@ public:
     // consulted and no error told: the caller then reads the text another way.
     bool readPlain(const QString &text, XmlTree &tree, StartTagObserver &observer);
 
-
 private:
     enum class Outcome { Plain, NotPlain, TooDeep };
 

@@ -14,10 +14,10 @@
 #include <QThread>
 
 #include <atomic>
-#include <memory>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -192,7 +192,8 @@ void TestCrashCapture::crashSignalWritesBlockAndKeepsDefaultAction_data()
     QTest::newRow("stack overflow on the alternate stack")
         << u"overflow"_s << u"Signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+, fault address 0x[0-9a-f]+ ==="_s;
     QTest::newRow("stack overflow on a worker thread")
-        << u"overflow-on-worker"_s << u"Signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+, fault address 0x[0-9a-f]+ ==="_s;
+        << u"overflow-on-worker"_s
+        << u"Signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+, fault address 0x[0-9a-f]+ ==="_s;
     QTest::newRow("abort") << u"abort"_s << u"Signal 6 \\(SIGABRT\\) at 0x[0-9a-f]+ ==="_s;
 }
 

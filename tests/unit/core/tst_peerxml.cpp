@@ -33,20 +33,24 @@ void TestPeerXml::nesting()
     QFETCH(int, depth);
     QFETCH(QString, tail);
     QFETCH(bool, read);
-    const QString text = QStringLiteral("<G>").repeated(depth) + tail + QStringLiteral("</G>").repeated(depth);
+    const QString text =
+        QStringLiteral("<G>").repeated(depth) + tail + QStringLiteral("</G>").repeated(depth);
     for (const bool asBytes : {false, true}) {
         QDomDocument document;
         QString message;
         int line = 0;
         int column = 0;
         if (!read)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^XML document refused unread")));
-        const bool parsed = asBytes ? NYX::setPeerXmlContent(document, text.toUtf8(), &message, &line, &column)
-                                    : NYX::setPeerXmlContent(document, text, &message, &line, &column);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^XML document refused unread")));
+        const bool parsed = asBytes
+                                ? NYX::setPeerXmlContent(document, text.toUtf8(), &message, &line, &column)
+                                : NYX::setPeerXmlContent(document, text, &message, &line, &column);
         QCOMPARE(parsed, read);
         QCOMPARE(document.documentElement().isNull(), !read);
         if (!read) {
-            QCOMPARE(message, QStringLiteral("elements nested deeper than %1 levels").arg(NYX::maxPeerXmlDepth));
+            QCOMPARE(message,
+                     QStringLiteral("elements nested deeper than %1 levels").arg(NYX::maxPeerXmlDepth));
             QCOMPARE(line, 1);
             QCOMPARE(column, (NYX::maxPeerXmlDepth + 1) * 3);
         }

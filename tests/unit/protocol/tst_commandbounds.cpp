@@ -20,7 +20,8 @@ void TestCommandBounds::violation_data()
     QTest::addColumn<QString>("violation");
     QTest::newRow("no counts") << QStringLiteral("<MESSAGE TEXT=\"x\"/>") << QString();
     QTest::newRow("ordinary array")
-        << QStringLiteral("<DISPLAYARRAY CONTEXT=\"2\" ARRCOUNT=\"35000\" MAXARRSIZE=\"100000\"/>") << QString();
+        << QStringLiteral("<DISPLAYARRAY CONTEXT=\"2\" ARRCOUNT=\"35000\" MAXARRSIZE=\"100000\"/>")
+        << QString();
     QTest::newRow("at the bounds")
         << QStringLiteral("<INPUTARRAY CONTEXT=\"10000\" ARRCOUNT=\"1000000\" MAXARRSIZE=\"1000000\"/>")
         << QString();
@@ -34,8 +35,8 @@ void TestCommandBounds::violation_data()
     QTest::newRow("CONTEXT of a hundred million") << QStringLiteral("<INPUT CONTEXT=\"100000000\"/>")
                                                   << QStringLiteral("CONTEXT=100000000 is above 10000");
     // Read as the handlers read them: no number (also one beyond int) is 0, a negative count sizes nothing.
-    QTest::newRow("beyond int reads as 0") << QStringLiteral("<DISPLAYARRAY ARRCOUNT=\"99999999999\"/>")
-                                           << QString();
+    QTest::newRow("beyond int reads as 0")
+        << QStringLiteral("<DISPLAYARRAY ARRCOUNT=\"99999999999\"/>") << QString();
     QTest::newRow("negative") << QStringLiteral("<MENU CONTEXT=\"-5\"/>") << QString();
 }
 

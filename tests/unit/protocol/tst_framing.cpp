@@ -84,7 +84,8 @@ void TestFraming::framingGoesOnWhereTheLastRunStopped()
         handler.startRun();
         QVERIFY(handler.wait(10000));
         const bool framedAtOnce = cut >= envelope.size();
-        QCOMPARE(handler.pendingInput(), framedAtOnce ? bytes.first(cut).sliced(envelope.size()) : bytes.first(cut));
+        QCOMPARE(handler.pendingInput(),
+                 framedAtOnce ? bytes.first(cut).sliced(envelope.size()) : bytes.first(cut));
         handler.appendInput(bytes.sliced(cut));
         handler.startRun();
         QVERIFY(handler.wait(10000));

@@ -143,7 +143,8 @@ private slots:
         for (int i = 0; i < 20000; ++i)
             rows += "<table:table-row><table:table-cell>@F" + QByteArray::number(i) +
                     "</table:table-cell></table:table-row>";
-        QVERIFY(OdfPackage::write(m_dir->filePath("t.ods"), Entries{{"mimetype", "x"}, {"content.xml", rows}}));
+        QVERIFY(
+            OdfPackage::write(m_dir->filePath("t.ods"), Entries{{"mimetype", "x"}, {"content.xml", rows}}));
         ZipUnzip zip;
         QVERIFY(zip.unzip(m_dir->path(), "t.ods", m_dir->filePath("work")));
         QCOMPARE(readFile(m_dir->filePath("work/content.xml")), rows);
