@@ -7,6 +7,7 @@ local listener and over the login's WebSocket gateway."""
 import glob
 import json
 import os
+import re
 import subprocess
 import time
 import unittest
@@ -26,6 +27,14 @@ BEFORE_FIELD_ID = "22"
 SETTLE_SECONDS = 0.3
 SELF_TEST_KEYS = "ctrl+alt+shift+d"
 MASK = "***"
+MAIN_WINDOW_NAME = "NYX - Korvel Desktop Client"
+
+
+def window_size(window):
+    """(width, height) of the window; None when it is gone."""
+    shown = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True, check=False)
+    match = re.search(r"Geometry: (\d+)x(\d+)", shown.stdout)
+    return (int(match.group(1)), int(match.group(2))) if match else None
 
 
 def password_program(envelope_id, pid):
@@ -68,18 +77,30 @@ class SecretChecks:
     """What a user, the maker or support can read of the client, checked for the password."""
 
     def debug_window_text(self, nyx):
-        """The debug window's text as the user copies it: a click into its view, Ctrl+A, Ctrl+C."""
-        windows = [window for window in nyx.find_windows(".*") if nyx.window_title(window) == "Debug"]
-        self.assertEqual(len(windows), 1, [nyx.window_title(window) for window in nyx.find_windows(".*")])
-        window = windows[0]
-        xdotool("windowactivate", "--sync", window)
-        xdotool("mousemove", "--window", window, "40", "40", "click", "1")
-        time.sleep(SETTLE_SECONDS)
-        xdotool("key", "--clearmodifiers", "ctrl+a", "ctrl+c")
-        time.sleep(SETTLE_SECONDS)
-        copied = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True,
-                                timeout=10, check=True).stdout
-        return copied
+        """The debug window's text as the user copies it: a click into its view, Ctrl+A, Ctrl+C. The window
+        has no title of its own; it is the one whose copied text holds the received envelopes."""
+        candidates = [window for window in nyx.find_windows(".*") if nyx.window_title(window) == MAIN_WINDOW_NAME]
+        for window in candidates:
+            subprocess.run(["xclip", "-i", "-selection", "clipboard"], input="", text=True, timeout=10, check=True)
+            size = window_size(window)
+            if not size:
+                continue
+            width, height = size
+            # Windows that come and go meanwhile (a toast) are passed over.
+            if subprocess.run(["xdotool", "windowactivate", "--sync", window], capture_output=True,
+                              check=False).returncode != 0:
+                continue
+            if subprocess.run(["xdotool", "mousemove", "--window", window, str(width // 2), str(height // 3),
+                               "click", "1"], capture_output=True, check=False).returncode != 0:
+                continue
+            time.sleep(SETTLE_SECONDS)
+            xdotool("key", "--clearmodifiers", "ctrl+a", "ctrl+c")
+            time.sleep(SETTLE_SECONDS)
+            copied = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True,
+                                    timeout=10, check=False).stdout
+            if "<< <ENVELOPE" in copied:
+                return copied
+        self.fail("no debug window among %r" % candidates)
 
     def self_test_incident(self, nyx, window):
         """The incident the self-test key files: it quotes the protocol trace."""
