@@ -141,11 +141,14 @@ class NyxRoot:
         self.cache_home = os.path.join(self.home, ".cache")
         self.runtime_dir = os.path.join(self.path, "runtime")
         self.local_app_data = os.path.join(self.path, "localappdata")
-        self.tmp = os.path.join(self.path, "tmp")
+        # TMPDIR as the client is given it; its exchange folder is the private folder it makes inside.
+        self.tmpdir = os.path.join(self.path, "tmp")
+        self.tmp = os.path.join(self.tmpdir, "nyx5-%d" % os.geteuid())
         for folder in (self.config_home, self.data_home, self.state_home, self.cache_home, self.runtime_dir,
-                       self.local_app_data, self.tmp):
+                       self.local_app_data, self.tmpdir, self.tmp):
             os.makedirs(folder, exist_ok=True)
         os.chmod(self.runtime_dir, 0o700)
+        os.chmod(self.tmp, 0o700)
 
     def environment(self):
         return {
@@ -156,7 +159,7 @@ class NyxRoot:
             "XDG_CACHE_HOME": self.cache_home,
             "XDG_RUNTIME_DIR": self.runtime_dir,
             "LOCALAPPDATA": self.local_app_data,
-            "TMPDIR": self.tmp,
+            "TMPDIR": self.tmpdir,
         }
 
     # Where the client keeps its files.

@@ -114,7 +114,7 @@ class LoginTest(unittest.TestCase):
 
     def assert_password_not_stored(self):
         """No file of the client (settings, logs, temporary files) holds the password."""
-        for top in (self.root.home, self.root.local_app_data, self.root.tmp):
+        for top in (self.root.home, self.root.local_app_data, self.root.tmpdir):
             for folder, _, files in os.walk(top):
                 for name in files:
                     path = os.path.join(folder, name)

@@ -1,6 +1,5 @@
 #include "protocol/dispatch/filetransfer.h"
 
-#include "core/files/pickedfiles.h"
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
 #include "core/serverinfo/clientfilenames.h"
@@ -14,6 +13,7 @@
 #include "protocol/dispatch/exchangefolder.h"
 #include "protocol/dispatch/filerequestreply.h"
 #include "protocol/dispatch/receiveddocument.h"
+#include "protocol/dispatch/sendablefile.h"
 #include "protocol/dispatch/settingsuploadstate.h"
 #include "protocol/xml/xmlnode.h"
 
@@ -202,18 +202,7 @@ QByteArray FileTransfer::readSendableFile(const QString &name) const
     }
     // Only files of the exchange folder and files the user picked in this session leave the client;
     // anything else is answered like a missing file.
-    const QString candidates[] = {name, ExchangeFolder::filePath(name),
-                                  ExchangeFolder::filePath(ExchangeFolder::safeFileName(name))};
-    for (const QString &candidate : candidates) {
-        if (!QFileInfo(candidate).isFile()) {
-            continue;
-        }
-        if (!ExchangeFolder::contains(candidate) && !NYX::isPickedFile(candidate)) {
-            std::fprintf(stderr,
-                         ">>> REQUESTFILE: '%s' is neither in the exchange folder nor picked - not sent\n",
-                         candidate.toUtf8().constData());
-            continue;
-        }
+    for (const QString &candidate : SendableFile::candidates(name, "REQUESTFILE")) {
         const QByteArray content = readAll(candidate, &opened);
         if (opened) {
             return content;

@@ -289,20 +289,23 @@ bool ProtocolHandler::handleHandshake(const QByteArray &batch)
     switch (line) {
     case Handshake::Line::None:
         return false;
-    case Handshake::Line::Protocol:
-        Q_EMIT makeResponse(QStringLiteral("UIVERSION %1").arg(QLatin1String(Handshake::uiVersion)));
+    case Handshake::Line::Protocol: {
+        const QString answer = QStringLiteral("UIVERSION %1").arg(QLatin1String(Handshake::uiVersion));
+        respond(answer, answer);
         break;
+    }
     case Handshake::Line::ProgramName:
-        Q_EMIT makeResponse(m_programName);
+        respond(m_programName, m_programName);
         break;
     case Handshake::Line::User:
-        Q_EMIT makeResponse(m_user);
+        respond(m_user, m_user);
         break;
     case Handshake::Line::Password:
-        Q_EMIT makeResponse(m_password);
+        respond(m_password,
+                m_password.isEmpty() ? QString() : QString::fromLatin1(PasswordFieldMask::maskText));
         break;
     case Handshake::Line::Timeout:
-        Q_EMIT makeResponse(QString::fromLatin1(Handshake::timeoutAnswer));
+        respond(QString::fromLatin1(Handshake::timeoutAnswer), QString::fromLatin1(Handshake::timeoutAnswer));
         Q_EMIT MsgBox(QStringLiteral("Timeout"), QStringLiteral("Connection Timeout"),
                       QStringLiteral("Error"), QStringLiteral("Ok"), QStringLiteral("Ok"), 0);
         break;
@@ -553,10 +556,16 @@ void ProtocolHandler::sendReply(QString reply)
     reply = ReplyLine::toLines(reply);
     const QString diagnosticCopy = m_passwordMask.masked(reply);
     ProtocolTrace::append(ProtocolTrace::sent, diagnosticCopy);
-    Q_EMIT makeResponse(reply);
+    respond(reply, diagnosticCopy);
     if (NYX::functionTraceOn()) {
         MainFrameLink::debugText(QStringLiteral(">> ") + diagnosticCopy);
     }
+}
+
+void ProtocolHandler::respond(const QString &reply, const QString &diagnosticCopy)
+{
+    Q_EMIT makeResponse(reply);
+    Q_EMIT responseWithDiagnosticCopy(reply, diagnosticCopy);
 }
 
 void ProtocolHandler::closeAllScreenHandler()

@@ -108,6 +108,9 @@ public:
 signals:
     // One reply or handshake answer for the owner to write.
     void makeResponse(const QString &reply);
+    // The same reply, emitted right after makeResponse, with the copy that traces, logs and windows may
+    // show (password values masked); for owners that write a line about what they send.
+    void responseWithDiagnosticCopy(const QString &reply, const QString &diagnosticCopy);
     // A message box the handshake asks for; nothing in the protocol layer shows it.
     void MsgBox(const QString &title, const QString &text, const QString &logo, const QString &buttons,
                 const QString &defButton, int reply);
@@ -130,6 +133,8 @@ private:
     };
 
     void processBatch();
+    // Emits makeResponse and responseWithDiagnosticCopy.
+    void respond(const QString &reply, const QString &diagnosticCopy);
     bool handleHandshake(const QByteArray &batch);
     bool readReplayBatch(QByteArray &batch);
     // False ends the run (no screen controller for the envelope).

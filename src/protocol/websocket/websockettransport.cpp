@@ -76,14 +76,14 @@ void WebSocketTransport::sendLogin(const QString &userName, const QString &passw
     m_socket->sendTextMessage(loginMessage(userName, password, application));
 }
 
-void WebSocketTransport::send(const QString &text)
+void WebSocketTransport::send(const QString &text, const QString &logText)
 {
     if (!m_connected) {
         qWarning().noquote() << "WebSocketTransport: Cannot send - not connected";
         return;
     }
     m_socket->sendTextMessage(text);
-    qDebug().noquote() << "WebSocketTransport: Sent -" << text.left(logPreviewLength);
+    qDebug().noquote() << "WebSocketTransport: Sent -" << logText.left(logPreviewLength);
 }
 
 void WebSocketTransport::onSocketConnected()

@@ -256,6 +256,41 @@ private Q_SLOTS:
             patchLog().endsWith("[ERROR] Installer exited with code 3 - restoring the previous version\r\n"));
     }
 
+    // Setups signed under the trusted CA by a certificate that only seems to be the publisher's:
+    // "CN=<publisher>" inside another attribute of the subject, or in the signed description of a certificate
+    // without a CN. Neither is run; the current version stays.
+    void disguisedPublisherRunsNothing_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("publisher inside the organisation") << "cn-in-other-attribute.exe";
+        QTest::newRow("publisher only in the description") << "cn-in-description.exe";
+    }
+    void disguisedPublisherRunsNothing()
+    {
+        QFETCH(QString, setup);
+        prepareSignedSetup();
+        QFile::remove(m_served + "/downloads/NYX5-Setup.exe");
+        QVERIFY(QFile::copy(m_signed.filePath(setup), m_served + "/downloads/NYX5-Setup.exe"));
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml",
+                          manifest("build167", NYX::fileSha256(m_signed.filePath(setup)).toLatin1())));
+        QVERIFY(writeFile(m_root.filePath("stub-rc"), "0"));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server, true);
+        const QMap<QString, QString> before = treeDigest(m_inst);
+
+        QProcess updater;
+        startUpdater(updater);
+        QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("-> NOT running it"), kWaitMs);
+        QVERIFY2(patchLog().contains("Installer signature check 1/"), patchLog().constData());
+        QVERIFY(!patchLog().contains("[BACKUP]"));
+        QVERIFY(!QFile::exists(m_root.filePath("stub-args")));
+        QCOMPARE(treeDigest(m_inst), before);
+        updater.kill();
+        updater.waitForFinished();
+        QVERIFY(!QFile::exists(m_root.filePath("stub-args")));
+    }
+
     // With no installer command the setup runs itself: it is made executable for its owner once its
     // checks passed, runs with its switches and finishes the installation; nothing is rolled back.
     void setupRunsItself()

@@ -56,9 +56,14 @@ class RecordingTransport : public QObject
 
 public:
     Q_INVOKABLE bool isConnected() const { return true; }
-    Q_INVOKABLE void send(const QString &message) { messages.append(message); }
+    Q_INVOKABLE void send(const QString &message, const QString &logText)
+    {
+        messages.append(message);
+        logTexts.append(logText);
+    }
 
     QStringList messages;
+    QStringList logTexts;
 };
 
 } // namespace
@@ -90,6 +95,8 @@ private slots:
     void proxySessionWritesOneLinePerElement();
     void webSocketBatchIsOneMessageOfLines();
     void passwordValuesMaskedInTraceButNotOnWire();
+    void batchPasswordValuesMaskedOnEveryTransport_data();
+    void batchPasswordValuesMaskedOnEveryTransport();
     void envelopeCopyFile();
     void replayFile();
     void unreadableReplayFileConsumesNothing();
@@ -515,6 +522,62 @@ void TestClientTcp::passwordValuesMaskedInTraceButNotOnWire()
     QTRY_VERIFY_WITH_TIMEOUT(!m_mainFrame->debugTexts().filter(QStringLiteral(">> ")).isEmpty(), waitMs);
     for (const QString &text : m_mainFrame->debugTexts()) {
         QVERIFY2(!text.contains(QStringLiteral("Geheim42")), qPrintable(text));
+    }
+}
+
+void TestClientTcp::batchPasswordValuesMaskedOnEveryTransport_data()
+{
+    QTest::addColumn<bool>("webSocket");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("websocket") << true;
+}
+
+void TestClientTcp::batchPasswordValuesMaskedOnEveryTransport()
+{
+    QFETCH(bool, webSocket);
+    NYX::setFunctionTraceOn(true);
+    const QByteArray input =
+        fakeEnvelope(8, 78,
+                     "<INPUT CONTEXT=\"1\" ATTRIBUTE=\"131072\"><FIELDLIST>"
+                     "<FIELD NAME=\"kennwort\"/><FIELD NAME=\"ort\"/></FIELDLIST></INPUT>");
+    RecordingTransport transport;
+    FakeFglClient *client = nullptr;
+    if (webSocket) {
+        m_listener->setWebSocketTransport(&transport);
+        m_listener->processWebSocketData(QString::fromUtf8(input));
+    } else {
+        client = connectClient();
+        QVERIFY(client);
+        client->send(input + "\n");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_mainFrame->controllerForPid(78), waitMs);
+    FakeScreenController *controller = m_mainFrame->controllerForPid(78);
+    QTRY_VERIFY_WITH_TIMEOUT(controller->calls().contains("checkFglformState()"), waitMs);
+
+    // Tab out of the password field: AFTER FIELD with the values, BEFORE FIELD of the next field.
+    const QString secret = QStringLiteral("Tab-Geheim-91");
+    const QString reply =
+        QStringLiteral("<TRIGGERED ID=\"5\" ENVELOPEID=\"8\" CNT=\"1\" MAXCNT=\"2\"><SVS><SV FN=\"kennwort\" "
+                       "T=\"1\">%1</SV><SV FN=\"ort\" T=\"1\">Bern</SV></SVS></TRIGGERED>\n"
+                       "<TRIGGERED ID=\"6\" ENVELOPEID=\"8\" CNT=\"2\" MAXCNT=\"2\"/>")
+            .arg(secret);
+    controller->reply(reply);
+    if (webSocket) {
+        QTRY_COMPARE_WITH_TIMEOUT(transport.messages.size(), 1, waitMs);
+        QCOMPARE(transport.messages.first(), reply);
+        QVERIFY(transport.logTexts.first().contains(QStringLiteral("<SV FN=\"kennwort\" T=\"1\">***</SV>")));
+        QVERIFY2(!transport.logTexts.first().contains(secret), qPrintable(transport.logTexts.first()));
+    } else {
+        QVERIFY(client->waitForLines(2, waitMs));
+        QCOMPARE(client->received(), reply.toUtf8() + "\n");
+    }
+
+    const QString trace = ProtocolTrace::dump();
+    QVERIFY(trace.contains(QStringLiteral("<SV FN=\"kennwort\" T=\"1\">***</SV>")));
+    QVERIFY2(!trace.contains(secret), qPrintable(trace));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_mainFrame->debugTexts().filter(QStringLiteral(">> ")).isEmpty(), waitMs);
+    for (const QString &text : m_mainFrame->debugTexts()) {
+        QVERIFY2(!text.contains(secret), qPrintable(text));
     }
 }
 
