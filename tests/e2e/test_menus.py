@@ -134,6 +134,23 @@ class RingMenuTest(MenuTestCase):
         self.assert_menu_reply("1")
 
 
+    def test_the_ring_menu_is_switched_off_while_the_program_works(self):
+        self.start_menu()
+        x, y = self.option_position("Suchen")
+        xdotool("mousemove", "--sync", str(x), str(y))
+        xdotool("click", "1")
+        self.assert_menu_reply("2")
+        # The program works: neither a click nor a key chooses an option.
+        xdotool("click", "1")
+        xdotool("key", "--clearmodifiers", "F6")
+        self.fgl.expect_no_reply(wait=0.5)
+        # The next wait switches the menu on again; the keys it refused are not sent late.
+        self.wait_again()
+        self.fgl.expect_no_reply(wait=0.5)
+        xdotool("key", "--clearmodifiers", "F6")
+        self.assert_menu_reply("1")
+
+
 def input_command():
     return element("INPUT", {"CONTEXT": 1, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
                    element("EVENTS", None, element("ON_ACTION_EVENT", {"ID": 21, "ACTION": "druck"})),
