@@ -550,8 +550,8 @@ void ProtocolHandler::sendReplyNow(const QString &replyLine)
 
 void ProtocolHandler::sendReply(QString reply)
 {
-    // Line breaks in values travel as character references; the DOM writer escaped their ampersand.
-    reply.replace(QLatin1String("&amp;#x0A;"), QLatin1String("&#x0A;"));
+    // A reply leaves as it was built: its writer already wrote the line breaks of values as "&#x0A;",
+    // so an "&amp;" in it is an ampersand the user typed.
     // One line per element: a batch leaves as its elements joined by "\n".
     reply = ReplyLine::toLines(reply);
     const QString diagnosticCopy = m_passwordMask.masked(reply);

@@ -50,11 +50,9 @@ QByteArray SSHTunnel::encodeReply(const QString &reply, const QString &serverCod
 
 void SSHTunnel::sendData(const QString &reply)
 {
-    QString text = reply;
-    text.replace(QLatin1String("&amp;#x0A;"), QLatin1String("&#x0A;"));
     if (m_sessionMutex) {
         QMutexLocker lock(m_sessionMutex.get());
-        m_sendQueue.append(text);
+        m_sendQueue.append(reply);
     }
     m_wakeup.wake();
 }

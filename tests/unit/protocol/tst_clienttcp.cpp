@@ -417,14 +417,14 @@ void TestClientTcp::multiLineReplyLeavesAsOneLine()
     client->send(fakeEnvelope(6, 75, fakeMessage("start")) + "\n");
     QTRY_VERIFY_WITH_TIMEOUT(m_mainFrame->controllerForPid(75), waitMs);
 
-    // As a DOM writer with indentation produces it: layout white space, a line feed escaped by the reply
-    // builder (whose ampersand the writer escaped again), and a raw line feed in a value.
+    // As a DOM writer with indentation produces it: layout white space, the six characters "&#x0A;" the
+    // user typed (their ampersand escaped: they stay text), and a raw line feed in a value.
     m_mainFrame->controllerForPid(75)->reply(QStringLiteral(
         "<TRIGGERED ID=\"ACCEPT\" ENVELOPEID=\"6\">\n <SVS>\n  <SV FN=\"a\">x&amp;#x0A;y</SV>\n"
         "  <SV FN=\"b\">one\ntwo</SV>\n </SVS>\n</TRIGGERED>\n"));
     QVERIFY(client->waitForLines(1, waitMs));
     QCOMPARE(client->received(),
-             QByteArray("<TRIGGERED ID=\"ACCEPT\" ENVELOPEID=\"6\"><SVS><SV FN=\"a\">x&#x0A;y</SV>"
+             QByteArray("<TRIGGERED ID=\"ACCEPT\" ENVELOPEID=\"6\"><SVS><SV FN=\"a\">x&amp;#x0A;y</SV>"
                         "<SV FN=\"b\">one&#x0A;two</SV></SVS></TRIGGERED>\n"));
 }
 
@@ -435,7 +435,8 @@ void TestClientTcp::batchReplyLeavesOneLinePerElement()
     client->send(fakeEnvelope(6, 78, fakeMessage("start")) + "\n");
     QTRY_VERIFY_WITH_TIMEOUT(m_mainFrame->controllerForPid(78), waitMs);
 
-    // The elements of a batch as the reply builder joins them, the first with a line break in a value.
+    // The elements of a batch as the reply builder joins them, the first with a typed "&#x0A;" in a value,
+    // which leaves as it was built.
     m_mainFrame->controllerForPid(78)->reply(
         QStringLiteral("<TRIGGERED ID=\"31\" ENVELOPEID=\"6\" CNT=\"1\" MAXCNT=\"2\"><SVS><SV FN=\"a\">"
                        "x&amp;#x0A;y</SV></SVS></TRIGGERED>\n"
@@ -443,7 +444,7 @@ void TestClientTcp::batchReplyLeavesOneLinePerElement()
     QVERIFY(client->waitForLines(2, waitMs));
     QCOMPARE(client->received(),
              QByteArray("<TRIGGERED ID=\"31\" ENVELOPEID=\"6\" CNT=\"1\" MAXCNT=\"2\"><SVS><SV FN=\"a\">"
-                        "x&#x0A;y</SV></SVS></TRIGGERED>\n"
+                        "x&amp;#x0A;y</SV></SVS></TRIGGERED>\n"
                         "<TRIGGERED ID=\"32\" ENVELOPEID=\"6\" CNT=\"2\" MAXCNT=\"2\"/>\n"));
 }
 

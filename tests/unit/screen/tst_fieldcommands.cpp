@@ -141,8 +141,8 @@ private Q_SLOTS:
     void displayWithoutNames();
     void displayAt_data();
     void displayAt();
-    void setCursorIsAbsoluteAndClamped_data();
-    void setCursorIsAbsoluteAndClamped();
+    void setCursorMovesInALineEditAndIsAbsoluteInATextEdit_data();
+    void setCursorMovesInALineEditAndIsAbsoluteInATextEdit();
     void nextFieldMovesTheCursor_data();
     void nextFieldMovesTheCursor();
     void nextFieldRunsTheTargetsBeforeField();
@@ -365,20 +365,21 @@ void TestFieldCommands::displayAt()
     QCOMPARE(secondLabel->isVisible(), secondShown);
 }
 
-void TestFieldCommands::setCursorIsAbsoluteAndClamped_data()
+void TestFieldCommands::setCursorMovesInALineEditAndIsAbsoluteInATextEdit_data()
 {
     QTest::addColumn<bool>("textEdit");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("pos");
     QTest::addColumn<int>("expected");
-    QTest::newRow("line edit, absolute") << false << 2 << 5 << 5;
+    // A line edit's cursor moves on from where it stands.
+    QTest::newRow("line edit, moves forward") << false << 2 << 5 << 7;
     QTest::newRow("line edit, past the end") << false << 2 << 99 << 10;
-    QTest::newRow("line edit, negative") << false << 6 << -3 << 0;
+    QTest::newRow("line edit, negative stays") << false << 6 << -3 << 6;
     QTest::newRow("text edit, absolute") << true << 2 << 5 << 5;
     QTest::newRow("text edit, past the end") << true << 0 << 99 << 10;
 }
 
-void TestFieldCommands::setCursorIsAbsoluteAndClamped()
+void TestFieldCommands::setCursorMovesInALineEditAndIsAbsoluteInATextEdit()
 {
     QFETCH(bool, textEdit);
     QFETCH(int, start);

@@ -12,6 +12,7 @@
 #include "widgets/table/tableview.h"
 #include "windows/theme/attributecolors.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -135,29 +136,47 @@ void TestTableDelegate::committedValueGoesToTheModel_data()
         << R"X(<FormField colName="k" sqlType="CHAR(1)"><ComboBox width="6"><Item name="Alpha" text="A"/><Item name="Beta" text="B"/></ComboBox></FormField>)X"
         << "1"
         << "Beta";
-    QTest::newRow("CheckBox stores nothing")
+    QTest::newRow("CheckBox clicked stores nothing")
+        << R"X(<FormField colName="c" sqlType="CHAR(1)"><CheckBox text="Ja" valueChecked="J" valueUnchecked="N"/></FormField>)X"
+        << "click"
+        << "";
+    // An editor the user left alone keeps the cell as the server sent it.
+    QTest::newRow("ComboBox untouched")
+        << R"X(<FormField colName="k" sqlType="CHAR(1)"><ComboBox width="6"><Item name="Alpha" text="A"/><Item name="Beta" text="B"/></ComboBox></FormField>)X"
+        << ""
+        << "alt";
+    QTest::newRow("CheckBox untouched")
         << R"X(<FormField colName="c" sqlType="CHAR(1)"><CheckBox text="Ja" valueChecked="J" valueUnchecked="N"/></FormField>)X"
         << ""
-        << "";
+        << "alt";
+    QTest::newRow("status mark untouched")
+        << R"X(<FormField colName="t" sqlType="CHAR(10)"><Edit width="10"/></FormField>)X"
+        << ""
+        << "x";
 }
 
 void TestTableDelegate::committedValueGoesToTheModel()
 {
     QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
     TableFixture table(columnTable(column));
-    table.view->setText(QStringLiteral("alt"), 0, 1);
+    // The status mark "x" shows as an icon and an empty editor.
+    table.view->setText(stored == QLatin1String("x") ? stored : QStringLiteral("alt"), 0, 1);
     QWidget *editor = openEditor(table);
     QVERIFY(editor);
-    QFETCH(QString, typed);
-    if (auto *combo = qobject_cast<ComboBox *>(editor)) {
+    if (typed.isEmpty()) {
+        // Untouched.
+    } else if (auto *combo = qobject_cast<ComboBox *>(editor)) {
         combo->setCurrentIndex(typed.toInt());
     } else if (auto *edit = qobject_cast<LineEdit *>(editor)) {
         edit->selectAll();
         QTest::keyClicks(edit, typed);
+    } else if (auto *check = qobject_cast<QCheckBox *>(editor)) {
+        check->click();
     }
     // Moving on commits the editor.
     table.view->setCurrentIndex(table.proxy->index(1, 1));
-    QFETCH(QString, stored);
     QCOMPARE(table.model->index(0, 1).data(TableModel::RawTextRole).toString(), stored);
 }
 
