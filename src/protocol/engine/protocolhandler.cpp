@@ -3,7 +3,6 @@
 #include "core/log/functiontrace.h"
 #include "core/log/traceswitches.h"
 #include "core/text/codeset.h"
-#include "protocol/background/backgroundclient.h"
 #include "protocol/dispatch/receiveddocument.h"
 #include "protocol/engine/arrayrowsextractor.h"
 #include "protocol/engine/envelopeframer.h"
@@ -390,7 +389,6 @@ bool ProtocolHandler::handleFrame(QByteArrayView rawFrame)
                                    repaired.firstReplacement, repaired.replacedCount);
     }
     m_adapter.setCurrentController(controller);
-    BackgroundClient::instance()->setScreenHandler(controller);
 
     const XmlElement commands = root.firstChildElement(QStringLiteral("COMMANDS"));
     ScreenController::postStopProtocolTimer(controller);
