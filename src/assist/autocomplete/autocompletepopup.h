@@ -64,7 +64,7 @@ public:
 
     // The visible popup among the application's top-level windows, or null.
     static AutocompletePopup *visiblePopup();
-    // The keys that the form hands to a visible popup.
+    // The keys that choose in a visible list (Up, Down, Return, Enter, Escape).
     static bool choosesInList(int key);
 
 Q_SIGNALS:
