@@ -389,7 +389,7 @@ bool AutocompletePopup::fieldKeyPress(QKeyEvent *key)
             chooseWithKey(code);
             return true;
         }
-        if (code != Qt::Key_Escape && code != Qt::Key_Up && code != Qt::Key_Down && m_list->currentItem()) {
+        if (isReturn(code) && m_list->currentItem()) {
             // Return over a list of an earlier text: the field keeps what was typed.
             m_shownForResults = false;
             hide();
