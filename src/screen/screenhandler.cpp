@@ -1,6 +1,7 @@
 #include "screen/screenhandler.h"
 
 #include "assist/search/universalsearch.h"
+#include "documents/editor/texteditorwidget.h"
 #include "documents/help/htmleditor.h"
 #include "forms/chrome/fieldvisibility.h"
 #include "forms/hardcopy/hardcopy.h"
@@ -248,8 +249,6 @@ ScreenHandler::~ScreenHandler()
         m_progressWindow->hide();
         m_progressWindow->deleteLater();
     }
-    if (m_textEditor)
-        m_textEditor->deleteLater();
     NYX::traceFunction(traceClass, "~ScreenHandler", "cleanup complete");
 }
 
@@ -602,6 +601,11 @@ void ScreenHandler::sendReply(const QString &text)
     Q_EMIT fglFormResponse(text);
 }
 
+QWidget *ScreenHandler::textEditor() const
+{
+    return m_auxWindows->textEditor();
+}
+
 QString ScreenHandler::currentFormName() const
 {
     const FglForm *form = currentForm();
@@ -916,10 +920,7 @@ void ScreenHandler::closeAllWindows()
             form->deleteLater();
         }
     }
-    if (m_textEditor) {
-        m_textEditor->deleteLater();
-        m_textEditor.clear();
-    }
+    m_auxWindows->closeTextEditor();
 }
 
 void ScreenHandler::closeProgramm()

@@ -220,8 +220,8 @@ public:
     InputWatchdog &inputWatchdog() { return m_inputWatchdog; }
     const InputWatchdog &inputWatchdog() const { return m_inputWatchdog; }
     LoadingBar &loadingBar() { return m_loadingBar; }
-    // The program's text editor or PDF window, null when none is open.
-    QWidget *textEditor() const { return m_textEditor.data(); }
+    // The program's text editor or PDF window (kept with its other windows), null when none is open.
+    QWidget *textEditor() const;
     // Which reply disarmed the current window last ("sendDirect" or "processResponse").
     QString lastDisarm() const { return m_lastDisarm; }
     void setLastDisarm(const QString &how) { m_lastDisarm = how; }
@@ -527,7 +527,6 @@ private:
 
     QPointer<QWidget> m_prompt;
     QPointer<QWidget> m_progressWindow;
-    QPointer<QWidget> m_textEditor;
     QPointer<DashboardView> m_dashboardView;
     QList<DashboardTile> m_pendingDashboardItems;
     DialogContexts m_dialogContexts;

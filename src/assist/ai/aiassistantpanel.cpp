@@ -10,7 +10,6 @@
 #include "assist/assistcontroller.h"
 #include "assist/helpchat/hilfechatclient.h"
 #include "documents/browser/webviewclip.h"
-#include "protocol/background/backgroundclient.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "windows/theme/thememanager.h"
 
@@ -243,10 +242,9 @@ void AiAssistantPanel::handleToolCommand(const QJsonObject &command)
         showError(QString::fromUtf8(noSessionText));
         return;
     }
-    BackgroundClient::instance()->setScreenHandler(controller->controllerObject());
     setBusy(QString());
-    m_toolClient->dispatch(tool, objectType, objectKey, controllerCompany(controller), controller->database(),
-                           newAiRequestId());
+    m_toolClient->dispatch(controller->controllerObject(), tool, objectType, objectKey,
+                           controllerCompany(controller), controller->database(), newAiRequestId());
 }
 
 bool AiAssistantPanel::isCurrentGatewayRequest(int number) const
@@ -283,12 +281,12 @@ void AiAssistantPanel::requestBriefing(AssistController *controller)
         showError(QString::fromUtf8(noCustomerInFormText));
         return;
     }
-    BackgroundClient::instance()->setScreenHandler(controller->controllerObject());
     setBusy(QString::fromUtf8(collectingText));
     const QString requestId = newAiRequestId();
     m_pendingBriefing.insert(requestId);
-    m_toolClient->dispatch(QStringLiteral("customer.get"), QStringLiteral("customer"), customer,
-                           controllerCompany(controller), controller->database(), requestId);
+    m_toolClient->dispatch(controller->controllerObject(), QStringLiteral("customer.get"),
+                           QStringLiteral("customer"), customer, controllerCompany(controller),
+                           controller->database(), requestId);
 }
 
 void AiAssistantPanel::onAnswer(const QString &requestId, const QJsonObject &envelope)

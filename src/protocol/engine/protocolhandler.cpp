@@ -4,7 +4,6 @@
 #include "core/log/traceswitches.h"
 #include "core/platform/crashhandler.h"
 #include "core/text/codeset.h"
-#include "protocol/background/backgroundclient.h"
 #include "protocol/commands/commandbounds.h"
 #include "protocol/dispatch/receiveddocument.h"
 #include "protocol/engine/arrayrowsextractor.h"
@@ -417,7 +416,6 @@ bool ProtocolHandler::handleFrame(QByteArrayView rawFrame)
                                    repaired.firstReplacement, repaired.replacedCount);
     }
     m_adapter.setCurrentController(controller);
-    BackgroundClient::instance()->setScreenHandler(controller);
 
     const XmlElement commands = root.firstChildElement(QStringLiteral("COMMANDS"));
     ScreenController::postStopProtocolTimer(controller);

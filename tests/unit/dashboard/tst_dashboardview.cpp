@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -104,7 +105,6 @@ void TestDashboardView::init()
 
 void TestDashboardView::cleanup()
 {
-    BackgroundClient::instance()->setScreenHandler(nullptr);
     m_replies.reset();
     m_handler->closeAllWindows();
     m_handler.reset();
@@ -229,20 +229,25 @@ void TestDashboardView::updatesReachOnlyTheirConnection()
     // A second program shows company 02: its answers leave this dashboard alone.
     auto other = programWithForm(9);
     other->setAttributes(QString(), u"dashboard"_s, u"02|demo|MASTER|"_s);
-    BackgroundClient::instance()->setScreenHandler(other.get());
-    QTest::qWait(0);
-    BackgroundClient::instance()->handleResponse(u"dashboard"_s, u"ok"_s, kUpdate);
+    BackgroundClient::instance()->handleResponse(other.get(), u"dashboard"_s, u"ok"_s, kUpdate);
     QVERIFY(!tile->kpiValueLabel()->text().contains(u"1.3M"_s));
 
-    BackgroundClient::instance()->setScreenHandler(m_handler.get());
-    QTest::qWait(0);
-    BackgroundClient::instance()->handleResponse(u"dashboard"_s, u"ok"_s, kUpdate);
+    // Its own program's answer arrives from the worker of its connection while the other program's
+    // envelopes keep coming: it is judged by the connection it came on.
+    std::unique_ptr<QThread> worker(QThread::create([this] {
+        BackgroundClient::instance()->handleResponse(m_handler.get(), u"dashboard"_s, u"ok"_s, kUpdate);
+    }));
+    worker->start();
+    worker->wait();
+    BackgroundClient::instance()->handleResponse(other.get(), u"dashboard"_s, u"ok"_s, u"{}"_s);
+    QTRY_COMPARE(tile->kpiValueLabel()->text(), u"1.3M EUR"_s);
     QCOMPARE(tile->kpiValueLabel()->text(), u"1.3M EUR"_s);
     QCOMPARE(tile->trendArrow()->text(), u"+5%"_s);
 
     // A tile outside the KPI layout shows title, value and unit as text.
     BackgroundClient::instance()->handleResponse(
-        u"dashboard"_s, u"ok"_s, uR"({"widgets":[{"id":"OFFEN","title":"Offen","value":12.5,"unit":""}]})"_s);
+        m_handler.get(), u"dashboard"_s, u"ok"_s,
+        uR"({"widgets":[{"id":"OFFEN","title":"Offen","value":12.5,"unit":""}]})"_s);
     QCOMPARE(plain->textLabel()->text(), u"Offen: 12.5"_s);
     other->closeAllWindows();
 }
@@ -419,7 +424,7 @@ void TestDashboardView::updatedTileComesBackByNameWithItsTitle()
         m_handler->addDashboardItem(name, u"verkaufs_modul"_s, u"Umsatz"_s, u"fglgo p_umsatz"_s, true);
     QTest::qWait(100);
     BackgroundClient::instance()->handleResponse(
-        u"dashboard"_s, u"ok"_s,
+        m_handler.get(), u"dashboard"_s, u"ok"_s,
         uR"({"widgets":[{"id":"UMSATZ","title":"Umsatz","value":1260,"unit":"EUR"}]})"_s);
     DashboardItem *tile = DashboardScene::tileOf(scene->proxyOf(u"UMSATZ"_s));
     QCOMPARE(tile->textLabel()->text(), u"Umsatz: 1260 EUR"_s);
