@@ -105,7 +105,8 @@ public:
 signals:
     // One reply or handshake answer for the owner to write.
     void makeResponse(const QString &reply);
-    // A message box the handshake asks for; nothing in the protocol layer shows it.
+    // A message box the handshake or a command asks for. The protocol layer shows nothing itself; every
+    // request also goes to the receiver registered with ProtocolMessages (log lines included).
     void MsgBox(const QString &title, const QString &text, const QString &logo, const QString &buttons,
                 const QString &defButton, int reply);
 
@@ -128,6 +129,8 @@ private:
 
     void processBatch();
     bool handleHandshake(const QByteArray &batch);
+    // The MsgBox request of a handshake line that ends the login, also handed to the GUI's receiver.
+    void reportHandshakeFailure(const QString &title, const QString &text, const QString &logo);
     bool readReplayBatch(QByteArray &batch);
     // False ends the run (no screen controller for the envelope).
     bool handleFrame(QByteArrayView frame);

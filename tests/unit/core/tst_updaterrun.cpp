@@ -89,6 +89,9 @@ private Q_SLOTS:
             QFile::remove(m_data + "/" + name);
         QDir(NYX::pendingIncidentDir()).removeRecursively();
         QFile::remove(m_root.filePath("client-starts.log"));
+        // A snapshot place that a failed test left blocked.
+        if (QFileInfo(m_root.filePath("NYX5_BACKUP")).isFile())
+            QFile::remove(m_root.filePath("NYX5_BACKUP"));
     }
 
     // The installed build offered: the run says so, holds the lock under its own pid, keeps the password
