@@ -1,5 +1,7 @@
 #include "protocol/engine/protocolhandler.h"
 
+#include "protocol/seams/protocolmessages.h"
+
 #include "core/log/functiontrace.h"
 #include "core/log/traceswitches.h"
 #include "core/platform/crashhandler.h"
@@ -14,6 +16,7 @@
 #include "protocol/repair/xmlcontrolcharreport.h"
 #include "protocol/seams/mainframelink.h"
 #include "protocol/seams/picssearchpaths.h"
+#include "protocol/seams/protocolmessages.h"
 #include "protocol/seams/screencontroller.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "protocol/trace/protocoltrace.h"
@@ -204,6 +207,13 @@ void ProtocolHandler::requestMessageBox(const QString &title, const QString &tex
                                         const QString &buttons, const QString &defButton, int reply)
 {
     Q_EMIT MsgBox(title, text, logo, buttons, defButton, reply);
+    ProtocolMessages::post(IProtocolMessageSink::Origin::Command, title, text, logo);
+}
+
+void ProtocolHandler::reportHandshakeFailure(const QString &title, const QString &text, const QString &logo)
+{
+    Q_EMIT MsgBox(title, text, logo, QStringLiteral("Ok"), QStringLiteral("Ok"), 0);
+    ProtocolMessages::post(IProtocolMessageSink::Origin::Handshake, title, text, logo);
 }
 
 void ProtocolHandler::consumeInput(qsizetype bytes, qsizetype searchedRest)
@@ -305,18 +315,18 @@ bool ProtocolHandler::handleHandshake(const QByteArray &batch)
         break;
     case Handshake::Line::Timeout:
         respond(QString::fromLatin1(Handshake::timeoutAnswer), QString::fromLatin1(Handshake::timeoutAnswer));
-        Q_EMIT MsgBox(QStringLiteral("Timeout"), QStringLiteral("Connection Timeout"),
-                      QStringLiteral("Error"), QStringLiteral("Ok"), QStringLiteral("Ok"), 0);
+        reportHandshakeFailure(QStringLiteral("Timeout"), QStringLiteral("Connection Timeout"),
+                               QStringLiteral("Error"));
         break;
     case Handshake::Line::Start:
         break;
     case Handshake::Line::FailedToStart:
-        Q_EMIT MsgBox(QStringLiteral("Start failed"), QStringLiteral("Program not found"),
-                      QStringLiteral("Error"), QStringLiteral("Ok"), QStringLiteral("Ok"), 0);
+        reportHandshakeFailure(QStringLiteral("Start failed"), QStringLiteral("Program not found"),
+                               QStringLiteral("Error"));
         break;
     case Handshake::Line::AuthFailed:
-        Q_EMIT MsgBox(QStringLiteral("Authentication failed"), QStringLiteral("Wrong Username or Password"),
-                      QStringLiteral("Warning"), QStringLiteral("Ok"), QStringLiteral("Ok"), 0);
+        reportHandshakeFailure(QStringLiteral("Authentication failed"),
+                               QStringLiteral("Wrong Username or Password"), QStringLiteral("Warning"));
         break;
     }
     QMutexLocker locker(&m_inputMutex);

@@ -111,7 +111,8 @@ signals:
     // The same reply, emitted right after makeResponse, with the copy that traces, logs and windows may
     // show (password values masked); for owners that write a line about what they send.
     void responseWithDiagnosticCopy(const QString &reply, const QString &diagnosticCopy);
-    // A message box the handshake asks for; nothing in the protocol layer shows it.
+    // A message box the handshake or a command asks for. The protocol layer shows nothing itself; every
+    // request also goes to the receiver registered with ProtocolMessages (log lines included).
     void MsgBox(const QString &title, const QString &text, const QString &logo, const QString &buttons,
                 const QString &defButton, int reply);
 
@@ -136,6 +137,8 @@ private:
     // Emits makeResponse and responseWithDiagnosticCopy.
     void respond(const QString &reply, const QString &diagnosticCopy);
     bool handleHandshake(const QByteArray &batch);
+    // The MsgBox request of a handshake line that ends the login, also handed to the GUI's receiver.
+    void reportHandshakeFailure(const QString &title, const QString &text, const QString &logo);
     bool readReplayBatch(QByteArray &batch);
     // False ends the run (no screen controller for the envelope).
     bool handleFrame(QByteArrayView frame);
