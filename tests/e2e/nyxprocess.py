@@ -356,6 +356,20 @@ class NyxProcess:
             raise AssertionError("%r not in the stderr log within %.0f s:\n%s" % (fragment, timeout, self.read_log()))
         return text
 
+    def assert_log_count_stays(self, fragment, count, timeout=10.0):
+        """Watches the stderr log for the whole timeout (a line that is not there yet may still come: an absence
+        takes as long to show as a presence may take to arrive) and fails as soon as the fragment is there more
+        than count times; the log text."""
+        deadline = time.monotonic() + timeout
+        while True:
+            text = self.read_log()
+            if text.count(fragment) > count:
+                raise AssertionError("%r in the stderr log %d times, expected %d:\n%s"
+                                     % (fragment, text.count(fragment), count, text))
+            if time.monotonic() >= deadline:
+                return text
+            time.sleep(0.1)
+
     def stdout(self):
         return read_text(self.stdout_path)
 

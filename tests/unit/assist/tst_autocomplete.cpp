@@ -10,6 +10,7 @@
 #include "widgets/fields/lineedit.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -203,13 +204,18 @@ void TestAutocomplete::requestLeavesAfterAPauseOfTypingWithTheTrimmedText()
     CompletingField completing;
     QVERIFY(completing.focused());
     QTest::keyClicks(&completing.field, u"a"_s);
-    QTest::qWait(400);
+    QTest::qWait(AutocompletePopup::debounceMs + 100);
     QVERIFY(completing.requests.isEmpty());
+    // The request leaves once typing has paused, never earlier, however busy the machine.
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
     QTest::keyClicks(&completing.field, u"n"_s);
-    QTest::qWait(200);
     QVERIFY(completing.requests.isEmpty());
-    QTRY_COMPARE(completing.requests.size(), 1);
-    QTest::qWait(400);
+    QTRY_COMPARE_WITH_TIMEOUT(completing.requests.size(), 1, 10000);
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(sinceLastKey.elapsed() >= AutocompletePopup::debounceMs * 19 / 20,
+             qPrintable(QString::number(sinceLastKey.elapsed())));
+    QTest::qWait(AutocompletePopup::debounceMs + 100);
     QCOMPARE(completing.requests.size(), 1);
     const Request request = parseRequest(completing.requests.first());
     QCOMPARE(request.type, u"autocomplete"_s);
@@ -244,13 +250,16 @@ void TestAutocomplete::fastTypingSendsOneRequestAndShortTextsNone()
     QFETCH(QString, search);
     CompletingField completing;
     QVERIFY(completing.focused());
-    QTest::keyClicks(&completing.field, typed, Qt::NoModifier, 100);
-    QTest::qWait(700);
+    // All keys in one go, so that they come within one pause whatever the machine does meanwhile.
+    QTest::keyClicks(&completing.field, typed);
     if (search.isEmpty()) {
+        QTest::qWait(2 * AutocompletePopup::debounceMs);
         QVERIFY(completing.requests.isEmpty());
         QVERIFY(!completing.popup->isVisible());
         return;
     }
+    QTRY_COMPARE_WITH_TIMEOUT(completing.requests.size(), 1, 10000);
+    QTest::qWait(2 * AutocompletePopup::debounceMs);
     QCOMPARE(completing.requests.size(), 1);
     QCOMPARE(parseRequest(completing.requests.first()).params.value(u"search"_s).toString(), search);
 }

@@ -9,6 +9,7 @@
 #include "widgets/table/tablemodel.h"
 #include "widgets/table/tableview.h"
 
+#include "formevents.h"
 #include "screenprogram.h"
 
 #include <QApplication>
@@ -80,14 +81,6 @@ QString colNameOf(QWidget *field)
     if (auto *text = qobject_cast<TextEdit *>(field))
         return text->colName;
     return QString();
-}
-
-QStringList queuedIds(const FglForm *form)
-{
-    QStringList ids;
-    for (const Fgl::Event &event : form->eventQueue)
-        ids.append(event.id);
-    return ids;
 }
 
 // The customer list (s_cust: nr, name, city) under a DISPLAY ARRAY of three rows, and a plain field.
@@ -444,12 +437,12 @@ void TestFieldCommands::nextFieldRunsTheTargetsBeforeField()
 
     handler->setFieldFocus(u"cust_name"_s);
     QCOMPARE(colNameOf(form->currentFocus()), u"cust_name"_s);
-    QCOMPARE(queuedIds(form), QStringList{u"21"_s});
+    QCOMPARE(queuedEventIds(*form), QStringList{u"21"_s});
 
     form->eventQueue.clear();
     handler->setFieldFocus(u"NEXT"_s);
     QCOMPARE(colNameOf(form->currentFocus()), u"remark"_s);
-    QCOMPARE(queuedIds(form), QStringList{u"22"_s});
+    QCOMPARE(queuedEventIds(*form), QStringList{u"22"_s});
 }
 
 void TestFieldCommands::nextPastTheLastFieldAcceptsUnlessWrap()
@@ -501,7 +494,7 @@ void TestFieldCommands::statementStartEntersTheFirstShownField()
 
     handler->setFieldFocus();
     QCOMPARE(colNameOf(form->currentFocus()), u"cust_name"_s);
-    QCOMPARE(queuedIds(form), QStringList{u"32"_s});
+    QCOMPARE(queuedEventIds(*form), QStringList{u"32"_s});
 }
 
 // NEXT FIELD names a column of the screen array: the cursor goes to that column of the current row.

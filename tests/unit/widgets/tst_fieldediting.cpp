@@ -1,6 +1,7 @@
 #include "core/serverinfo/clientfilenames.h"
 #include "core/text/serverlocale.h"
 #include "support/stderrcapture.h"
+#include "typing.h"
 #include "widgets/fields/checkbox.h"
 #include "widgets/fields/edit.h"
 #include "widgets/fields/fieldvalues.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -25,16 +27,6 @@ namespace {
 
 const QString kUtf8Locale = QStringLiteral("de_DE.utf8");
 const QString kLatin1Locale = QStringLiteral("de_DE.8859-1");
-
-// Types text the way a keyboard does: one key event per character, with the character as its text.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        const bool ascii = c.unicode() < 0x80 && c.isLetterOrNumber();
-        const auto key = ascii ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
-    }
-}
 
 void pressPasteKey(QWidget *widget)
 {
@@ -616,10 +608,18 @@ void TestFieldEditing::dropOfFileRecordsClientName()
     QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     edit.dropEvent(&drop);
 
-    // The field names a copy the server can take; the client remembers the user's name for it.
+    // The field names a copy under a plain name of its own, which the server can take; the client remembers
+    // the user's name for it.
     const QString path = edit.text();
     QVERIFY(!path.isEmpty());
-    QVERIFY(QFile::exists(path));
+    QVERIFY(path != source);
+    const QString copyName = QFileInfo(path).fileName();
+    QVERIFY2(copyName != QFileInfo(source).fileName(), qPrintable(copyName));
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9A-Za-z_.-]+\\.txt$")).match(copyName).hasMatch(),
+             qPrintable(copyName));
+    QFile copy(path);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("bericht"));
     QCOMPARE(NYX::lookupClientFileName(path), QString::fromUtf8("Prüfbericht.txt"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/text/serverlocale.h"
 #include "protocol/trace/protocoltrace.h"
+#include "typing.h"
 #include "widgets/fields/checkbox.h"
 #include "widgets/fields/combobox.h"
 #include "widgets/fields/dateedit.h"
@@ -38,17 +39,6 @@ QWidget *openEditor(TableFixture &table)
         editor->setFocus();
     table.form.waiting = true;
     return editor;
-}
-
-// Types text that QTest's ASCII key table does not know, one key event per character.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &release);
-    }
 }
 
 } // namespace
