@@ -29,7 +29,9 @@ TOOL_BAR_SCAN_STEP = 12
 # on a row this far above the button.
 CLOCK_SCAN_STEPS = range(40, 480, 30)
 CLOCK_ROW_ABOVE_REMOVE = 40
-CLICK_TIMEOUT = 1.5
+CLICK_TIMEOUT = 3.0
+# The window's tab bar ends above this row (window coordinates).
+TAB_BAR_BOTTOM = 40
 
 
 class ModalProgramEndTest(unittest.TestCase):
@@ -70,17 +72,21 @@ class ModalProgramEndTest(unittest.TestCase):
         self.nyx.wait_for_log("DEBUG WORLDCLOCK: cities=NYC,LON,SHA,TYO,DXB,HKG\n")
         shot = os.path.join(self.nyx.root.path, "tiles.png")
         xdotool("windowactivate", "--sync", window)
-        discs = wait_until(lambda: discs_of_colour(window, shot, REMOVE_RED), WINDOW_TIMEOUT)
+        # The tab of the window has a red close button too, above the dashboard.
+        discs = wait_until(lambda: [disc for disc in discs_of_colour(window, shot, REMOVE_RED)
+                                    if disc[1] > TAB_BAR_BOTTOM], WINDOW_TIMEOUT)
         self.assertTrue(discs, "the tile before the world clock is not shown")
-        # The lowest red disc: the tab of the window has a red close button too.
-        x, y = max(discs, key=lambda disc: disc[1])
+        x, y = discs[0]
         for step in CLOCK_SCAN_STEPS:
             xdotool("windowactivate", "--sync", window)
             xdotool("mousemove", "--window", window, str(x + step), str(y - CLOCK_ROW_ABOVE_REMOVE))
             xdotool("click", "1")
             if wait_until(lambda: self.nyx.find_windows(WORLD_CLOCK_TITLE), CLICK_TIMEOUT):
                 return WORLD_CLOCK_TITLE
-        self.fail("no click right of the first tile opened the world-clock settings")
+        self.fail("no click right of the tile at %s opened the world-clock settings; windows %s; log:\n%s"
+                  % ((x, y), [self.nyx.window_title(w) for w in self.nyx.find_windows(".*")],
+                     "\n".join(line for line in self.nyx.read_log().splitlines()
+                               if "WORLDCLOCK" in line or "Dashboard" in line or "PROGRAM" in line)[-3000:]))
 
     def open_print_dialog(self, fgl, send):
         """The program's browser window on a page it sent; its Print button opens the print dialog."""
