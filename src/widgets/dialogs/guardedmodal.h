@@ -28,7 +28,7 @@ public:
     };
 
     template<typename... Args>
-        requires std::is_constructible_v<Modal, Args &&...>
+    requires std::is_constructible_v<Modal, Args &&...>
     explicit GuardedModal(Args &&...args)
         : m_modal(new Modal(std::forward<Args>(args)...))
     {
@@ -51,7 +51,8 @@ public:
 
     // The dialog's (or menu's) exec() with these arguments; nothing when the dialog is gone afterwards.
     template<typename... Args>
-    auto exec(Args &&...args) -> std::optional<decltype(std::declval<Modal &>().exec(std::forward<Args>(args)...))>
+    auto exec(Args &&...args)
+        -> std::optional<decltype(std::declval<Modal &>().exec(std::forward<Args>(args)...))>
     {
         if (!m_modal)
             return std::nullopt;
