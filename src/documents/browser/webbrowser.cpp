@@ -11,6 +11,7 @@
 #include "widgets/actions/action.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/dialogs/filedialogs.h"
+#include "widgets/dialogs/guardedmodal.h"
 #include "windows/styling/svgrenderer.h"
 #include "windows/theme/colorroles.h"
 #include "windows/theme/themeflag.h"
@@ -409,7 +410,8 @@ void WebBrowser::printpage()
     }
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    QPrintDialog dialog(&printer, this);
+    // A child of this window: when a program end deletes the window, the dialog goes with it.
+    NYX::GuardedModal<QPrintDialog> dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
         printLocalFile(&printer);
 }

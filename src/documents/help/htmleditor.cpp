@@ -8,6 +8,7 @@
 #include "widgets/actions/action.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/dialogs/filedialogs.h"
+#include "widgets/dialogs/guardedmodal.h"
 #include "windows/styling/tintedicons.h"
 
 #include <QAction>
@@ -246,7 +247,10 @@ void HtmlEditor::textSize(const QString &text)
 
 void HtmlEditor::textColor()
 {
-    const QColor color = QColorDialog::getColor(m_textEdit->textColor(), m_textEdit, QString());
+    NYX::GuardedModal<QColorDialog> dialog(m_textEdit->textColor(), m_textEdit);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QColor color = dialog->selectedColor();
     if (!color.isValid())
         return;
     QTextCharFormat format;

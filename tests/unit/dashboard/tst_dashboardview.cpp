@@ -488,15 +488,24 @@ void TestDashboardView::worldClockDefaultsAndRemoval()
     QTest::qWait(100);
     m_replies->clear();
 
-    QTimer::singleShot(0, this, [] {
+    // The settings open once the click has been handled; they are answered as soon as they are shown.
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&poll, &answered] {
         auto *dialog = qobject_cast<WorldClockConfigDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+        if (!dialog)
+            return;
+        poll.stop();
+        answered = true;
         QCOMPARE(dialog->selectedCities().size(), 6);
         dialog->removeButton()->click();
     });
+    poll.start();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       viewPoint(view, view->dashboardScene()->proxyOf(u"WORLDCLOCK"_s), QPointF(40, 40)));
-    QVERIFY(tileNames(view).isEmpty());
+    QTRY_VERIFY(answered);
+    QTRY_VERIFY(tileNames(view).isEmpty());
     QTRY_COMPARE(m_replies->size(), 1);
     QVERIFY(spiedTexts(*m_replies).first().contains(u"ID=\"unsub_WORLDCLOCK\""_s));
     QVERIFY(DashboardSettings::hasWorldClockCities(u"demo"_s, u"01"_s));

@@ -23,6 +23,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 
 const QString kUtf8Locale = QStringLiteral("de_DE.utf8");
@@ -116,6 +119,8 @@ private Q_SLOTS:
     void textEditFull_data();
     void textEditFull();
     void textEditPasteIsCleanedAndCut();
+    void textEditLongPasteIsCutInOneStep_data();
+    void textEditLongPasteIsCutInOneStep();
     void disabledTextEditScrollsWithWheel();
     void drop_data();
     void drop();
@@ -512,6 +517,55 @@ void TestFieldEditing::textEditPasteIsCleanedAndCut()
     dropped.setText(QString::fromUtf8("a\u200Bb\u2028c"));
     free.insertFromMimeData(&dropped);
     QCOMPARE(free.toPlainText(), QStringLiteral("ab\nc"));
+}
+
+void TestFieldEditing::textEditLongPasteIsCutInOneStep_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("expected");
+
+    // The surplus goes from just before the cursor, that is from the end of what was pasted.
+    QTest::newRow("empty field") << QString() << 0 << QString(255, QLatin1Char('x'));
+    QTest::newRow("between kept texts") << QStringLiteral("abcdef") << 3
+                                        << QStringLiteral("abc") + QString(249, QLatin1Char('x')) +
+                                               QStringLiteral("def");
+}
+
+void TestFieldEditing::textEditLongPasteIsCutInOneStep()
+{
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, expected);
+
+    // A single-byte server: no byte cut of the paste, only the CHAR length limits the text.
+    NYX::setServerLocale(kLatin1Locale);
+    TextEdit edit;
+    edit.setEnabled(true);
+    edit.setSqlType(QStringLiteral("CHAR(255)"));
+    edit.setPlainText(before);
+    QTextCursor at = edit.textCursor();
+    at.setPosition(cursor);
+    edit.setTextCursor(at);
+
+    // How often the text changes and how deep below this frame the changes are announced.
+    int changes = 0;
+    std::ptrdiff_t deepest = 0;
+    const char here = 0;
+    connect(&edit, &QTextEdit::textChanged, this, [&] {
+        const char level = 0;
+        ++changes;
+        deepest = std::max(deepest, &here - &level);
+    });
+    QGuiApplication::clipboard()->setText(QString(20000, QLatin1Char('x')));
+    pressPasteKey(&edit);
+
+    QCOMPARE(edit.toPlainText(), expected);
+    QCOMPARE(edit.textCursor().position(), cursor + 255 - int(before.size()));
+    // The paste and one cut; never one change per surplus character.
+    QVERIFY2(changes <= 2, qPrintable(QString::number(changes)));
+    constexpr std::ptrdiff_t shallowStackBytes = 256 * 1024;
+    QVERIFY2(deepest < shallowStackBytes, qPrintable(QString::number(deepest)));
 }
 
 void TestFieldEditing::disabledTextEditScrollsWithWheel()
