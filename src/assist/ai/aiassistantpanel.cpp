@@ -5,6 +5,7 @@
 #include "assist/ai/aiclient.h"
 #include "assist/ai/aicontext.h"
 #include "assist/ai/aigatewayclient.h"
+#include "assist/ai/aipagebridge.h"
 #include "assist/ai/aipagecolours.h"
 #include "assist/ai/airequestid.h"
 #include "assist/assistcontroller.h"
@@ -18,11 +19,11 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include <cstdio>
+
 using namespace NYX::Ai;
 
 namespace {
-
-const QLatin1String commandPrefix("AI:");
 
 const char noSessionText[] = "Keine aktive Sitzung — bitte ein Modul öffnen.";
 const char noCustomerNumberText[] = "Bitte eine Kundennummer im Feld eingeben (z. B. AS1).";
@@ -64,7 +65,8 @@ AiAssistantPanel::AiAssistantPanel(QWidget *parent)
         layout->addWidget(m_view);
     }
     connect(m_view, &QWebEngineView::loadFinished, this, &AiAssistantPanel::onLoadFinished);
-    connect(m_view->page(), &QWebEnginePage::titleChanged, this, &AiAssistantPanel::onTitleChanged);
+    auto *bridge = new AiPageBridge(m_view->page());
+    connect(bridge, &AiPageBridge::commandReceived, this, &AiAssistantPanel::onPageCommand);
 
     m_toolClient = new AiClient(this);
     connect(m_toolClient, &AiClient::answerReady, this, &AiAssistantPanel::onAnswer);
@@ -163,14 +165,19 @@ void AiAssistantPanel::showError(const QString &message)
     showAnswer({{QStringLiteral("error"), message}});
 }
 
-void AiAssistantPanel::onTitleChanged(const QString &title)
+void AiAssistantPanel::onPageCommand(const QString &text)
 {
-    if (!title.startsWith(commandPrefix))
-        return;
+    emit pageCommandReceived(text);
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(title.mid(commandPrefix.size()).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        std::fprintf(stderr, ">>> AiAssistantPanel: unreadable page command (%lld characters)\n",
+                     static_cast<long long>(text.size()));
+        // A help question that cannot be read must not leave the chat waiting for good.
+        if (m_helpMode && m_pendingQuestion.isEmpty())
+            runScript("aiHelpError", QJsonObject{});
         return;
+    }
     dispatchPageCommand(document.object());
 }
 

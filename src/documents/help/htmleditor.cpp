@@ -98,6 +98,8 @@ HtmlEditor::HtmlEditor(QWidget *parent)
     , m_storedTitle(kBaseTitle)
 {
     setWindowTitle(kBaseTitle);
+    // The page's pictures lie beside it in the exchange folder: relative names resolve there.
+    m_textEdit->document()->setBaseUrl(QUrl::fromLocalFile(ExchangeFolder::path() + QLatin1Char('/')));
     auto *bar = addToolBar(QStringLiteral("HTML"));
     const auto smallButton = [this, bar](const QString &text, const QString &style, void (HtmlEditor::*slot)()) {
         auto *button = new QPushButton(text, bar);
@@ -280,8 +282,12 @@ void HtmlEditor::insertPicture(const QString &path)
     if (!source.open(QIODevice::ReadOnly))
         qDebug("cannot open file for read");
     source.close();
+    // The next number whose name is still free: a picture of an earlier session of this page, or of
+    // another page of the same base name, keeps its own bytes.
+    while (QFileInfo::exists(ExchangeFolder::filePath(pictureName(m_pictureCounter))))
+        ++m_pictureCounter;
     const QString name = pictureName(m_pictureCounter);
-    QFile::copy(path, ExchangeFolder::filePath(name)); // an existing picture of that name stays
+    QFile::copy(path, ExchangeFolder::filePath(name));
     m_textEdit->textCursor().insertHtml(QStringLiteral("<img src=\"%1\" />").arg(name.toHtmlEscaped()));
     ++m_pictureCounter;
 }

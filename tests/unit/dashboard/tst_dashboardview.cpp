@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void removeButtonUnsubscribesAndOffersAgain();
     void chooserSubscribesTickedTilesAndCancelSendsNothing();
     void updatedTileComesBackByNameWithItsTitle();
+    void chooserWrapsLongTitlesAndDrawsItsBoxes();
     void worldClockDefaultsAndRemoval();
     void abonnementsListTheGroupKeys();
 
@@ -475,6 +477,45 @@ void TestDashboardView::updatedTileComesBackByNameWithItsTitle()
     QCOMPARE(back->title(), u"Umsatz"_s);
     QCOMPARE(list->count(), 1);
     QCOMPARE(DashboardConfigurationWidget::tileName(list->item(0)), u"UMSATZ_VJ"_s);
+}
+
+void TestDashboardView::chooserWrapsLongTitlesAndDrawsItsBoxes()
+{
+    DashboardView *view = openDashboard();
+    const QString longTitle = u"Offene Posten aller Kunden mit ueberfaelligen Rechnungen nach Vertretern, Regionen und "
+                              u"Zahlungsbedingungen des laufenden Geschaeftsjahres"_s;
+    DashboardConfigurationWidget *chooser = view->dashboardScene()->chooser();
+    chooser->addItem(u"KURZ"_s, u"Kurz"_s, QString(), QString(), false);
+    chooser->addItem(u"LANG"_s, longTitle, QString(), QString(), false);
+    QListWidget *list = chooser->listWidget();
+    chooser->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    QListWidgetItem *shortItem = nullptr;
+    QListWidgetItem *longItem = nullptr;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text() == longTitle)
+            longItem = list->item(row);
+        else if (list->item(row)->text() == u"Kurz"_s)
+            shortItem = list->item(row);
+    }
+    QVERIFY(shortItem && longItem);
+    // The long title takes several lines inside the list's width, the short one one line; no "...".
+    const QRect shortRect = list->visualItemRect(shortItem);
+    QTRY_VERIFY2(list->visualItemRect(longItem).height() >= 2 * shortRect.height() - 4,
+                 qPrintable(u"long %1, short %2, viewport %3"_s
+                                .arg(QDebug::toString(list->visualItemRect(longItem)),
+                                     QDebug::toString(shortRect), QString::number(list->viewport()->width()))));
+    QVERIFY(list->visualItemRect(longItem).right() < list->viewport()->width());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(list->textElideMode(), Qt::ElideNone);
+    // A narrower chooser breaks the title into more lines.
+    const int wideHeight = list->visualItemRect(longItem).height();
+    chooser->resize(320, chooser->height());
+    QTRY_VERIFY(list->visualItemRect(longItem).height() > wideHeight);
+    // The tick boxes: a bordered box, and the white check mark once ticked.
+    QVERIFY(list->styleSheet().contains(u"QListWidget::indicator:unchecked {   border: 1px solid"_s));
+    QVERIFY(list->styleSheet().contains(u"image: url(:/pics/svg/checkmark_white.svg)"_s));
+    chooser->closeWithoutSave();
 }
 
 void TestDashboardView::worldClockDefaultsAndRemoval()
