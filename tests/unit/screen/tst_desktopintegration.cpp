@@ -315,7 +315,7 @@ private Q_SLOTS:
         const QString sound = DesktopIntegration::mediaFolder() + u"/nyx-test-%1.wav"_s.arg(QCoreApplication::applicationPid());
         // A short silent PCM file.
         QByteArray wav("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00"
-                       "\x02\x00\x10\x00data\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 52);
+                       "\x02\x00\x10\x00" "data\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 52);
         QVERIFY(writeAll(sound, wav));
         handler->playSound(QFileInfo(sound).fileName());
         QFile::remove(sound);

@@ -693,8 +693,10 @@ void ContainersTest::subWindowFillToggles()
 
     // The fill state is kept for the next time the same kind of window opens.
     container->maximizeAsResize(subWindow);
+    // The container goes (deferred) with its last sub-window.
+    const QPointer<ModuleContainer> guard(container);
     subWindow->close();
-    QTRY_VERIFY(container->subWindows().isEmpty());
+    QTRY_VERIFY(!guard || guard->subWindows().isEmpty());
     const QHash<QString, QString> stored = NYX::readSettingsGroup(u"Fill--QWidget"_s);
     QCOMPARE(stored.value(u"windowIsMaximized"_s), u"1"_s);
 }
