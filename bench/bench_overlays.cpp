@@ -81,7 +81,6 @@ void benchUniversalSearch()
 void benchAutocomplete()
 {
     ScreenHandler handler;
-    BackgroundClient::instance()->setScreenHandler(&handler);
     QWidget window;
     window.resize(300, 80);
     auto *field = new QLineEdit(&window);
@@ -106,14 +105,13 @@ void benchAutocomplete()
     field->setText(QStringLiteral("Kunde"));
     const double shown = Bench::medianMs(kRuns, [&] {
         popup->onDebounceTimeout(); // the request of this key (answered by the matching type)
-        BackgroundClient::instance()->handleResponse(QStringLiteral("autocomplete"), QStringLiteral("OK"),
-                                                     body);
+        BackgroundClient::instance()->handleResponse(&handler, QStringLiteral("autocomplete"),
+                                                     QStringLiteral("OK"), body);
     });
     std::printf(
         "autocomplete   %d records to shown popup %7.3f ms   fromJson %7.3f ms   ratio %.2f  (rows %d, "
         "visible %d)\n",
         kRecords, shown, bare, shown / bare, int(popup->list()->count()), popup->isVisible());
-    BackgroundClient::instance()->setScreenHandler(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // a fresh document's), the rows of array statements (held against the reader-based extraction), and the
 // incident helpers for frames with replaced characters; replies built from
 // the input go through the one-line rewrite and the password mask. Invariants that fail abort the run.
+#include "core/text/peerxml.h"
 #include "protocol/engine/envelopeframer.h"
 #include "protocol/engine/envelopeparser.h"
 #include "protocol/engine/handshake.h"
@@ -11,6 +12,7 @@
 #include "protocol/repair/xmlcontrolcharreport.h"
 #include "protocol/repair/xmlrepair.h"
 #include "protocol/trace/passwordfieldmask.h"
+#include "protocol/xml/xmlnesting.h"
 #include "protocol/xml/xmltreereader.h"
 
 #include <QDomDocument>
@@ -68,26 +70,47 @@ void checkFrame(QByteArrayView frame, EnvelopeParser &parser, XmlTreeReader &tre
         repaired.excerptNearFirstReplacement();
     }
 
+    // Nesting: an envelope deeper than the handlers go is refused with its own error, and no DOM is built
+    // of a document too deep for it (not even here).
+    int deepLine = 0;
+    int deepColumn = 0;
+    const bool withinEnvelopeDepth =
+        NYX::xmlNestsWithin(repaired.text, XmlNesting::maxEnvelopeDepth, &deepLine, &deepColumn);
+    const bool withinDomDepth = NYX::xmlNestsWithin(repaired.text, XmlNesting::maxDomDepth);
+
     // The connection's parser (one reader for every frame) reads what a fresh document reads, and fails
     // with the same error at the same place.
     XmlTree document;
     QList<ArrayRowsExtractor::ElementRows> rows;
     EnvelopeParser::Error error;
     const bool parsed = parser.parse(repaired.text, document, rows, &error);
+    if (!withinEnvelopeDepth) {
+        require(!parsed && rows.isEmpty(), "an envelope nested too deep is refused");
+        require(error.message == NYX::xmlTooDeepMessage(XmlNesting::maxEnvelopeDepth) &&
+                    error.line == deepLine && error.column == deepColumn,
+                "refused for its nesting, where it goes too deep");
+    }
+    XmlTree tree;
+    QString treeMessage;
+    int treeLine = 0;
+    int treeColumn = 0;
+    const bool treeRead = treeReader.read(repaired.text, tree, &treeMessage, &treeLine, &treeColumn);
+    if (!withinDomDepth) {
+        require(treeRead || treeMessage == NYX::xmlTooDeepMessage(XmlNesting::maxDomDepth),
+                "a document too deep for the DOM is read plain or refused for its nesting");
+        return;
+    }
     QDomDocument fresh;
     QString freshMessage;
     int freshLine = 0;
     int freshColumn = 0;
     const bool freshParsed = fresh.setContent(repaired.text, &freshMessage, &freshLine, &freshColumn);
-    require(parsed == freshParsed, "the parser accepts what a fresh document accepts");
+    if (withinEnvelopeDepth) {
+        require(parsed == freshParsed, "the parser accepts what a fresh document accepts");
+    }
 
     // The compact tree (one reader for every frame) accepts, fails and reads as a fresh document.
-    XmlTree tree;
-    QString treeMessage;
-    int treeLine = 0;
-    int treeColumn = 0;
-    require(treeReader.read(repaired.text, tree, &treeMessage, &treeLine, &treeColumn) == freshParsed,
-            "the tree accepts what a fresh document accepts");
+    require(treeRead == freshParsed, "the tree accepts what a fresh document accepts");
     if (freshParsed) {
         if (fresh.doctype().isNull()) {
             require(tree.toDomDocument().toString() == fresh.toString(), "the tree holds the same document");
@@ -96,6 +119,9 @@ void checkFrame(QByteArrayView frame, EnvelopeParser &parser, XmlTreeReader &tre
     } else {
         require(treeMessage == freshMessage && treeLine == freshLine && treeColumn == freshColumn,
                 "the tree fails with the same error at the same place");
+    }
+    if (!withinEnvelopeDepth) {
+        return;
     }
     if (!parsed) {
         require(error.message == freshMessage && error.line == freshLine && error.column == freshColumn,

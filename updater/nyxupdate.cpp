@@ -509,23 +509,24 @@ void NYXUpdate::rejectInstaller(bool unreadable, const QString &reasonLine, cons
 
 void NYXUpdate::install()
 {
-    // The lock stays while the snapshot is taken and the clients are ended; the watchdog takes it over.
+    // The lock goes before the snapshot: a setup may start the client at its end, and a client refuses to
+    // start while the lock names a live process.
+    removeUpdateLock();
     writePatchLog(QStringLiteral("[BACKUP] Snapshotting current install before update..."));
     const QString snapshot = snapshotDir();
     QFile::remove(snapshotMarkerPath());
     QDir(snapshot).removeRecursively();
-    // The old snapshot is gone, so a plain copy makes the mirror; restores compare by content.
+    // The old snapshot is gone, so a plain copy makes the mirror; restores compare by content. A copy
+    // still running after the time limit is ended; the installation goes on in any case.
     const int rc = QFileInfo::exists(snapshot) ? -1 : Platform::copyFolder(installationDir(), snapshot, kSnapshotTimeoutMs);
     writePatchLog(QStringLiteral("[BACKUP] snapshot done (rc=%1)").arg(rc));
     if (rc != 0 || !writeMarker(snapshotMarkerPath(), kClientVersion)) {
-        reportIncident(QStringLiteral("updatefail"),
-                       QStringLiteral("NYX5 UPDATE FAILURE\nstage  : snapshot\nreason : the installation could not be copied "
-                                      "(rc=%1)\naction : kept the current working version\nsnapshot: %2\n")
-                           .arg(rc)
-                           .arg(snapshot));
-        QDir(snapshot).removeRecursively();
-        failUpdate(tr("The update could not be prepared (backup failed)."));
-        return;
+        // Without the marker the watchdog restores nothing; a partial copy is no snapshot.
+        QFile::remove(snapshotMarkerPath());
+        if (QFileInfo(snapshot).isDir())
+            QDir(snapshot).removeRecursively();
+        writePatchLog(QStringLiteral("[WARN] No complete snapshot of %1 - a failed installation cannot be rolled back")
+                          .arg(installationDir()));
     }
 
     writePatchLog(QStringLiteral("[DEBUG] Killing any leftover NYX5 before install (file-lock guard)"));
@@ -544,12 +545,15 @@ void NYXUpdate::install()
                                        QLatin1Char(' ') + kSetupSwitches;
     const QString version = m_firstOfferedVersion.trimmed();
     const QString lock = shellQuoted(updateLockPath());
+    // The watchdog does not take the lock again: a client the setup starts must find none. Only a failed
+    // installation removes a lock, after its rollback, as the run that failed would have.
+    const QString patchLogPath = shellQuoted(m_patchLog.filePath());
     const QString script =
-        QStringLiteral("echo \"$$ $(date +%s%3N)\" > %1.part && mv -f %1.part %1; ").arg(lock) + runSetup +
-        QStringLiteral(" </dev/null >/dev/null 2>&1; rc=$?; ") + QStringLiteral("if [ $rc -ne 0 ]; then ") +
-        QStringLiteral("printf '%s\\r\\n' \"[ERROR] Installer exited with code $rc - restoring the previous "
-                       "version\" >> %1; ")
-            .arg(shellQuoted(m_patchLog.filePath())) +
+        runSetup + QStringLiteral(" </dev/null >/dev/null 2>&1; rc=$?; ") + QStringLiteral("if [ $rc -ne 0 ]; then ") +
+        QStringLiteral("if [ -f %1 ]; then printf '%s\\r\\n' \"[ERROR] Installer exited with code $rc - restoring the "
+                       "previous version\" >> %2; else printf '%s\\r\\n' \"[ERROR] Installer exited with code $rc - no "
+                       "snapshot to restore\" >> %2; fi; ")
+            .arg(shellQuoted(snapshotMarkerPath()), patchLogPath) +
         (version.isEmpty()
              ? QString()
              : QStringLiteral("printf %s %1 > %2; ")
@@ -558,7 +562,7 @@ void NYXUpdate::install()
             .arg(shellQuoted(snapshotMarkerPath()), shellQuoted(snapshot), shellQuoted(installationDir())) +
         QStringLiteral("rm -f %1; %2 </dev/null >/dev/null 2>&1 & ")
             .arg(lock, shellQuoted(clientProgramPath())) +
-        QStringLiteral("else rm -f %1; fi").arg(lock);
+        QStringLiteral("fi");
     writePatchLog(QStringLiteral("[DEBUG] Launching installer under watchdog: %1").arg(setup));
     const bool watchdog = Platform::startDetachedShell(script);
     writePatchLog(QStringLiteral("[DEBUG] Watchdog+installer launch ok=%1").arg(watchdog ? 1 : 0));
@@ -580,7 +584,6 @@ void NYXUpdate::install()
             writePatchLog(QStringLiteral("[ERROR] installer launch FAILED:\n") + detail);
             reportIncident(QStringLiteral("updatefail"),
                            QStringLiteral("NYX5 UPDATE FAILURE\nreason : could not start the installer (both watchdog and direct launch)\n") + detail);
-            removeUpdateLock();
             setErrorStatus(tr("Could not start the installer. Please run the update manually."));
             m_progressBar->setValue(100);
             return;

@@ -286,6 +286,16 @@ void FglForm::checkState()
 
 // --- Attached objects ----------------------------------------------------------------------------------
 
+Context *FglForm::context() const
+{
+    return m_context.data();
+}
+
+void FglForm::setContext(Context *context)
+{
+    m_context = context;
+}
+
 void FglForm::setDialog(Dialog *dialog)
 {
     trace("setDialog", QStringLiteral("Dialog* dialog"));

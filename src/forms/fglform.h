@@ -173,8 +173,10 @@ public:
 
     // --- Attached objects ----------------------------------------------------------------------------
 
-    Context *context() const { return m_context; }
-    void setContext(Context *context) { m_context = context; }
+    // The dialog context the form works in; null once the statement that owns it ends, also when that
+    // statement ran on another window of the program.
+    Context *context() const;
+    void setContext(Context *context);
     Dialog *dialog() const { return m_dialog; }
     void setDialog(Dialog *dialog);
     RingMenuPulldown *pulldown() const { return m_pulldown; }
@@ -340,8 +342,8 @@ public:
 
     // --- DialogForm ------------------------------------------------------------------------------------
 
-    Context *dialogContext() const override { return m_context; }
-    void setDialogContext(Context *context) override { m_context = context; }
+    Context *dialogContext() const override { return context(); }
+    void setDialogContext(Context *context) override { setContext(context); }
     QWidget *currentFieldWidget() const override { return m_currentFocus; }
     void clearFieldFocus() override { m_currentFocus = nullptr; }
     QList<Fgl::Event> takeQueuedEvents() override;
@@ -566,7 +568,8 @@ private:
     FormController *m_formController = nullptr; // valid while m_screenHandler is set
     QPointer<QWidget> m_currentFocus;
     QPointer<QWidget> m_pendingFocus;
-    Context *m_context = nullptr;
+    // Owned by the program's dialog contexts, which delete it when its statement ends.
+    QPointer<Context> m_context;
     QPointer<Dialog> m_dialog;
     QPointer<RingMenuPulldown> m_pulldown;
     QPointer<ActionMenu> m_actionPanel;

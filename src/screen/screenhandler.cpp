@@ -1,6 +1,7 @@
 #include "screen/screenhandler.h"
 
 #include "assist/search/universalsearch.h"
+#include "documents/editor/texteditorwidget.h"
 #include "documents/help/htmleditor.h"
 #include "forms/chrome/fieldvisibility.h"
 #include "forms/hardcopy/hardcopy.h"
@@ -158,8 +159,6 @@ ScreenHandler::~ScreenHandler()
         m_progressWindow->hide();
         m_progressWindow->deleteLater();
     }
-    if (m_textEditor)
-        m_textEditor->deleteLater();
     NYX::traceFunction(traceClass, "~ScreenHandler", "cleanup complete");
 }
 
@@ -373,6 +372,11 @@ void ScreenHandler::sendReply(const QString &text)
     Q_EMIT fglFormResponse(text);
 }
 
+QWidget *ScreenHandler::textEditor() const
+{
+    return m_auxWindows->textEditor();
+}
+
 QString ScreenHandler::currentFormName() const
 {
     const FglForm *form = currentForm();
@@ -503,10 +507,7 @@ void ScreenHandler::closeWindow(const QString &windowName)
 void ScreenHandler::closeAllWindows()
 {
     m_windows.closeAll();
-    if (m_textEditor) {
-        m_textEditor->deleteLater();
-        m_textEditor.clear();
-    }
+    m_auxWindows->closeTextEditor();
 }
 
 void ScreenHandler::closeProgramm()

@@ -230,8 +230,8 @@ public:
     InputWatchdog &inputWatchdog() { return m_inputWatchdog; }
     const InputWatchdog &inputWatchdog() const { return m_inputWatchdog; }
     LoadingBar &loadingBar() { return m_loadingBar; }
-    // The program's text editor or PDF window, null when none is open.
-    QWidget *textEditor() const { return m_textEditor.data(); }
+    // The program's text editor or PDF window (kept with its other windows), null when none is open.
+    QWidget *textEditor() const;
     // Which reply disarmed the current window last ("sendDirect" or "processResponse").
     QString lastDisarm() const { return m_replyLoop.lastDisarm(); }
     void setLastDisarm(const QString &how) { m_replyLoop.setLastDisarm(how); }
@@ -519,7 +519,6 @@ private:
 
     QPointer<QWidget> m_prompt;
     QPointer<QWidget> m_progressWindow;
-    QPointer<QWidget> m_textEditor;
     ProgramDashboard m_dashboard{*this};
     DialogContexts m_dialogContexts;
     DialogStatements m_statements{*this};

@@ -128,9 +128,10 @@ void DownloadManager::searchForUpdate()
     writeUpdateLog(QStringLiteral("[UPDATE] App dir: %1\n").arg(m_appDir));
     writeUpdateLog(QStringLiteral("[UPDATE] Writable temp dir: %1\n").arg(writableTmpDir()));
 
-    // A version change since the previous check is a completed update ("-1" or empty: no previous run).
+    // A version change since the previous check is a completed update. A missing key reads as "-1", which
+    // differs from every version: the first check after a fresh installation counts as one too.
     const QString last = readLocalSetting(kGeneral, QStringLiteral("lastRunVersion")).trimmed();
-    if (!last.isEmpty() && last != QLatin1String("-1") && last != current) {
+    if (!last.isEmpty() && last != current) {
         splash(tr("NYX5 updated to version %1").arg(current));
         reportIncident(QStringLiteral("updateok"), QStringLiteral("NYX5 UPDATE SUCCEEDED\nfrom   : ") + last +
                                                        QStringLiteral("\nto     : ") + current + QStringLiteral("\n"));

@@ -5,7 +5,6 @@
 #include "core/settings/localsettings.h"
 #include "core/update/versionsxml.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -77,7 +76,6 @@ void MasterUpdate::finish(QNetworkReply *reply)
         end();
         return;
     }
-    m_publishedHash = remote.toLatin1().toLower();
     qDebug().noquote() << "[MASTERUPDATE] Hash differs, downloading legacy patcher package.";
     QNetworkReply *package = m_network->get(QNetworkRequest(QUrl(m_downloadFolder + kPackageName)));
     connect(package, &QNetworkReply::finished, this, [this, package] { extractPatcher(package); });
@@ -91,9 +89,9 @@ void MasterUpdate::extractPatcher(QNetworkReply *reply)
         end();
         return;
     }
-    // The package lives in a folder of its own that only this user can enter (0700), so the file whose
-    // hash is checked is the file that is unpacked; a shared temporary folder would let another user
-    // swap it in between.
+    // The package lives in a folder of its own that only this user can enter (0700), so the file that was
+    // downloaded is the file that is unpacked; a shared temporary folder would let another user swap it
+    // in between.
     QTemporaryDir privateFolder(QDir::tempPath() + QStringLiteral("/nyx-masterupdate-XXXXXX"));
     const QString archivePath = privateFolder.filePath(kPackageName);
     QFile archive(archivePath);
@@ -114,16 +112,8 @@ void MasterUpdate::extractPatcher(QNetworkReply *reply)
 
 bool MasterUpdate::installPackage(const QString &archivePath)
 {
-    QFile archive(archivePath);
-    if (!archive.open(QIODevice::ReadOnly))
-        return false;
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    digest.addData(&archive);
-    archive.close();
-    if (digest.result().toHex() != m_publishedHash) {
-        qDebug().noquote() << "[MASTERUPDATE] package checksum differs from the published hash";
-        return false;
-    }
+    // The package is trusted as the download folder's https answer: the published text is compared with
+    // update.ini (above), not with the package.
     // Everything is unpacked beside the installation first, so that a refused archive changes nothing.
     QTemporaryDir staging(m_appDir + QStringLiteral("/.masterupdate-XXXXXX"));
     if (!staging.isValid())

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -38,7 +37,6 @@ private:
 
     QString m_appDir;
     QString m_downloadFolder;
-    QByteArray m_publishedHash;
     QNetworkAccessManager *m_network = nullptr;
 };
 

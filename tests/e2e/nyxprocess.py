@@ -141,11 +141,14 @@ class NyxRoot:
         self.cache_home = os.path.join(self.home, ".cache")
         self.runtime_dir = os.path.join(self.path, "runtime")
         self.local_app_data = os.path.join(self.path, "localappdata")
-        self.tmp = os.path.join(self.path, "tmp")
+        # TMPDIR as the client is given it; its exchange folder is the private folder it makes inside.
+        self.tmpdir = os.path.join(self.path, "tmp")
+        self.tmp = os.path.join(self.tmpdir, "nyx5-%d" % os.geteuid())
         for folder in (self.config_home, self.data_home, self.state_home, self.cache_home, self.runtime_dir,
-                       self.local_app_data, self.tmp):
+                       self.local_app_data, self.tmpdir, self.tmp):
             os.makedirs(folder, exist_ok=True)
         os.chmod(self.runtime_dir, 0o700)
+        os.chmod(self.tmp, 0o700)
 
     def environment(self):
         return {
@@ -156,7 +159,7 @@ class NyxRoot:
             "XDG_CACHE_HOME": self.cache_home,
             "XDG_RUNTIME_DIR": self.runtime_dir,
             "LOCALAPPDATA": self.local_app_data,
-            "TMPDIR": self.tmp,
+            "TMPDIR": self.tmpdir,
         }
 
     # Where the client keeps its files.
@@ -352,6 +355,20 @@ class NyxProcess:
         if text is None:
             raise AssertionError("%r not in the stderr log within %.0f s:\n%s" % (fragment, timeout, self.read_log()))
         return text
+
+    def assert_log_count_stays(self, fragment, count, timeout=10.0):
+        """Watches the stderr log for the whole timeout (a line that is not there yet may still come: an absence
+        takes as long to show as a presence may take to arrive) and fails as soon as the fragment is there more
+        than count times; the log text."""
+        deadline = time.monotonic() + timeout
+        while True:
+            text = self.read_log()
+            if text.count(fragment) > count:
+                raise AssertionError("%r in the stderr log %d times, expected %d:\n%s"
+                                     % (fragment, text.count(fragment), count, text))
+            if time.monotonic() >= deadline:
+                return text
+            time.sleep(0.1)
 
     def stdout(self):
         return read_text(self.stdout_path)

@@ -8,6 +8,7 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 from fakefgl import element, program_startup
+from nyxprocess import wait_until
 from programcase import REPLY_TIMEOUT, WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, \
     read_screen_fixture, xdotool
 from screenshots import row_bands, screenshot, selected
@@ -71,12 +72,21 @@ class ArrayTest(ProgramTestCase):
 
         # Three rows: the first selected, the third yellow, two row heights further down.
         shot = os.path.join(os.environ.get("NYX_SCREENSHOT_DIR", self.nyx.root.path), "test_arrays_display.png")
-        width, height, pixels = screenshot(self.window, shot)
         print("screenshot:", shot)
-        selection = row_bands(width, height, pixels, selected)
+
+        def bands():
+            width, height, pixels = screenshot(self.window, shot)
+            selection = row_bands(width, height, pixels, selected)
+            # Below the selected first row (the window's header above it has its own colours).
+            yellow = [band for band in row_bands(width, height, pixels, yellowish)
+                      if selection and band[0] > selection[0][1]]
+            return selection, yellow
+
+        # The rows are painted once the window has settled; the bands are read from the first screenshot
+        # that shows one selected row, then again to see that they stay.
+        self.assertTrue(wait_until(lambda: len(bands()[0]) == 1, WINDOW_TIMEOUT), bands())
+        selection, yellow = bands()
         self.assertEqual(len(selection), 1, selection)
-        # Below the selected first row (the window's header above it has its own colours).
-        yellow = [band for band in row_bands(width, height, pixels, yellowish) if band[0] > selection[0][1]]
         self.assertEqual(len(yellow), 1, yellow)
         row_height = selection[0][1] - selection[0][0] + 1
         self.assertGreater(row_height, 10)

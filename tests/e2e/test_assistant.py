@@ -36,6 +36,16 @@ CUSTOMER = {"name": "Anna Berg KG", "customer_id": "AS1", "city": "Ulm", "countr
             "representative_id": "V7", "blocked_code": None}
 
 
+def long_question(size=5000):
+    """A pasted error log: numbered lines with runs of blanks and tabs, the given number of characters."""
+    text = ""
+    line = 0
+    while len(text) < size:
+        text += "Fehler %04d:  Tabelle  kunde   gesperrt\t(ISAM -107)    " % line
+        line += 1
+    return text[:size - 1] + "."
+
+
 def field_input():
     return element("INPUT", {"CONTEXT": 0, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
                    element("FIELDLIST", None, *[element("FIELD", {"NAME": name})
@@ -191,6 +201,15 @@ class AssistantTest(unittest.TestCase):
         evidence = json.loads(briefings[0]["body"])["evidence"]
         self.assertEqual([item["tool"] for item in evidence], ["customer.get"])
         self.assertEqual(evidence[0]["envelope"]["data"]["customer"]["customer_id"], "AS1")
+
+        # A pasted error log, longer than a page title may be, reaches the gateway whole, blanks included.
+        question = long_question()
+        page.evaluate("document.getElementById('input').value = %s;"
+                      "document.getElementById('send').click(); 1" % json.dumps("  " + question + " "))
+        self.assertTrue(wait_until(lambda: len([r for r in gateway.requests() if r["path"] == "/ai/ask"]) == 2,
+                                   WINDOW_TIMEOUT))
+        asks = [r for r in gateway.requests() if r["path"] == "/ai/ask"]
+        self.assertEqual(json.loads(asks[1]["body"])["question"], question)
 
         # The password of the gateway's address reaches neither the log nor the page.
         self.assertNotIn(SECRET, self.nyx.read_log())

@@ -185,9 +185,13 @@ class DashboardTest(ProgramTestCase):
         while time.monotonic() < deadline:
             try:
                 line = self.fgl.read_line(timeout=max(0.1, deadline - time.monotonic()))
-            except Exception:  # the read timed out: nothing came
-                return
+            except TimeoutError:
+                # The wait ran out with the connection open: nothing came, not even part of a line. A closed
+                # connection raises ProtocolError and fails the test.
+                self.fgl.expect_no_reply(wait=0.0)
+                break
             self.assertRegex(line, REFRESH)
+        self.assertTrue(self.nyx.running(), "the client is gone")
 
     def tile_text_pixels(self, disc):
         """The pixels of the text box of the tile whose remove button has this centre."""

@@ -2,12 +2,15 @@
 window and the user answers with the keyboard; ERROR lands on the window's status bar, or in a toast while
 no window of the program is shown. Replies are compared as parsed XML."""
 
+import os
 import time
 import unittest
 
 from fakefgl import element, program_startup
 from nyxprocess import wait_until
 from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
+from screenshots import screenshot
+from screentext import screen_text, window_size
 
 PROGRAM_ID = 1
 PROGRAM_PID = 4600
@@ -15,6 +18,13 @@ PROGRAM_PID = 4600
 UNTITLED = "NYX - Korvel Desktop Client"
 # The window manager needs a moment after the activation before the keyboard reaches the window.
 SETTLE_SECONDS = 0.3
+# The foot of a form window that holds its status bar.
+STATUS_BAR_HEIGHT = 30
+ERROR_HIGHLIGHT = (0xfd, 0xb8, 0x13)
+
+
+def near(colour, expected, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
 def question():
@@ -105,9 +115,40 @@ class ErrorTest(DialogTestCase):
         self.assertNotIn("StatusBar::displayError", self.nyx.read_log())
 
         self.open_window()
+        window = self.nyx.wait_for_window("^w_cust$")
+
+        def status_bar():
+            # The foot of the window as it is now (the form may still be fitting its size).
+            width, height = window_size(window)
+            return (0, height - STATUS_BAR_HEIGHT, width, STATUS_BAR_HEIGHT)
+
+        def status_text():
+            # Letters only: OCR sometimes joins words.
+            return "".join(c for c in screen_text(window, status_bar()).lower() if c.isalnum())
+
+        self.assertNotIn("keinkunde", status_text())
         self.send(PROGRAM_ID, PROGRAM_PID, element("ERROR", {"TEXT": "Kein Kunde"}))
-        self.nyx.wait_for_log("StatusBar::displayError(QString text)")
+        # The user reads the text at the foot of the window (for five seconds), on the error highlight while
+        # it blinks.
+        seen = {"text": False, "highlight": False}
+
+        def text_and_highlight_seen():
+            seen["text"] = seen["text"] or "keinkunde" in status_text()
+            seen["highlight"] = seen["highlight"] or self.highlight_pixels(window, status_bar()) > 100
+            return seen["text"] and seen["highlight"]
+
+        self.assertTrue(wait_until(text_and_highlight_seen, WINDOW_TIMEOUT, interval=0.0), seen)
         self.assertEqual(self.nyx.wait_for_log("toast 2 5000").count("toast 2 5000"), 1)
+
+    def highlight_pixels(self, window, region):
+        """How many pixels of the region show the error highlight colour."""
+        shot_width, _, pixels = screenshot(window, os.path.join(self.nyx.root.path, "status.png"))
+        x0, y0, region_width, region_height = region
+        count = 0
+        for y in range(y0, y0 + region_height):
+            row = pixels[3 * (shot_width * y + x0):3 * (shot_width * y + x0 + region_width)]
+            count += sum(1 for i in range(0, len(row) - 2, 3) if near(tuple(row[i:i + 3]), ERROR_HIGHLIGHT))
+        return count
 
 
 if __name__ == "__main__":

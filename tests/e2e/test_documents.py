@@ -3,6 +3,7 @@ on a file the program sent, the browser window, the progress window, and the Mar
 editors, each reached by its frontcall and answering the program as the user closes it."""
 
 import base64
+import glob
 import os
 import re
 import subprocess
@@ -23,6 +24,10 @@ EDITOR_TITLE = "^KORVEL - Text Editor"
 CLOSE_REPLY_VALUES = ["1"]
 # The editor's tool bar is scanned along this row (window coordinates) for the button that is wanted.
 TOOL_BAR_ROW_Y = 20
+# The HTML editor's tool bar is longer.
+EDITOR_TOOL_BAR_SCAN_TO = 780
+# The browser window's navigation bar, whose buttons are larger.
+BROWSER_TOOL_BAR_ROW_Y = 24
 TOOL_BAR_SCAN_FROM = 8
 TOOL_BAR_SCAN_TO = 400
 TOOL_BAR_SCAN_STEP = 12
@@ -108,21 +113,27 @@ class DocumentWindowTest(ProgramTestCase):
         self.assertEqual(frontcall_values(self.fgl.read_reply()), CLOSE_REPLY_VALUES)
         self.assertEqual(read_bytes(path), saved)
 
-    def click_toolbar_until(self, window, title):
-        """Clicks along the editor's tool bar from the left until a window of the title comes up; a file
-        dialog of another button on the way is cancelled. The id of that window."""
-        for x in range(TOOL_BAR_SCAN_FROM, TOOL_BAR_SCAN_TO, TOOL_BAR_SCAN_STEP):
+    def click_toolbar_until(self, window, title, others=("Open File",), row=TOOL_BAR_ROW_Y,
+                            scan_to=TOOL_BAR_SCAN_TO):
+        """Clicks along the window's tool bar from the left until a window of the title (a regular
+        expression) comes up; a dialog of another button on the way (one of the others) is cancelled.
+        The id of that window."""
+        for x in range(TOOL_BAR_SCAN_FROM, scan_to, TOOL_BAR_SCAN_STEP):
             subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
-            xdotool("mousemove", "--window", window, str(x), str(TOOL_BAR_ROW_Y))
+            xdotool("mousemove", "--window", window, str(x), str(row))
             xdotool("click", "1")
-            wait_until(lambda: self.nyx.find_windows("^(%s|Open File)$" % title), TOOL_BAR_CLICK_TIMEOUT)
-            found = self.nyx.find_windows("^%s$" % title)
+            pattern = "^(%s)$" % "|".join([title] + [re.escape(other) for other in others])
+            wait_until(lambda: self.nyx.find_windows(pattern), TOOL_BAR_CLICK_TIMEOUT)
+            found = self.nyx.find_windows("^(%s)$" % title)
             if found:
                 return found[0]
-            for other in self.nyx.find_windows("^Open File$"):
-                self.nyx.send_key(other, "Escape")
-                self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^Open File$"), WINDOW_TIMEOUT))
-        self.fail("no tool-bar button of the editor opened %r" % title)
+            for other in others:
+                for shown in self.nyx.find_windows("^%s$" % re.escape(other)):
+                    self.nyx.send_key(shown, "Escape")
+                    self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^%s$" % re.escape(other)),
+                                               WINDOW_TIMEOUT))
+        self.fail("no tool-bar button opened %r (windows: %r)"
+                  % (title, [self.nyx.window_title(shown) for shown in self.nyx.find_windows(".*")]))
 
     def test_text_editor_saves_a_page_in_the_charset_it_declares(self):
         self.start_program()
@@ -284,6 +295,104 @@ class DocumentWindowTest(ProgramTestCase):
         saved = read_bytes(path).decode("utf-8")
         self.assertIn("Gr\u00fc\u00dfe neu", saved)
 
+    def insert_picture(self, window, path):
+        dialog = self.click_toolbar_until(window, "Open File", others=("Select Color",),
+                                          scan_to=EDITOR_TOOL_BAR_SCAN_TO)
+        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], check=False, capture_output=True)
+        xdotool("key", "--clearmodifiers", "ctrl+a")
+        xdotool("type", "--delay", "20", path)
+        xdotool("key", "--clearmodifiers", "Return")
+        self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^Open File$"), WINDOW_TIMEOUT))
+
+    def shows_colour(self, window, colour, minimum):
+        """Whether at least that many pixels of the window have exactly the colour (an RGB triple)."""
+        def count():
+            width, height, pixels = screenshot(window, os.path.join(self.nyx.root.path, "editor.png"))
+            wanted = bytes(colour)
+            return sum(1 for i in range(0, 3 * width * height, 3) if pixels[i:i + 3] == wanted) >= minimum
+        return wait_until(count, 10)
+
+    def test_html_editor_pictures_preview_save_as_and_print(self):
+        self.start_program(locale="de_DE.UTF-8")
+        path = self.send_file(2, "hilfe.html", "<html><body><h2>Hilfe</h2><p>Gr\u00fc\u00dfe</p></body></html>"
+                              .encode("utf-8"))
+        red = os.path.join(self.nyx.root.path, "rot.png")
+        blue = os.path.join(self.nyx.root.path, "blau.png")
+        for picture, colour in ((red, "#ff0000"), (blue, "#0000ff")):
+            subprocess.run(["convert", "-size", "60x60", "xc:" + colour, picture], check=True)
+
+        # First session: the picture is copied beside the page and shown in the editor.
+        self.send(3, PID, frontcall("ui.nyx.openeditor", 1, parameters=["x", "hilfe.html"]))
+        window = self.nyx.wait_for_window("^hilfe.html - NYX HTML Editor", timeout=WINDOW_TIMEOUT)
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
+        xdotool("key", "--clearmodifiers", "ctrl+End")
+        self.insert_picture(window, red)
+        first = os.path.join(self.nyx.root.tmp, "hilfe-1.png")
+        self.assertTrue(wait_until(lambda: os.path.exists(first) and read_bytes(first) == read_bytes(red), 10))
+        self.assertTrue(self.shows_colour(window, (255, 0, 0), 50 * 50), "the picture is not drawn")
+
+        # The preview of the edited page: Save As over an existing file writes the page's bytes.
+        browser = self.click_toolbar_until(window, "(KORVEL.browser|.*previewhilfe.*)",
+                                           others=("Open File", "Select Color"), scan_to=EDITOR_TOOL_BAR_SCAN_TO)
+        preview = os.path.join(self.nyx.root.tmp, "previewhilfe.html")
+        self.assertTrue(wait_until(lambda: os.path.exists(preview), 10))
+        target = os.path.join(self.nyx.root.path, "ziel.html")
+        with open(target, "wb") as out:
+            out.write(b"an older page that is to be replaced")
+        self.assertTrue(wait_until(lambda: self.nyx.window_title(browser) != "KORVEL.browser", 30))
+        dialog = self.click_toolbar_until(browser, "Save File", others=("Print",), row=BROWSER_TOOL_BAR_ROW_Y)
+        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], check=False, capture_output=True)
+        xdotool("key", "--clearmodifiers", "ctrl+a")
+        xdotool("type", "--delay", "20", target)
+        xdotool("key", "--clearmodifiers", "Return")
+        # The file dialog asks before it replaces the file.
+        self.assertTrue(wait_until(lambda: len(self.nyx.find_windows("^Save File$")) == 2, WINDOW_TIMEOUT))
+        confirm = [shown for shown in self.nyx.find_windows("^Save File$") if shown != dialog][0]
+        self.nyx.send_key(confirm, "alt+y")
+        self.assertTrue(wait_until(lambda: read_bytes(target) == read_bytes(preview), WINDOW_TIMEOUT),
+                        read_bytes(target)[:200])
+        self.assertIn("Gr\u00fc\u00dfe", read_bytes(target).decode("utf-8"))
+
+        # Print to a PDF file.
+        dialog = self.click_toolbar_until(browser, "Print", others=("Save File",), row=BROWSER_TOOL_BAR_ROW_Y)
+        pdf = self.print_to_file(dialog)
+        self.assertTrue(wait_until(lambda: read_bytes(pdf).startswith(b"%PDF-") and read_bytes(pdf).rstrip()
+                                   .endswith(b"%%EOF"),
+                                   WINDOW_TIMEOUT), pdf)
+        text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True, check=True).stdout
+        self.assertIn("Hilfe", text)
+        self.nyx.close_window(browser)
+
+        self.nyx.send_key(window, "F12")
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+
+        # A later session of the page: its picture gets a new name, and both keep their own bytes.
+        self.send(4, PID, frontcall("ui.nyx.openeditor", 1, parameters=["x", "hilfe.html"]))
+        window = self.nyx.wait_for_window("^hilfe.html - NYX HTML Editor", timeout=WINDOW_TIMEOUT)
+        self.assertTrue(self.shows_colour(window, (255, 0, 0), 50 * 50), "the saved page's picture is not drawn")
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
+        xdotool("key", "--clearmodifiers", "ctrl+End")
+        self.insert_picture(window, blue)
+        second = os.path.join(self.nyx.root.tmp, "hilfe-2.png")
+        self.assertTrue(wait_until(lambda: os.path.exists(second) and read_bytes(second) == read_bytes(blue), 10))
+        self.assertEqual(read_bytes(first), read_bytes(red))
+        self.assertTrue(self.shows_colour(window, (0, 0, 255), 50 * 50), "the second picture is not drawn")
+        self.nyx.send_key(window, "F12")
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
+        saved = read_bytes(path).decode("latin-1")
+        self.assertIn("hilfe-1.png", saved)
+        self.assertIn("hilfe-2.png", saved)
+
+    def print_to_file(self, dialog):
+        """Prints from Qt's print dialog, whose only printer on this machine is its PDF file, with the file
+        name it proposes. The path of the PDF written."""
+        before = set(glob.glob(os.path.join(self.nyx.root.path, "**", "*.pdf"), recursive=True))
+        self.nyx.send_key(dialog, "Return")
+        self.assertTrue(wait_until(lambda: not self.nyx.find_windows("^Print$"), WINDOW_TIMEOUT))
+        written = wait_until(lambda: sorted(set(glob.glob(os.path.join(self.nyx.root.path, "**", "*.pdf"),
+                                                          recursive=True)) - before), WINDOW_TIMEOUT)
+        self.assertTrue(written, "no PDF written")
+        return written[0]
 
 if __name__ == "__main__":
     unittest.main()

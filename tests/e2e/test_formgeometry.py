@@ -1,11 +1,12 @@
 """Form geometry in the real NYX5 with module containers off (the default, where every program window is a
 tab of a hosting window): the first size of a form comes from its content, the hosting window saves the tab
-size under the form's key, and the saved size is used after a restart. The decisions are read from
-settings.log, the saved values from settings.ini."""
+size under the form's key, and the saved size is used after a restart. Sizes are read from the X server,
+the saved values from settings.ini."""
 
 import configparser
 import os
 import re
+import subprocess
 import unittest
 
 from fakefgl import FakeFgl, element, envelope, program_startup
@@ -22,6 +23,16 @@ def six_option_menu():
     return element("MENU", {"TITLE": "Kunden", "CONTEXT": 0},
                    *[element("MENUCOMMAND", {"ID": index + 1, "TEXT": text, "DESCRIPTION": text})
                      for index, text in enumerate(MENU_OPTIONS)])
+
+
+# The hosting window's own rows around a tab form at the least: its tab bar and the form's status bar.
+MINIMUM_CHROME = 40
+
+
+def client_size(window):
+    """(width, height) of the window's client area as the X server has it."""
+    output = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, check=True).stdout
+    return (int(re.search(r"Width:\s+(\d+)", output).group(1)), int(re.search(r"Height:\s+(\d+)", output).group(1)))
 
 
 def log_line(text):
@@ -74,33 +85,38 @@ class FormGeometryTestCase(unittest.TestCase):
 
 
 class TabFormTest(FormGeometryTestCase):
+    # How much larger than its first size the user makes the hosting window.
+    ENLARGED_BY = (120, 80)
+
     def test_the_content_sizes_a_new_tab_form_and_the_host_saves_its_tab_size(self):
         nyx = self.start_nyx()
         self.open_customer_menu(nyx)
-        self.wait_for_settings_log(log_line(r"FORM restore key=f_a1 mdi=0 savedSize=x savedMaximized="))
-        size = self.wait_for_settings_log(log_line(r"FORM restore apply-size key=f_a1 size=(\d+)x(\d+) source=content"))
-        fit = self.wait_for_settings_log(log_line(r"FORM restore fit key=f_a1 .* ring=(\d+) chrome=(\d+)"))
-        width, height = int(size.group(1)), int(size.group(2))
-        ring, chrome = int(fit.group(1)), int(fit.group(2))
-        self.assertEqual(ring, SIX_OPTION_RING)
-        self.assertGreaterEqual(width, 400)
-        self.assertGreaterEqual(height, max(350, chrome + SIX_OPTION_RING))
-        # Shown in its tab, the form measures its content once more.
-        self.wait_for_settings_log(log_line(r"FORM refit key=f_a1 pass=1 have=\d+x\d+ .*"))
+        host = nyx.wait_for_window("^w_a1$", timeout=WINDOW_TIMEOUT)
+        # The form's content decides the first size: the six-option ring menu fits below the form's fields,
+        # and the window is at least the smallest size of a form.
+        first = wait_until(lambda: (lambda size: size if size[1] >= SIX_OPTION_RING + MINIMUM_CHROME else None)(
+            client_size(host)), WINDOW_TIMEOUT)
+        self.assertIsNotNone(first, "the window is %s, too small for its ring menu" % (client_size(host),))
+        self.assertGreaterEqual(first[0], 400)
+        self.assertGreaterEqual(first[1], 350)
 
+        # The user makes the window larger; quitting saves that size under the form's key.
+        wanted = (first[0] + self.ENLARGED_BY[0], first[1] + self.ENLARGED_BY[1])
+        subprocess.run(["xdotool", "windowsize", "--sync", host, str(wanted[0]), str(wanted[1])], check=True)
+        self.assertTrue(wait_until(lambda: client_size(host) == wanted, WINDOW_TIMEOUT), client_size(host))
         self.save_by_quitting(nyx)
-        saved = self.wait_for_settings_log(log_line(r"FORM save key=f_a1 tab=1 size=(\d+)x(\d+)"))
-        group = self.settings_group("f_a1")
+        group = wait_until(lambda: self.settings_group("f_a1"), WINDOW_TIMEOUT)
         self.assertIsNotNone(group, "no [f_a1] in settings.ini")
-        self.assertEqual((group.get("width"), group.get("height")), (saved.group(1), saved.group(2)))
         self.assertNotIn("posX", group)
+        saved = (int(group["width"]), int(group["height"]))
         nyx.stop()
 
+        # After a restart the window comes up in the size the user left it, not the content's.
         restarted = self.start_nyx()
         self.open_customer_menu(restarted)
-        self.wait_for_settings_log(log_line(r"FORM restore key=f_a1 mdi=0 savedSize=%sx%s savedMaximized="
-                                            % (saved.group(1), saved.group(2))))
-        self.wait_for_settings_log(log_line(r"FORM restore apply-size key=f_a1 size=\d+x\d+ source=saved"))
+        host = restarted.wait_for_window("^w_a1$", timeout=WINDOW_TIMEOUT)
+        self.assertTrue(wait_until(lambda: client_size(host) == wanted, WINDOW_TIMEOUT),
+                        "restored %s, left at %s (saved tab %s)" % (client_size(host), wanted, saved))
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import unittest
 from intakerecorder import HttpRecorder
 from nyxprocess import wait_until
 from pagedom import PageDom, debugging_env, free_port
+from test_assistant import long_question
 from test_login import SERVERS, SSH_TEST_PASSWORD, TIMEOUT, LoginTest, read_bytes, store_local, store_login
 
 HELP_SERVICE_PORT = 8771
@@ -86,6 +87,17 @@ class HelpChatTest(LoginTest):
         page.click("#chat .sources a")
         self.assertTrue(wait_until(lambda: any(r["path"] == "/hilfe/seite/de/42.html" for r in service.requests()),
                                    TIMEOUT), service.requests())
+
+        # A question far longer than a page title may be reaches the help chat whole, blanks included.
+        question = long_question()
+        page.evaluate("document.getElementById('input').value = %s;"
+                      "document.getElementById('send').click(); 1" % json.dumps(question))
+        self.assertTrue(wait_until(lambda: len([r for r in service.requests() if r["path"] == "/hilfe/frage"]) == 2,
+                                   TIMEOUT))
+        questions = [r for r in service.requests() if r["path"] == "/hilfe/frage"]
+        self.assertEqual(json.loads(questions[1]["body"])["frage"], question)
+        page.wait_for("document.querySelectorAll('#chat .raterow').length === 2")
+        self.assertEqual(page.evaluate("[...document.querySelectorAll('#chat .frage')].pop().textContent"), question)
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@ from nyxprocess import NyxProcess, NyxRoot, wait_until
 from programcase import (WINDOW_TIMEOUT, Program, mouse_drag, open_window_with_form, read_screen_fixture, runinfo,
                          xdotool)
 from screenshots import screenshot
+from screentext import screen_text
 
 A_ID, A_PID = 1, 5100
 B_ID, B_PID = 2, 5200
@@ -28,6 +29,15 @@ SETTLE_SECONDS = 0.3
 # A close by Escape this soon after a window appeared is refused by the close protocol.
 CLOSE_GRACE_SECONDS = 0.6
 HEADER_HEIGHT = 55
+# How far below a sub-window's top its left edge is looked at: below the title bar.
+ACTIVE_EDGE_DOWN = 60
+SUB_WINDOW_TITLE_HEIGHT = 26
+
+
+def letters(text):
+    """The letters and digits of a text read from the screen, in lower case: OCR reads "_" and blanks
+    unreliably."""
+    return "".join(c for c in text.lower() if c.isalnum())
 BRAND_ACCENT = (0xC8, 0xA8, 0x62)
 
 
@@ -71,6 +81,16 @@ def pixel(window, x, y):
                             capture_output=True, text=True, check=True).stdout
     match = re.search(r"#([0-9A-Fa-f]{6})", output)
     return tuple(int(match.group(1)[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def sub_window_size(container, path, row, column):
+    """The size of the active sub-window at the top left of the container's area, read from the last pixels
+    of its gold border to the right on the row and downwards on the column (container coordinates)."""
+    width, height, pixels = screenshot(container, path)
+    at = lambda x, y: tuple(pixels[3 * (width * y + x):3 * (width * y + x) + 3])
+    right = max((x for x in range(width) if at(x, row) == BRAND_ACCENT), default=-1)
+    bottom = max((y for y in range(height) if at(column, y) == BRAND_ACCENT), default=-1)
+    return right + 1, bottom + 1 - HEADER_HEIGHT
 
 
 class MdiTestCase(unittest.TestCase):
@@ -122,6 +142,16 @@ class RoutingTest(MdiTestCase):
     # Saved places of the later windows, away from w_a1's title bar at the top left of the area.
     SAVED_PLACES = {"f_a2": (420, 160), "f_b1": (460, 220)}
     W_A1_TITLE = (60, HEADER_HEIGHT + 12)
+    W_B1_AT = SAVED_PLACES["f_b1"]
+
+    def assert_active_border(self, container, active, inactive):
+        """The sub-window at the area place active wears the gold border of the active window down its left
+        edge; the one at inactive does not."""
+        edge = lambda place: (place[0] + 1, HEADER_HEIGHT + place[1] + ACTIVE_EDGE_DOWN)
+        self.assertTrue(wait_until(lambda: pixel(container, *edge(active)) == BRAND_ACCENT, WINDOW_TIMEOUT),
+                        "no active border at %s: %s" % (edge(active), pixel(container, *edge(active))))
+        self.assertNotEqual(pixel(container, *edge(inactive)), BRAND_ACCENT,
+                            "the window at %s still looks active" % (inactive,))
 
     def test_a_module_and_its_run_child_share_one_container(self):
         nyx = self.start_nyx()
@@ -153,8 +183,10 @@ class RoutingTest(MdiTestCase):
         xdotool("click", "1")
         self.wait_in_log(nyx, "Z-ORDER: findTopmostRelatedChild for 'w_a1'", count=2)
         self.wait_in_log(nyx, "=> topmost child: 'w_b1'")
+        self.assert_active_border(container, active=self.W_B1_AT, inactive=(0, 0))
         xdotool("key", "--clearmodifiers", "ctrl+Tab")
         self.wait_in_log(nyx, "=> topmost child: 'w_b1'", count=2)
+        self.assert_active_border(container, active=self.W_B1_AT, inactive=(0, 0))
 
         # Escape, released over the child's INPUT, is the child's INTERRUPT.
         time.sleep(CLOSE_GRACE_SECONDS)
@@ -271,19 +303,37 @@ class HelpBrowserTest(MdiTestCase):
         self.wait_in_log(self.nyx, "Z-ORDER: findTopmostRelatedChild for 'w_a1'", count=2)
 
         # The next page comes into that window: restored, active and titled after the page.
-        activations = self.nyx.read_log().count("Z-ORDER: findTopmostRelatedChild for 'hilfe_b'")
         self.show_help(a, A_ID, "hilfe_b")
         self.assertTrue(wait_until(lambda: self.page_pixels(container, "hilfe_b") > 10000, 30),
                         "the second help page is not shown")
-        self.wait_in_log(self.nyx, "Z-ORDER: findTopmostRelatedChild for 'hilfe_b'", count=activations + 1)
+        # The window's title bar, where it was placed, reads the new page's title.
+        title_bar = (x, HEADER_HEIGHT + y, client_geometry(container)[2] - x, SUB_WINDOW_TITLE_HEIGHT)
+        self.assertTrue(wait_until(lambda: "hilfeb" in letters(screen_text(container, title_bar)), WINDOW_TIMEOUT),
+                        screen_text(container, title_bar))
+        # It is the active window: the gold border runs down its left edge.
+        edge = (x + 1, HEADER_HEIGHT + y + ACTIVE_EDGE_DOWN)
+        self.assertTrue(wait_until(lambda: pixel(container, *edge) == BRAND_ACCENT, WINDOW_TIMEOUT),
+                        "the help window is not active: %s at %s" % (pixel(container, *edge), edge))
+        # No second help window: nothing on the screen tells of the first page any more (the minimised
+        # window's bar at the foot of the area is gone with it).
+        self.assertNotIn("hilfea", letters(screen_text(container)))
         self.assertEqual(self.nyx.read_log().count("addWindow title="), 2, "a second help window was opened")
 
 
 class MaximizeTest(MdiTestCase):
+    PLACED = (140, 110, 760, 540)
+
     def test_maximising_fills_the_work_area_inside_the_frame(self):
         nyx = self.start_nyx()
         a, container = self.open_parent(nyx)
         self.activate(container)
+        # The user places the window first: the container keeps that rectangle as its normal one.
+        time.sleep(0.6)
+        xdotool("windowsize", "--sync", container, str(self.PLACED[2]), str(self.PLACED[3]))
+        xdotool("windowmove", "--sync", container, str(self.PLACED[0]), str(self.PLACED[1]))
+        self.wait_in(nyx, "settings.log", r"CONTAINER save key=%s pos=\d+,\d+ size=%dx%d"
+                     % (CONTAINER_KEY, self.PLACED[2], self.PLACED[3]))
+        normal = client_geometry(container)
         maximize(container)
         self.wait_in(nyx, "settings.log", r"container/applyVisualMaximize applied")
         area_x, area_y, area_w, area_h = work_area()
@@ -296,9 +346,16 @@ class MaximizeTest(MdiTestCase):
         self.assertTrue(wait_until(lambda: self.settings_group(nyx.root, CONTAINER_KEY).get("windowIsMaximized") == "1",
                                    5), self.settings_group(nyx.root, CONTAINER_KEY))
 
+        filled = client_geometry(container)
+
         # A second maximise at once is ignored; one after half a second restores.
         maximize(container)
         self.wait_in(nyx, "settings.log", r"event=maximized \(suppressed, already visual-max\)")
+        # The window still covers the work area as it did.
+        covers = lambda now: (now[0] <= filled[0] and now[1] <= filled[1] and now[0] + now[2] >= filled[0] + filled[2]
+                              and now[1] + now[3] >= filled[1] + filled[3])
+        self.assertTrue(covers(client_geometry(container)),
+                        "%s after the ignored maximise, filled %s" % (client_geometry(container), filled))
         # The window manager may drop a state request that comes while it is still busy with the last one:
         # the click is repeated a few times at most.
         restored = r"event=maximized \(second click, restore\)"
@@ -309,16 +366,32 @@ class MaximizeTest(MdiTestCase):
             if wait_until(lambda: re.search(restored, self.read(nyx, "settings.log")), 3):
                 break
         self.wait_in(nyx, "settings.log", restored)
+        # The window is back on the rectangle it had before it was maximised.
+        self.assertTrue(wait_until(lambda: client_geometry(container) == normal, WINDOW_TIMEOUT),
+                        "restored to %s, was %s; settings.log:\n%s" % (client_geometry(container), normal,
+                                                                      self.read(nyx, "settings.log")[-3000:]))
 
         # A double click on a sub-window's title bar fills the area; a second one gives the old rectangle back.
         self.activate(container)
+        shot = os.path.join(nyx.root.path, "container.png")
+        size = lambda: sub_window_size(container, shot, HEADER_HEIGHT + ACTIVE_EDGE_DOWN, ACTIVE_EDGE_DOWN)
+        before = wait_until(lambda: (lambda found: found if found[0] > 0 and found[1] > 0 else None)(size()),
+                            WINDOW_TIMEOUT)
+        self.assertIsNotNone(before, "the active sub-window's border is not on the screen")
+        area = (normal[2], normal[3] - HEADER_HEIGHT)
         time.sleep(0.5)
         xdotool("mousemove", "--window", container, "150", str(HEADER_HEIGHT + 10))
         xdotool("click", "--repeat", "2", "--delay", "80", "1")
         self.wait_in(nyx, "mdi.log", r"MAXIMIZE as-resize window='w_a1' filled=1")
+        grown = wait_until(lambda: (lambda found: found if found[0] > before[0] and found[1] > before[1] else None)(
+            size()), WINDOW_TIMEOUT)
+        self.assertIsNotNone(grown, "the sub-window did not fill the area: %s, was %s" % (size(), before))
+        self.assertGreater(grown[0], area[0] * 0.9, (grown, area))
         time.sleep(0.3)
         xdotool("click", "--repeat", "2", "--delay", "80", "1")
         self.wait_in(nyx, "mdi.log", r"MAXIMIZE as-resize window='w_a1' filled=0")
+        self.assertTrue(wait_until(lambda: size() == before, WINDOW_TIMEOUT),
+                        "the sub-window is %s after the second double click, was %s" % (size(), before))
 
         # The program ends: its window goes, and with the last one the container.
         a.send(program_stop())
@@ -377,13 +450,7 @@ class SubWindowSizeTest(MdiTestCase):
     ROW, COLUMN = HEADER_HEIGHT + 150, 100
 
     def sub_window_size(self, container):
-        """The size of the sub-window at the top left of the container's area, read from the last pixels
-        of its gold border to the right on ROW and downwards on COLUMN."""
-        width, height, pixels = screenshot(container, os.path.join(self.root.path, "container.png"))
-        at = lambda x, y: tuple(pixels[3 * (width * y + x):3 * (width * y + x) + 3])
-        right = max((x for x in range(width) if at(x, self.ROW) == BRAND_ACCENT), default=-1)
-        bottom = max((y for y in range(height) if at(self.COLUMN, y) == BRAND_ACCENT), default=-1)
-        return right + 1, bottom + 1 - HEADER_HEIGHT
+        return sub_window_size(container, os.path.join(self.root.path, "container.png"), self.ROW, self.COLUMN)
 
     def open_first_window(self):
         nyx = self.start_nyx(self.root)

@@ -134,6 +134,36 @@ class RingMenuTest(MenuTestCase):
         self.assert_menu_reply("1")
 
 
+    def exit_tile_pixels(self, name):
+        """Pixels of the dark red icon tile of the exit option ("Ende"), which a disabled menu greys out."""
+        width, height, pixels = screenshot(self.window, os.path.join(self.nyx.root.path, name))
+        return sum(1 for offset in range(0, 3 * width * height, 3)
+                   if pixels[offset] - pixels[offset + 2] >= 60 and pixels[offset] < 200 and pixels[offset + 1] < 120)
+
+    def test_the_ring_menu_is_switched_off_while_the_program_works(self):
+        self.start_menu()
+        idle = self.exit_tile_pixels("idle.png")
+        self.assertGreater(idle, 500)
+        x, y = self.option_position("Suchen")
+        xdotool("mousemove", "--sync", str(x), str(y))
+        xdotool("click", "1")
+        self.assert_menu_reply("2")
+        # The program works: the menu is switched off (its exit tile greyed), and neither a click nor a key
+        # chooses an option.
+        self.assertTrue(wait_until(lambda: self.exit_tile_pixels("busy.png") < idle // 2, 5),
+                        (idle, self.exit_tile_pixels("busy.png")))
+        xdotool("click", "1")
+        xdotool("key", "--clearmodifiers", "F6")
+        self.fgl.expect_no_reply(wait=0.5)
+        # The next wait switches the menu on again; the keys it refused are not sent late.
+        self.wait_again()
+        self.assertTrue(wait_until(lambda: self.exit_tile_pixels("again.png") == idle, 5),
+                        (idle, self.exit_tile_pixels("again.png")))
+        self.fgl.expect_no_reply(wait=0.5)
+        xdotool("key", "--clearmodifiers", "F6")
+        self.assert_menu_reply("1")
+
+
 def input_command():
     return element("INPUT", {"CONTEXT": 1, "ATTRIBUTE": 0, "WITHOUT_DEFAULTS": 0, "WRAP": 0},
                    element("EVENTS", None, element("ON_ACTION_EVENT", {"ID": 21, "ACTION": "druck"})),

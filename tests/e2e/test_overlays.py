@@ -83,6 +83,18 @@ class OverlayTestCase(ProgramTestCase):
 
 
 class ToastTest(OverlayTestCase):
+    def settled_bands(self, colour=WARNING_BACKGROUND):
+        """warning_bands once two screenshots in a row agree on them: the stack is complete and no toast is
+        still coming in."""
+        last = None
+        deadline = time.monotonic() + WINDOW_TIMEOUT
+        while time.monotonic() < deadline:
+            now = self.warning_bands(colour)
+            if now[1] and now == last:
+                return now
+            last = now
+            time.sleep(0.2)
+        return last
     def warning_bands(self, colour=WARNING_BACKGROUND):
         """The toasts of that colour on the screen: (their rightmost coloured column, the runs of rows
         coloured in a column just inside it)."""
@@ -104,8 +116,7 @@ class ToastTest(OverlayTestCase):
                       frontcall("ui.nyx.toast", 1, parameters=["T%d" % number, "3", "8000"]))
             self.assertEqual(frontcall_values(self.fgl.read_reply()), ["0"])
         self.nyx.wait_for_log('toast 3 8000 "T6"')
-        time.sleep(0.6)  # the fade-in (200 ms) is over
-        right, bands = self.warning_bands(INFO_BACKGROUND)
+        right, bands = self.settled_bands(INFO_BACKGROUND)
         self.assertEqual(len(bands), 5, bands)
         self.assertLessEqual(abs((left + width - 20) - (right + 2)), 2, (left, width, right))
         bands.sort()
@@ -120,9 +131,8 @@ class ToastTest(OverlayTestCase):
                   *[element("ERROR", {"TEXT": "Fehler %d" % n}) for n in range(1, 7)])
         self.nyx.wait_for_log('toast 2 5000 "Fehler 6"')
         shown_at = time.monotonic()
-        time.sleep(0.6)  # the fade-in (200 ms) is over
 
-        right, bands = self.warning_bands()
+        right, bands = self.settled_bands()
         self.assertEqual(len(bands), 5, bands)
         # 20 px of the main window right of the stack (behind the toast's 1 px border and round corner).
         self.assertLessEqual(abs((left + width - 20) - (right + 2)), 2, (left, width, right))
@@ -135,13 +145,16 @@ class ToastTest(OverlayTestCase):
         # The pointer on the oldest (lowest) toast holds it past its time; the others go.
         oldest = bands[-1]
         xdotool("mousemove", str(right - 30), str((oldest[0] + oldest[1]) // 2))
+        # Past the toasts' own time (at the earliest), only the hovered one is left, however long the
+        # others take to fade.
         time.sleep(max(0.0, ERROR_TOAST_SECONDS + 1.0 - (time.monotonic() - shown_at)))
-        _, bands = self.warning_bands()
-        self.assertEqual(len(bands), 1, bands)
+        bands = wait_until(lambda: (lambda found: found if len(found) == 1 else None)(self.warning_bands()[1]),
+                           WINDOW_TIMEOUT)
+        self.assertIsNotNone(bands, self.warning_bands()[1])
         self.assertLessEqual(abs(bands[0][1] - oldest[1]), 1, (bands, oldest))
         # Left alone again it goes a second later.
         xdotool("mousemove", "0", "0")
-        self.assertTrue(wait_until(lambda: not self.warning_bands()[1], 3.0))
+        self.assertTrue(wait_until(lambda: not self.warning_bands()[1], WINDOW_TIMEOUT))
 
 
 class UniversalSearchTest(OverlayTestCase):
@@ -248,6 +261,12 @@ class AutocompleteTest(OverlayTestCase):
                   element("BACKGROUNDRESPONSE", {"TYPE": "autocomplete", "STATUS": "OK"},
                           text=json.dumps({"id": request_id, "results": results})))
 
+    def answer_and_wait_for_the_list(self, request_id, results):
+        """Answers the request and waits until the proposals are on the screen (a window of their own)."""
+        before = self.untitled_windows()
+        self.answer(request_id, results)
+        self.assertTrue(wait_until(lambda: self.untitled_windows() - before, WINDOW_TIMEOUT), "no proposals shown")
+
     def accept(self):
         xdotool("key", "--clearmodifiers", "F12")
         root, values = self.read_triggered()
@@ -266,8 +285,7 @@ class AutocompleteTest(OverlayTestCase):
         self.assertEqual((params["search"], params["table"], params["limit"]), ("qzx", "kunden", 10))
         self.fgl.expect_no_reply(wait=0.6)
 
-        self.answer(request_id, records(15))
-        time.sleep(0.5)
+        self.answer_and_wait_for_the_list(request_id, records(15))
         xdotool("key", "--clearmodifiers", "Return")
         self.assertEqual(self.accept()["kunde"], "4711")
         log = self.nyx.read_log()
@@ -280,8 +298,7 @@ class AutocompleteTest(OverlayTestCase):
         xdotool("type", "--delay", "60", "A&B")
         _, request_id, params = self.read_request()
         self.assertEqual(params["search"], "A&B")
-        self.answer(request_id, records(15))
-        time.sleep(0.5)
+        self.answer_and_wait_for_the_list(request_id, records(15))
         # Down stops at the tenth row: its record has no secondary text, so its display text is taken.
         for _ in range(12):
             xdotool("key", "--clearmodifiers", "Down")

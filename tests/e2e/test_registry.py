@@ -9,6 +9,9 @@ from fakefgl import FakeFgl, element, envelope, program_stop
 from nyxprocess import NyxProcess, wait_until
 
 STOP_TIMER_LINE = "GUI: stopProtocolTimer entered, this="
+# How long a new session's queued call to the newest controller may take to show in the log; its absence is
+# watched for as long.
+STOP_TIMER_WAIT = 10.0
 
 
 def harmless_command():
@@ -39,7 +42,7 @@ class RegistryTest(unittest.TestCase):
                 before = nyx.read_log().count(STOP_TIMER_LINE)
                 with FakeFgl.connect(nyx.port) as probe:
                     self.assertEqual(probe.handshake(), "UIVERSION 1.0")
-                    log = nyx.wait_for_log(STOP_TIMER_LINE, count=before + 1)
+                    log = nyx.wait_for_log(STOP_TIMER_LINE, timeout=STOP_TIMER_WAIT, count=before + 1)
                     self.assertEqual(log.count(STOP_TIMER_LINE + handler), before + 1)
 
                     program.send_envelope(envelope(7, 4711, program_stop(0)))
@@ -50,8 +53,8 @@ class RegistryTest(unittest.TestCase):
                 before = nyx.read_log().count(STOP_TIMER_LINE)
                 with FakeFgl.connect(nyx.port) as probe:
                     self.assertEqual(probe.handshake(), "UIVERSION 1.0")
+                    nyx.assert_log_count_stays(STOP_TIMER_LINE, before, timeout=STOP_TIMER_WAIT)
                 self.assertEqual(other.handshake(), "UIVERSION 1.0")
-                self.assertEqual(nyx.read_log().count(STOP_TIMER_LINE), before)
 
                 # The same program started again gets a controller of its own.
                 program.send_envelope(envelope(8, 4711, harmless_command()))

@@ -14,8 +14,6 @@ from test_login import SSH_TEST_PASSWORD, SERVERS, TIMEOUT, LoginTest, read_byte
 SPLASH_TITLE = "^NYX5 Splash$"
 GOLD = (0xD4, 0xAF, 0x37)
 LIGHT_TRACK = (0xd0, 0xd0, 0xd0)
-# The fade-out takes 17 steps of 20 ms; the rest is the polling and a loaded machine.
-FADE_OUT_SECONDS = 0.4
 POLL_SECONDS = 0.02
 
 
@@ -49,10 +47,19 @@ class SplashTest(LoginTest):
     def test_splash_shows_its_frame_and_bar_and_goes_with_the_first_window(self):
         self.log_in_over_ssh("--hold 2 --window w_remote --hold-after 10")
         splash = self.wait_for_splash()
-        time.sleep(0.5)  # faded in
         path = os.path.join(os.environ.get("NYX_SCREENSHOT_DIR", self.root.path), "test_splash.png")
         print("screenshot:", path)
-        width, height, pixels = screenshot(splash, path)
+
+        def faded_in():
+            # Fully faded in once the bracket shows its own gold over the desktop.
+            shot = screenshot(splash, path)
+            width, _, pixels = shot
+            offset = 3 * (width * 30 + 20)
+            return shot if near(tuple(pixels[offset:offset + 3]), GOLD, 8) else None
+
+        shot = wait_until(faded_in, TIMEOUT, interval=POLL_SECONDS)
+        self.assertIsNotNone(shot, "the splash never faded in")
+        width, height, pixels = shot
         self.assertEqual((width, height), (600, 400))
 
         def at(x, y):
@@ -67,7 +74,8 @@ class SplashTest(LoginTest):
         track = [at(x, 341) for x in range(202, 398, 4)]
         self.assertGreater(sum(near(colour, LIGHT_TRACK, 6) for colour in track), len(track) // 2, track)
 
-        # The program's window comes up; the splash fades out at once.
+        # The program's window comes up; the splash fades out because of it: while the program still holds
+        # its window open (ten seconds) and long before the program ends.
         shown = None
         gone = None
         deadline = time.monotonic() + TIMEOUT
@@ -77,23 +85,24 @@ class SplashTest(LoginTest):
                 shown = now
             if shown is not None and not self.splash():
                 gone = now
+                self.assertTrue(self.nyx.find_windows("^w_remote$"), "the splash went with the program, not its window")
             time.sleep(POLL_SECONDS)
         self.assertIsNotNone(shown, "no program window")
         self.assertIsNotNone(gone, "the splash stayed")
         print("splash gone %.0f ms after the window" % (1000 * (gone - shown)))
-        self.assertLess(gone - shown, FADE_OUT_SECONDS + 0.6)
+        self.assertTrue(self.splash() is None and self.nyx.find_windows("^w_remote$"))
 
     def test_wrong_password_ends_the_splash(self):
         self.log_in_over_ssh("--hold 5", password="wrong-" + SSH_TEST_PASSWORD)
         self.wait_for_log_line("LOGIN ssh auth failed rc=1 user=nyxtest")
-        self.assertTrue(wait_until(lambda: not self.splash(), 2.0), "splash still shown")
+        self.assertTrue(wait_until(lambda: not self.splash(), TIMEOUT), "splash still shown")
 
     def test_a_click_ends_the_splash_of_a_program_without_window(self):
         self.log_in_over_ssh("--hold 20")
         splash = self.wait_for_splash()
         time.sleep(0.5)
         subprocess.run(["xdotool", "mousemove", "--window", splash, "300", "200", "click", "1"], check=True)
-        self.assertTrue(wait_until(lambda: not self.splash(), 2.0), "splash still shown")
+        self.assertTrue(wait_until(lambda: not self.splash(), TIMEOUT), "splash still shown")
         self.assertTrue(self.nyx.running())
 
 

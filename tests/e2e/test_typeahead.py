@@ -6,9 +6,12 @@ import os
 import time
 import unittest
 
-from fakefgl import element, program_startup
+from fakefgl import base64_text, element, program_startup
 from nyxprocess import wait_until
-from programcase import ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
+from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, read_screen_fixture, xdotool
+from test_dispatch import frontcall, frontcall_values
+from test_documents import CLOSE_REPLY_VALUES, EDITOR_TITLE
+from test_menus import menu_command
 from test_navigation import form_with_attributes
 
 PROGRAM_ID = 1
@@ -108,6 +111,48 @@ class TypeAheadTest(BusyProgramTestCase):
 
         # The repaired form takes input again: F12 reaches the program.
         self.assertEqual(self.accepted_values(), {"ordref": "", "remark": ""})
+
+
+class EditorOpenTest(ProgramTestCase):
+    """A program that answered a menu command by opening a text editor waits for the editor's close answer
+    however long the user keeps it open: its window stays disarmed all that time, and that is no wedged
+    keyboard."""
+
+    # Longer than the watchdog's limit for a user action that the program has not answered (60 s).
+    EDITOR_OPEN_SECONDS = 70
+
+    def test_a_text_editor_open_for_70_seconds_is_no_freeze_and_its_close_answer_follows(self):
+        self.send(PROGRAM_ID, PROGRAM_PID, program_startup("p_cust.42r", envelope_id=PROGRAM_ID),
+                  open_window_with_form("w_cust", "f_custinput", read_screen_fixture("custinput_form.xml"), 2),
+                  menu_command(), element("WAITFOREVENT"))
+        self.activate_window_of("w_cust")
+        # F6 chooses "Neu": the menu command goes to the program, which is busy from now on.
+        xdotool("key", "--clearmodifiers", "F6")
+        root, _ = self.read_triggered()
+        self.assertEqual(root.get("ID"), "1")
+
+        self.send(PROGRAM_ID, PROGRAM_PID, element("FILE", {"NAME": "notiz.txt"}, text=base64_text(b"Notiz")),
+                  frontcall("ui.nyx.texteditor", 1, parameters=["notiz.txt", "", "0"]))
+        editor = self.nyx.wait_for_window(EDITOR_TITLE, timeout=WINDOW_TIMEOUT)
+        # The user reads and writes in the editor; the client says nothing to the program meanwhile.
+        self.fgl.expect_no_reply(wait=self.EDITOR_OPEN_SECONDS)
+        log = self.nyx.read_log()
+        self.assertNotIn(WATCHDOG_LINE, log)
+        self.assertNotIn(RECOVERED_TOAST, log)
+        folder = self.nyx.root.pending_incident_dir
+        incidents = [name for name in os.listdir(folder) if name.startswith("inputfreeze")] \
+            if os.path.isdir(folder) else []
+        self.assertEqual(incidents, [])
+
+        # Closed, the editor gives the program the answer it waits for, and nothing else.
+        self.nyx.send_key(editor, "Escape")
+        self.assertEqual(frontcall_values(self.fgl.read_reply()), CLOSE_REPLY_VALUES)
+        self.fgl.expect_no_reply(wait=0.5)
+
+    def activate_window_of(self, title):
+        window = self.nyx.wait_for_window("^%s$" % title)
+        xdotool("windowactivate", "--sync", window)
+        time.sleep(SETTLE_SECONDS)
 
 
 class FieldAttributeTypeAheadTest(BusyProgramTestCase):

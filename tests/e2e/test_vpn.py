@@ -49,8 +49,15 @@ class Agent:
             out.write(text)
 
     def calls(self):
+        return self.read_lines("calls.jsonl")
+
+    def seen(self):
+        """Per call: its command line as the process table showed it, and NB_SETUP_KEY of its environment."""
+        return self.read_lines("seen.jsonl")
+
+    def read_lines(self, name):
         try:
-            with open(os.path.join(self.folder, "calls.jsonl"), encoding="utf-8") as handle:
+            with open(os.path.join(self.folder, name), encoding="utf-8") as handle:
                 return [json.loads(line) for line in handle if line.strip()]
         except OSError:
             return []
@@ -136,8 +143,13 @@ class VpnSetupTest(VpnTest):
         subprocess.run(["xdotool", "windowactivate", "--sync", question], check=False, capture_output=True)
         subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+y"], check=True)
         self.assertEqual(reply_values(program.read_reply(timeout=TIMEOUT)), ["started"])
-        self.assertEqual(self.agent.calls(),
-                         [["status"], ["up", "--management-url", URL, "--setup-key", SETUP_KEY]])
+        # The key travels in the agent's environment; its command line, which every local user can read
+        # from the process table, holds none of it.
+        self.assertEqual(self.agent.calls(), [["status"], ["up", "--management-url", URL]])
+        seen = self.agent.seen()
+        self.assertEqual([call["NB_SETUP_KEY"] for call in seen], [None, SETUP_KEY])
+        for call in seen:
+            self.assertFalse(any(SETUP_KEY in part for part in call["cmdline"]), call["cmdline"])
 
         # Launched once per run: the next request is skipped without a question.
         self.ask_for_setup(program, 1)
@@ -146,7 +158,7 @@ class VpnSetupTest(VpnTest):
         self.assertEqual(self.agent.calls()[2:], [["status"]])
 
         self.nyx.stop()
-        for top in (self.root.home, self.root.local_app_data, self.root.tmp):
+        for top in (self.root.home, self.root.local_app_data, self.root.tmpdir):
             for folder, _, files in os.walk(top):
                 for name in files:
                     with open(os.path.join(folder, name), "rb") as handle:

@@ -5,6 +5,7 @@ never does. Windows are found by title with xdotool; a screenshot of the screen 
 import os
 import shutil
 import subprocess
+import threading
 import unittest
 
 from fakefgl import FakeFgl, element, envelope, program_startup
@@ -14,6 +15,34 @@ from programcase import WINDOW_TIMEOUT, ProgramTestCase, open_window_with_form, 
 
 def wait_for_event():
     return element("WAITFOREVENT")
+
+
+class WindowWatch:
+    """Looks for visible windows of a title all the time it is entered, from before the first envelope to the
+    end of the scenario, so that a window mapped for a moment is seen as well."""
+
+    INTERVAL_SECONDS = 0.05
+
+    def __init__(self, nyx, title_regex):
+        self.nyx = nyx
+        self.title_regex = title_regex
+        self.seen = []
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._watch, daemon=True)
+
+    def _watch(self):
+        while not self._stop.is_set():
+            self.seen.extend(self.nyx.find_windows(self.title_regex))
+            self._stop.wait(self.INTERVAL_SECONDS)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join()
+        return False
 
 
 def window_geometry(window):
@@ -27,6 +56,14 @@ def window_geometry(window):
 class ProgramWindowTest(ProgramTestCase):
     def test_window_with_form_appears_and_the_placeholder_never_does(self):
         form = read_screen_fixture("customer_form.xml")
+        placeholder = WindowWatch(self.nyx, "^dummy_korvel$")
+        with placeholder:
+            self.show_customer_window(form)
+        self.assertEqual(placeholder.seen, [], "the placeholder window was mapped")
+        # Never shown at all: the placeholder never got a window of the window system, mapped or not.
+        self.assertEqual(self.nyx.find_windows("^dummy_korvel$", visible_only=False), [])
+
+    def show_customer_window(self, form):
         self.send(1, 4200,
                   program_startup("p_cust.42r", envelope_id=1),
                   open_window_with_form("w_cust", "f_cust", form, 2),
@@ -41,13 +78,11 @@ class ProgramWindowTest(ProgramTestCase):
         log = self.nyx.wait_for_log("Parser::parseForm(")
         self.assertIn("ScreenHandler::handleXMLForm(", log)
         self.assertEqual(log.count("WidgetHelper::createEdit("), 2)
-        self.assertEqual(self.nyx.find_windows("^dummy_korvel$"), [])
 
         # A second wait shows nothing new.
         self.send(3, 4200, wait_for_event())
         self.fgl.expect_no_reply(0.5)
         self.assertEqual(len(self.nyx.find_windows("^w_cust$")), 1)
-        self.assertEqual(self.nyx.find_windows("^dummy_korvel$"), [])
 
         # The screen as it stands, for a look.
         self.assertTrue(shutil.which("import"), "imagemagick's import is needed for the screenshot")

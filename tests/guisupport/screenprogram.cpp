@@ -71,6 +71,14 @@ QList<QDomElement> takeReplyElements(QSignalSpy &replies)
     return result;
 }
 
+QStringList takeReplyIds(QSignalSpy &replies)
+{
+    QStringList ids;
+    for (const QDomElement &reply : takeReplyElements(replies))
+        ids.append(reply.attribute(u"ID"_s));
+    return ids;
+}
+
 QStringList replyRows(const QDomElement &reply)
 {
     QStringList rows;

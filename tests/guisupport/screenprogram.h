@@ -32,6 +32,9 @@ void openAndDisplayFixtureForm(ScreenHandler &handler, const QString &window, co
 // no XML comes as an element named "unparsable" holding the text); the spy is emptied.
 QList<QDomElement> takeReplyElements(QSignalSpy &replies);
 
+// The ID attributes of those replies, in order; the spy is emptied.
+QStringList takeReplyIds(QSignalSpy &replies);
+
 // The rows a reply tells of (SYNCROWS of an INPUT ARRAY), as "subscript=v1|v2|..." in reply order.
 QStringList replyRows(const QDomElement &reply);
 

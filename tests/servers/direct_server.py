@@ -5,6 +5,7 @@ Listens on HOST:PORT (default port 3490; give each test a loopback address of it
 tests never meet), prints "LISTENING <host> <port>" when ready, accepts one client, asks "USER?",
 "PASSWORD?" and "PROGRAMNAME?" one at a time (each after the answer to the previous one), then plays one
 4GL program: an envelope with the frontcall "ui.nyx.version" whose reply it waits for, and PROGRAMSTOP.
+With --refuse the server answers the password with "AUTHFAILED" instead and ends the exchange.
 Every answer and reply is appended to --out as one JSON line {"question": ..., "answer": ...}.
 Stopped by its pid; it also ends on its own after the exchange or after --timeout seconds.
 """
@@ -28,6 +29,7 @@ def main():
     parser.add_argument("--port", type=int, default=3490)
     parser.add_argument("--out", required=True)
     parser.add_argument("--timeout", type=float, default=60.0)
+    parser.add_argument("--refuse", action="store_true", help="answer the password with AUTHFAILED")
     args = parser.parse_args()
 
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -60,6 +62,10 @@ def main():
             for question in ("USER?", "PASSWORD?", "PROGRAMNAME?"):
                 client.sendall((question + "\n").encode())
                 record(question, next_line())
+                if args.refuse and question == "PASSWORD?":
+                    client.sendall(b"AUTHFAILED\n")
+                    time.sleep(1.0)
+                    raise EOFError("refused")
             client.sendall(ENVELOPE.encode())
             record("ui.nyx.version", next_line())
             client.sendall(STOP.encode())

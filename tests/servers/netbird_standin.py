@@ -2,7 +2,9 @@
 """A stand-in for the NetBird agent's command line, for the VPN tests.
 
 Run as  netbird_standin.py --dir DIR <agent arguments...>  (tests write a "netbird" wrapper that passes
-their DIR). Every call appends its agent arguments to DIR/calls.jsonl as one JSON list. What it answers
+their DIR). Every call appends its agent arguments to DIR/calls.jsonl as one JSON list, and to
+DIR/seen.jsonl its command line as the process table shows it ("cmdline") and the setup key of its
+environment ("NB_SETUP_KEY", null when unset). What it answers
 is read from DIR, each file optional:
 
     status            the text "status" prints (on standard output)
@@ -45,6 +47,11 @@ def main():
     folder, arguments = sys.argv[2], sys.argv[3:]
     with open(os.path.join(folder, "calls.jsonl"), "a", encoding="utf-8") as calls:
         calls.write(json.dumps(arguments) + "\n")
+    # What other local users see of this call: its command line as the process table shows it.
+    with open("/proc/self/cmdline", "rb") as cmdline:
+        shown = [part.decode("utf-8", "replace") for part in cmdline.read().split(b"\0") if part]
+    with open(os.path.join(folder, "seen.jsonl"), "a", encoding="utf-8") as seen:
+        seen.write(json.dumps({"cmdline": shown, "NB_SETUP_KEY": os.environ.get("NB_SETUP_KEY")}) + "\n")
     command = arguments[0] if arguments else ""
     if command == "status":
         sys.stdout.write(read(os.path.join(folder, "status")) or "")

@@ -5,7 +5,10 @@ Listens on 127.0.0.1 on a free port and prints "LISTENING <port>". For one clien
 message as a JSON line {"message": ...} in --out. The first message is the login: with --accept the
 gateway answers {"type":"auth_success"} and then plays one 4GL program over the WebSocket (an envelope
 with the frontcall "ui.nyx.version", whose reply it waits for, then PROGRAMSTOP); otherwise it answers
-{"type":"error","message": --reason}. Stopped by its pid; it also ends after --timeout seconds.
+{"type":"error","message": --reason}. With --accept and --play FILE (a JSON list of envelope texts) it plays
+that program instead: the first envelope after the login's answer, each further one after the next message
+of the client, and then records the client's messages until it closes. Stopped by its pid; it also ends
+after --timeout seconds.
 """
 
 import argparse
@@ -99,6 +102,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--accept", action="store_true")
     parser.add_argument("--reason", default="Invalid credentials")
+    parser.add_argument("--play")
     parser.add_argument("--timeout", type=float, default=60.0)
     args = parser.parse_args()
 
@@ -121,6 +125,15 @@ def main():
             if not args.accept:
                 connection.send_text(json.dumps({"type": "error", "message": args.reason}))
                 time.sleep(1.0)
+            elif args.play:
+                with open(args.play, encoding="utf-8") as play:
+                    envelopes = json.load(play)
+                connection.send_text(json.dumps({"type": "auth_success"}))
+                for text in envelopes:
+                    connection.send_text(text)
+                    record(connection.next_text())
+                while True:
+                    record(connection.next_text())
             else:
                 connection.send_text(json.dumps({"type": "auth_success"}))
                 connection.send_text(ENVELOPE)

@@ -5,12 +5,12 @@
 #include "assist/ai/aiclient.h"
 #include "assist/ai/aicontext.h"
 #include "assist/ai/aigatewayclient.h"
+#include "assist/ai/aipagebridge.h"
 #include "assist/ai/aipagecolours.h"
 #include "assist/ai/airequestid.h"
 #include "assist/assistcontroller.h"
 #include "assist/helpchat/hilfechatclient.h"
 #include "documents/browser/webviewclip.h"
-#include "protocol/background/backgroundclient.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "appearance/theme/thememanager.h"
 
@@ -19,11 +19,11 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include <cstdio>
+
 using namespace NYX::Ai;
 
 namespace {
-
-const QLatin1String commandPrefix("AI:");
 
 const char noSessionText[] = "Keine aktive Sitzung — bitte ein Modul öffnen.";
 const char noCustomerNumberText[] = "Bitte eine Kundennummer im Feld eingeben (z. B. AS1).";
@@ -65,7 +65,8 @@ AiAssistantPanel::AiAssistantPanel(QWidget *parent)
         layout->addWidget(m_view);
     }
     connect(m_view, &QWebEngineView::loadFinished, this, &AiAssistantPanel::onLoadFinished);
-    connect(m_view->page(), &QWebEnginePage::titleChanged, this, &AiAssistantPanel::onTitleChanged);
+    auto *bridge = new AiPageBridge(m_view->page());
+    connect(bridge, &AiPageBridge::commandReceived, this, &AiAssistantPanel::onPageCommand);
 
     m_toolClient = new AiClient(this);
     connect(m_toolClient, &AiClient::answerReady, this, &AiAssistantPanel::onAnswer);
@@ -164,14 +165,19 @@ void AiAssistantPanel::showError(const QString &message)
     showAnswer({{QStringLiteral("error"), message}});
 }
 
-void AiAssistantPanel::onTitleChanged(const QString &title)
+void AiAssistantPanel::onPageCommand(const QString &text)
 {
-    if (!title.startsWith(commandPrefix))
-        return;
+    emit pageCommandReceived(text);
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(title.mid(commandPrefix.size()).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        std::fprintf(stderr, ">>> AiAssistantPanel: unreadable page command (%lld characters)\n",
+                     static_cast<long long>(text.size()));
+        // A help question that cannot be read must not leave the chat waiting for good.
+        if (m_helpMode && m_pendingQuestion.isEmpty())
+            runScript("aiHelpError", QJsonObject{});
         return;
+    }
     dispatchPageCommand(document.object());
 }
 
@@ -243,10 +249,9 @@ void AiAssistantPanel::handleToolCommand(const QJsonObject &command)
         showError(QString::fromUtf8(noSessionText));
         return;
     }
-    BackgroundClient::instance()->setScreenHandler(controller->controllerObject());
     setBusy(QString());
-    m_toolClient->dispatch(tool, objectType, objectKey, controllerCompany(controller), controller->database(),
-                           newAiRequestId());
+    m_toolClient->dispatch(controller->controllerObject(), tool, objectType, objectKey,
+                           controllerCompany(controller), controller->database(), newAiRequestId());
 }
 
 bool AiAssistantPanel::isCurrentGatewayRequest(int number) const
@@ -283,12 +288,12 @@ void AiAssistantPanel::requestBriefing(AssistController *controller)
         showError(QString::fromUtf8(noCustomerInFormText));
         return;
     }
-    BackgroundClient::instance()->setScreenHandler(controller->controllerObject());
     setBusy(QString::fromUtf8(collectingText));
     const QString requestId = newAiRequestId();
     m_pendingBriefing.insert(requestId);
-    m_toolClient->dispatch(QStringLiteral("customer.get"), QStringLiteral("customer"), customer,
-                           controllerCompany(controller), controller->database(), requestId);
+    m_toolClient->dispatch(controller->controllerObject(), QStringLiteral("customer.get"),
+                           QStringLiteral("customer"), customer, controllerCompany(controller),
+                           controller->database(), requestId);
 }
 
 void AiAssistantPanel::onAnswer(const QString &requestId, const QJsonObject &envelope)

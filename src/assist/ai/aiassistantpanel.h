@@ -15,9 +15,9 @@ class AssistController;
 
 // The assistant side panel: the assistant page in a web view, joined to the program it serves. The panel
 // calls the page's functions with the context, the theme, busy states and answers; the page hands back
-// what the user does as a JSON command in its title behind "AI:". In assistant mode the panel runs tools
-// of the 4GL application and asks the AI gateway; given a help context it becomes, for good, the help
-// chat beside a help browser. GUI thread.
+// what the user does as JSON commands over its web channel (`AiPageBridge`). In assistant mode the panel
+// runs tools of the 4GL application and asks the AI gateway; given a help context it becomes, for good,
+// the help chat beside a help browser. GUI thread.
 class AiAssistantPanel : public QWidget
 {
     Q_OBJECT
@@ -52,7 +52,8 @@ public:
 
 public slots:
     void onLoadFinished(bool ok);
-    void onTitleChanged(const QString &title);
+    // One command of the page, as the JSON text it sent.
+    void onPageCommand(const QString &text);
     void onAnswer(const QString &requestId, const QJsonObject &envelope);
     void onBriefingReady(const QJsonObject &briefing);
     void onBriefingError(const QString &message);
@@ -62,6 +63,8 @@ public slots:
 signals:
     void closeRequested();
     void helpPageRequested(const QUrl &url);
+    // Every command text the page sent, before it is read.
+    void pageCommandReceived(const QString &text);
     // Every script handed to the page, in order.
     void scriptSent(const QString &script);
 

@@ -39,14 +39,15 @@ QJsonObject AiClient::requestParams(const QString &tool, const QString &objectTy
     return params;
 }
 
-void AiClient::dispatch(const QString &tool, const QString &objectType, const QString &objectKey,
-                        const QString &firma, const QString &db, const QString &requestId)
+void AiClient::dispatch(QObject *controller, const QString &tool, const QString &objectType,
+                        const QString &objectKey, const QString &firma, const QString &db,
+                        const QString &requestId)
 {
     const QJsonObject params = requestParams(tool, objectType, objectKey, firma, db, requestId);
     m_pending.insert(requestId);
     std::fprintf(stderr, ">>> AiClient: dispatch tool='%s' key='%s' id='%s'\n", tool.toUtf8().constData(),
                  objectKey.toUtf8().constData(), requestId.toUtf8().constData());
-    BackgroundClient::instance()->request(kRequestType, params, requestId);
+    BackgroundClient::instance()->request(controller, kRequestType, params, requestId);
 }
 
 QJsonObject AiClient::firstJsonObject(const QString &text)

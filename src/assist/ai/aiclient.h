@@ -6,8 +6,8 @@
 #include <QString>
 
 // Runs named tools of the 4GL application ("customer.get", "system.context", ...) as background requests
-// of type "ai.dispatch" over the channel of the current program connection, and hands each tool's answer
-// back exactly once, picked out of all background responses by its request id.
+// of type "ai.dispatch" over the connection of the program they concern, and hands each tool's answer back
+// exactly once, picked out of all background responses by its request id.
 class AiClient : public QObject
 {
     Q_OBJECT
@@ -15,10 +15,12 @@ class AiClient : public QObject
 public:
     explicit AiClient(QObject *parent = nullptr);
 
-    // Sends one tool request; requestId (see newAiRequestId) is also the id of the background request.
-    // An empty object type or key is left out of the parameters.
-    void dispatch(const QString &tool, const QString &objectType, const QString &objectKey,
-                  const QString &firma, const QString &db, const QString &requestId);
+    // Sends one tool request over the connection of the program's screen controller; requestId (see
+    // newAiRequestId) is also the id of the background request. An empty object type or key is left out
+    // of the parameters.
+    void dispatch(QObject *controller, const QString &tool, const QString &objectType,
+                  const QString &objectKey, const QString &firma, const QString &db,
+                  const QString &requestId);
 
     // The parameters of one tool request, as dispatch sends them.
     static QJsonObject requestParams(const QString &tool, const QString &objectType, const QString &objectKey,

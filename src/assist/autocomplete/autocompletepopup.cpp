@@ -1,6 +1,7 @@
 #include "assist/autocomplete/autocompletepopup.h"
 
 #include "assist/assistcontroller.h"
+#include "assist/autocomplete/autocompletekeyrouter.h"
 #include "core/log/traceswitches.h"
 #include "protocol/background/backgroundclient.h"
 
@@ -49,6 +50,7 @@ AutocompletePopup::AutocompletePopup(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
 
+    m_keyRouter = new AutocompleteKeyRouter(this);
     m_debounceTimer = new QTimer(this);
     m_debounceTimer->setSingleShot(true);
     connect(m_debounceTimer, &QTimer::timeout, this, &AutocompletePopup::onDebounceTimeout);
@@ -109,6 +111,11 @@ void AutocompletePopup::attachToField(QLineEdit *field, const QString &tableName
     qDebug() << "AutocompletePopup: Attached to field for table" << tableName;
 }
 
+QLineEdit *AutocompletePopup::field() const
+{
+    return m_field.data();
+}
+
 void AutocompletePopup::detachFromField()
 {
     if (m_field) {
@@ -116,10 +123,10 @@ void AutocompletePopup::detachFromField()
         disconnect(m_field, nullptr, this, nullptr);
     }
     disconnect(BackgroundClient::instance(), nullptr, this, nullptr);
+    dropPendingRequest();
     m_field = nullptr;
     m_screenHandler = nullptr;
     m_tableName.clear();
-    m_pendingRequestId.clear();
     m_shownForResults = false;
     hide();
 }
@@ -159,6 +166,8 @@ void AutocompletePopup::requestSuggestions(const QString &text)
         return;
     }
     const QString requestId = QStringLiteral("autocomplete_%1_%2").arg(m_tableName).arg(++s_requestCounter);
+    // The earlier request is answered for nobody now.
+    dropPendingRequest();
     m_pendingRequestId = requestId;
     m_pendingSearchText = text;
     const QString firma = m_screenHandler->firma();
@@ -168,7 +177,7 @@ void AutocompletePopup::requestSuggestions(const QString &text)
     params.insert(QStringLiteral("limit"), maximumResults);
     params.insert(QStringLiteral("firma"), firma.isEmpty() ? m_screenHandler->companyId() : firma);
     params.insert(QStringLiteral("db"), m_screenHandler->database());
-    BackgroundClient::instance()->request(kRequestType, params, requestId);
+    BackgroundClient::instance()->request(m_screenHandler.object(), kRequestType, params, requestId);
     // What the user typed stays out of the log unless keys are traced.
     if (NYX::keyTraceEnabled())
         qDebug() << "AutocompletePopup: Sent request" << requestId << "for" << text << "in" << m_tableName;
@@ -177,9 +186,20 @@ void AutocompletePopup::requestSuggestions(const QString &text)
                  << m_tableName;
 }
 
-void AutocompletePopup::handleResponse(const QString &requestId, bool success, const QJsonObject &data)
+void AutocompletePopup::dropPendingRequest()
+{
+    if (m_pendingRequestId.isEmpty())
+        return;
+    BackgroundClient::instance()->dropRequest(m_pendingRequestId);
+    m_pendingRequestId.clear();
+}
+
+void AutocompletePopup::handleResponse(const QString &requestId, bool success, const QJsonObject &data,
+                                       QObject *controller)
 {
     if (requestId != m_pendingRequestId || m_pendingRequestId.isEmpty())
+        return;
+    if (controller && controller != m_screenHandler.object())
         return;
     m_pendingRequestId.clear();
     m_listSearchText = m_pendingSearchText;
@@ -359,46 +379,73 @@ bool AutocompletePopup::fieldKeyPress(QKeyEvent *key)
     }
     if (!isVisible())
         return false;
-    switch (code) {
-    case Qt::Key_Escape:
-        m_shownForResults = false;
-        hide();
-        return true;
-    case Qt::Key_Tab:
+    if (code == Qt::Key_Tab) {
         m_shownForResults = false;
         hide();
         return false;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!m_list->currentItem())
-            return false;
-        if (!listFitsFieldText()) {
-            // The list is that of an earlier text: the field keeps what was typed.
+    }
+    if (choosesInList(code)) {
+        if (takesKey(code)) {
+            chooseWithKey(code);
+            return true;
+        }
+        if (isReturn(code) && m_list->currentItem()) {
+            // Return over a list of an earlier text: the field keeps what was typed.
             m_shownForResults = false;
             hide();
-            return false;
         }
-        chooseCurrent();
+        return false;
+    }
+    // A typed character makes the list one of an earlier text: it goes, and the key lands in the field
+    // (the new text asks again after the pause).
+    if (!key->text().isEmpty()) {
+        m_shownForResults = false;
+        hide();
+    }
+    return false;
+}
+
+bool AutocompletePopup::takesKey(int key) const
+{
+    if (!isVisible())
+        return false;
+    switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
         return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return m_list->currentItem() && listFitsFieldText();
+    default:
+        return false;
+    }
+}
+
+void AutocompletePopup::chooseWithKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape:
+        m_shownForResults = false;
+        hide();
+        break;
     case Qt::Key_Up:
     case Qt::Key_Down: {
-        const int step = code == Qt::Key_Up ? -1 : 1;
+        const int step = key == Qt::Key_Up ? -1 : 1;
         if (NYX::keyTraceEnabled()) {
             std::fprintf(stderr, "DEBUG AutocompletePopup: Key_%s -> moveSelection(%d) currentRow=%d\n",
                          step < 0 ? "Up" : "Down", step, m_list->currentRow());
             std::fflush(stderr);
         }
         moveSelection(step);
-        return true;
+        break;
     }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        chooseCurrent();
+        break;
     default:
-        // A typed character makes the list one of an earlier text: it goes, and the key lands in the
-        // field (the new text asks again after the pause).
-        if (!key->text().isEmpty()) {
-            m_shownForResults = false;
-            hide();
-        }
-        return false;
+        break;
     }
 }
 
@@ -412,9 +459,10 @@ bool AutocompletePopup::eventFilter(QObject *watched, QEvent *event)
         const QWidget *now = QApplication::focusWidget();
         if (now != this && now != m_list) {
             m_debounceTimer->stop();
-            m_pendingRequestId.clear();
+            dropPendingRequest();
+            // The list belongs to a field with the focus: wherever the pointer is, it goes.
             QTimer::singleShot(focusLossHideMs, this, [this] {
-                if (isVisible() && !underMouse() && !m_list->underMouse()) {
+                if (isVisible() && !(m_field && m_field->hasFocus())) {
                     m_shownForResults = false;
                     hide();
                 }
@@ -427,12 +475,14 @@ bool AutocompletePopup::eventFilter(QObject *watched, QEvent *event)
 void AutocompletePopup::showEvent(QShowEvent *event)
 {
     applyStyle();
+    m_keyRouter->arm();
     QFrame::showEvent(event);
 }
 
 void AutocompletePopup::hideEvent(QHideEvent *event)
 {
     m_debounceTimer->stop();
+    m_keyRouter->disarm();
     QFrame::hideEvent(event);
 }
 

@@ -89,6 +89,7 @@ void FieldHelpWidget::setHelp(const QString &title, const QString &text)
     auto *titleRow = new QHBoxLayout(titleBar);
     titleRow->setContentsMargins(12, 8, 8, 8);
     m_titleLabel = new QLabel(title, titleBar);
+    m_titleLabel->setTextFormat(Qt::PlainText); // "Preis <netto>" is a title, not markup
     m_titleLabel->setStyleSheet(
         QStringLiteral("color: %1;font-size: 13px;font-weight: bold;background: transparent;")
             .arg(colours.titleText.name()));

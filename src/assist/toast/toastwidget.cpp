@@ -162,6 +162,11 @@ bool ToastWidget::timerRunning() const
     return m_dismissTimer->isActive();
 }
 
+int ToastWidget::dismissRemainingMs() const
+{
+    return m_dismissTimer->remainingTime();
+}
+
 void ToastWidget::onFadeInFinished()
 {
     if (m_durationMs > 0)

@@ -32,8 +32,9 @@ public:
     // Starts the fade-out unless it already runs (close button, click, the manager's limit).
     void dismiss();
     bool isFadingOut() const;
-    // The dismiss timer runs (tests).
+    // The dismiss timer runs, and the milliseconds it has left (-1 when it does not run) (tests).
     bool timerRunning() const;
+    int dismissRemainingMs() const;
 
     // The colours of a type in the theme in force: background and text (symbol) colour.
     static QColor backgroundColor(int type);

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
 #include <quazip/quazipnewinfo.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@ constexpr QFileDevice::Permissions extractedPermissions =
     QFileDevice::ReadOther | QFileDevice::ExeOther;
 
 constexpr int storedMethod = 0;
+constexpr qint64 copyChunkBytes = 64 * 1024;
 constexpr int deflatedMethod = Z_DEFLATED;
 
 // The files of the package below source, "mimetype" first, then by path without regard to case.
@@ -121,6 +124,7 @@ bool ZipUnzip::extract(const QString &folder, const QString &archiveName, const 
         }
     }
 
+    qint64 unpacked = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         const QString name = zip.getCurrentFileName();
         const QString path = destination + QLatin1Char('/') + name;
@@ -135,34 +139,86 @@ bool ZipUnzip::extract(const QString &folder, const QString &archiveName, const 
             qWarning("(unzipArchiv()): Konnte Verzeichnis nicht anlegen: %s", qUtf8Printable(path));
             return false;
         }
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info)) {
+            qDebug() << "nich lesbar" << name;
+            return false;
+        }
+        // The sizes the archive states are a first check only; the inflated bytes are counted below.
+        if (qint64(info.uncompressedSize) > ZipUnzip::maxUnpackedBytes - unpacked) {
+            qWarning("(unzipArchiv()): entry %s would unpack to more than %lld bytes, nothing more unpacked",
+                     qUtf8Printable(name), static_cast<long long>(ZipUnzip::maxUnpackedBytes));
+            return false;
+        }
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly)) {
             qDebug() << "nich lesbar";
             return false;
         }
-        const QByteArray content = entry.readAll();
-        entry.close();
-        if (entry.getZipError() != UNZ_OK) {
-            // A damaged entry (its checksum does not match) is no file to install or fill.
-            qDebug() << "nich lesbar" << name << entry.getZipError();
-            return false;
-        }
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        // A link in the destination is replaced, never written through; a file is replaced once the
+        // entry is complete.
+        const bool existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+        if (QFileInfo(path).isSymLink()) {
             const bool removed = QFile::remove(path);
             if (form == Form::Patcher)
                 qDebug() << (removed ? "erfolgreich" : "fehlgeschlagen") << path;
         }
-        QFile output(path);
-        if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QSaveFile output(path);
+        if (!output.open(QIODevice::WriteOnly)) {
             qDebug() << "konnte ned zum schreiben oeffnen" << zip.getZipError();
             return false;
         }
-        if (output.write(content) != content.size()) {
+        // Inflated piece by piece, so that an entry never has to fit into memory, and counted against
+        // the bounds as it comes.
+        const qint64 ratioBound = qMax<qint64>(qint64(info.compressedSize), 1) * ZipUnzip::maxInflationRatio;
+        qint64 entryBytes = 0;
+        QByteArray chunk(copyChunkBytes, Qt::Uninitialized);
+        for (;;) {
+            const qint64 read = entry.read(chunk.data(), chunk.size());
+            if (read < 0) {
+                entry.close();
+                output.cancelWriting();
+                qDebug() << "nich lesbar" << name << entry.getZipError();
+                return false;
+            }
+            if (read == 0)
+                break;
+            entryBytes += read;
+            unpacked += read;
+            const bool tooLarge = unpacked > ZipUnzip::maxUnpackedBytes;
+            const bool tooInflated = entryBytes > ZipUnzip::ratioFreeBytes && entryBytes > ratioBound;
+            if (tooLarge || tooInflated) {
+                entry.close();
+                output.cancelWriting();
+                const QString reason =
+                    tooLarge ? QStringLiteral("to more than %1 bytes in all").arg(ZipUnzip::maxUnpackedBytes)
+                             : QStringLiteral("to more than %1 times its compressed size")
+                                   .arg(ZipUnzip::maxInflationRatio);
+                qWarning("(unzipArchiv()): entry %s inflates %s, nothing more unpacked", qUtf8Printable(name),
+                         qUtf8Printable(reason));
+                return false;
+            }
+            if (output.write(chunk.constData(), read) != read) {
+                qDebug() << "konnte ned zum schreiben oeffnen" << output.errorString();
+                entry.close();
+                output.cancelWriting();
+                return false;
+            }
+        }
+        entry.close();
+        if (entry.getZipError() != UNZ_OK) {
+            // A damaged entry (its checksum does not match) is no file to install or fill.
+            qDebug() << "nich lesbar" << name << entry.getZipError();
+            output.cancelWriting();
+            return false;
+        }
+        if (!output.commit()) {
             qDebug() << "konnte ned zum schreiben oeffnen" << output.errorString();
             return false;
         }
-        output.setPermissions(extractedPermissions);
-        output.close();
+        if (existed && form == Form::Patcher)
+            qDebug() << "erfolgreich" << path;
+        QFile::setPermissions(path, extractedPermissions);
     }
     zip.close();
     return zip.getZipError() == UNZ_OK;

@@ -20,6 +20,13 @@ public:
     // Whether an entry name stays inside the destination: no "..", no leading "/", no drive, no "\".
     static bool isSafeEntryName(const QString &name);
 
+    // Bounds of an unpack: the bytes all entries inflate to, and how many times its compressed size one
+    // entry may inflate to once it has passed ratioFreeBytes. An archive past one is refused (a template
+    // that inflates to gigabytes is no template); what was written of the entry is removed.
+    static constexpr qint64 maxUnpackedBytes = qint64(1) << 30;
+    static constexpr qint64 maxInflationRatio = 200;
+    static constexpr qint64 ratioFreeBytes = qint64(1) << 20;
+
     static constexpr char excludedFileName[] = "MERL_Template.ods";
     static constexpr char mimetypeFileName[] = "mimetype";
 

@@ -1,6 +1,7 @@
 #include "core/log/diagnosticlogwriter.h"
 
 #include "core/log/diagnosticlog.h"
+#include "core/platform/crashhandler.h"
 #include "core/text/utf8append.h"
 
 #include <QDebug>
@@ -162,6 +163,7 @@ void DiagnosticLogWriter::flush()
 
 void DiagnosticLogWriter::run()
 {
+    NYX::Platform::installThreadSignalStack();
     std::unique_lock lock(m_queueMutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_scheduled; });

@@ -11,4 +11,10 @@ namespace NYX::Platform {
 // installing thread, so a stack overflow there is reported as well. No dump file is written.
 void installCrashHandler();
 
+// Gives the calling thread an alternate signal stack of its own (once; freed when the thread ends), so
+// that a stack overflow on it still writes the crash block. Called first in the run of every thread
+// that runs client code (protocol workers, SSH and transfer threads); a thread that already has an
+// alternate stack keeps it.
+void installThreadSignalStack();
+
 } // namespace NYX::Platform

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -309,7 +310,54 @@ void onCrashSignal(int sig, siginfo_t *info, void *uc)
     ::raise(sig);
 }
 
+// The alternate signal stack of a thread other than the installing one, mapped when the thread asks for
+// it and unmapped when the thread ends.
+class ThreadAltStack
+{
+public:
+    ThreadAltStack()
+    {
+        stack_t current = {};
+        if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
+            return;
+        void *memory = ::mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        if (memory == MAP_FAILED)
+            return;
+        stack_t stack = {};
+        stack.ss_sp = memory;
+        stack.ss_size = kAltStackSize;
+        if (::sigaltstack(&stack, nullptr) != 0) {
+            ::munmap(memory, kAltStackSize);
+            return;
+        }
+        m_memory = memory;
+    }
+
+    ~ThreadAltStack()
+    {
+        if (!m_memory)
+            return;
+        stack_t off = {};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        ::munmap(m_memory, kAltStackSize);
+    }
+
+    ThreadAltStack(const ThreadAltStack &) = delete;
+    ThreadAltStack &operator=(const ThreadAltStack &) = delete;
+
+private:
+    void *m_memory = nullptr;
+};
+
 } // namespace
+
+void installThreadSignalStack()
+{
+    thread_local ThreadAltStack stack;
+    (void)stack;
+}
 
 void installCrashHandler()
 {

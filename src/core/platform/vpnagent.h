@@ -14,9 +14,10 @@ namespace NYX::Platform {
 // search path), else "netbird" on the search path. The set-up runs the deployment's package command
 // ("vpnAgentInstallCommand"; none when empty) split into program and arguments at blanks (double quotes
 // group words, as QProcess::splitCommand reads them), never through a shell,
-// and then the registration "<agent> up --management-url <url> --setup-key <key>", each value one
-// argument of its own, up to registrationTries times, registrationRetryDelayMs apart, until one exits
-// with 0. Nothing logs the arguments: the setup key is a secret.
+// and then the registration "<agent> up --management-url <url>", each value one argument of its own,
+// with the setup key in the agent's environment (NB_SETUP_KEY), never on its command line, which every
+// local user can read; up to registrationTries times, registrationRetryDelayMs apart, until one exits
+// with 0. Nothing logs the key: it is a secret.
 //
 // Every wait processes the calling thread's events (user input excluded) in slices of waitSliceMs, so
 // it may run on the GUI thread or on a protocol worker.
@@ -24,6 +25,7 @@ class VpnAgent
 {
 public:
     static constexpr char defaultProgramName[] = "netbird";
+    static constexpr char setupKeyVariable[] = "NB_SETUP_KEY";
     static constexpr int registrationTries = 8;
     static constexpr int registrationRetryDelayMs = 3000;
     static constexpr int startTimeoutMs = 5000;

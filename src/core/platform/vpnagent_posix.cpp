@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -69,9 +70,11 @@ void startQuiet(QProcess &process, const QString &program, const QStringList &ar
 // One step of the set-up, run to its end within the deadline. False when it could not start or ran out
 // of time (noted in result); else its exit code is set.
 bool runStep(const QString &program, const QStringList &arguments, const QDeadlineTimer &deadline,
-             VpnAgent::SetupResult &result, int *exitCode)
+             VpnAgent::SetupResult &result, int *exitCode,
+             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     startQuiet(process, program, arguments);
     if (!process.waitForStarted(VpnAgent::startTimeoutMs)) {
         std::fprintf(stderr, ">>> NetBird: could not start '%s' -> skipped\n", program.toUtf8().constData());
@@ -140,14 +143,16 @@ VpnAgent::SetupResult VpnAgent::installAndRegister(const QString &installCommand
         std::fprintf(stderr, ">>> NetBird: no agent program to register -> skipped\n");
         return result;
     }
-    const QStringList arguments{QStringLiteral("up"), QStringLiteral("--management-url"), managementUrl,
-                                QStringLiteral("--setup-key"), setupKey};
+    // The key goes by the agent's environment: a command line is visible to every local user.
+    const QStringList arguments{QStringLiteral("up"), QStringLiteral("--management-url"), managementUrl};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(setupKeyVariable), setupKey);
     for (int attempt = 0; attempt < registrationTries; ++attempt) {
         if (attempt > 0 && !pause(retryDelayMs.load(), deadline)) {
             result.timedOut = true;
             return result;
         }
-        if (!runStep(agent, arguments, deadline, result, &result.exitCode))
+        if (!runStep(agent, arguments, deadline, result, &result.exitCode, environment))
             return result;
         std::fprintf(stderr, ">>> NetBird: registration %d of %d exit=%d\n", attempt + 1, registrationTries,
                      result.exitCode);

@@ -11,6 +11,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace NYX {
 
 namespace {
@@ -21,6 +25,31 @@ constexpr char kBannerRule[] = "========================================";
 constexpr char kRotatedSuffix[] = ".1";
 
 char stderrBuffer[kStderrBufferSize];
+
+// The log tells what the user did and typed: only its owner reads it.
+constexpr mode_t kPrivateFileMode = S_IRUSR | S_IWUSR;
+constexpr mode_t kPrivateFolderMode = S_IRWXU;
+
+// Creates the file with mode 0600 when it is missing and tightens an existing one. False when it
+// cannot be opened for appending.
+bool preparePrivateFile(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kPrivateFileMode);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, kPrivateFileMode);
+    ::close(fd);
+    return true;
+}
+
+// An existing rotated part keeps only its owner's permissions.
+void tightenRotatedPart(const QByteArray &path)
+{
+    const QByteArray previous = path + kRotatedSuffix;
+    struct stat info = {};
+    if (::lstat(previous.constData(), &info) == 0 && S_ISREG(info.st_mode))
+        ::chmod(previous.constData(), kPrivateFileMode);
+}
 
 QByteArray &redirectTarget()
 {
@@ -45,6 +74,8 @@ void setStderrBuffering()
 
 bool reopenStderr(const QByteArray &path)
 {
+    if (!preparePrivateFile(path))
+        return false;
     if (!std::freopen(path.constData(), "a", stderr))
         return false;
     setStderrBuffering();
@@ -58,6 +89,7 @@ QByteArray stderrLogPath()
     static const QByteArray path = [] {
         const QString folder = Platform::localAppDataDir() + QStringLiteral("/NYX5/logs");
         QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), kPrivateFolderMode);
         return QFile::encodeName(folder + QStringLiteral("/nyx5.log"));
     }();
     return path;
@@ -66,9 +98,7 @@ QByteArray stderrLogPath()
 bool redirectStderr(const QByteArray &path)
 {
     // Check first that the file opens, so that a failure leaves stderr where it was.
-    if (std::FILE *probe = std::fopen(path.constData(), "a"))
-        std::fclose(probe);
-    else
+    if (!preparePrivateFile(path))
         return false;
     std::fflush(stderr);
     if (!reopenStderr(path))
@@ -123,6 +153,7 @@ void openStderrLogAt(const QByteArray &path)
     if (path.isEmpty())
         return;
     trimStderrLog(QFile::decodeName(path));
+    tightenRotatedPart(path);
     if (!redirectStderr(path))
         return;
     writeStartBanner();

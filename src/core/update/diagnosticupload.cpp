@@ -3,6 +3,7 @@
 #include "core/incident/deploymentsettings.h"
 #include "core/incident/incidentreporter.h"
 #include "core/platform/appdatapaths.h"
+#include "core/platform/crashhandler.h"
 #include "core/startup/pendingcrashreport.h"
 #include "core/update/scpconnector.h"
 
@@ -54,6 +55,7 @@ public:
 protected:
     void run() override
     {
+        NYX::Platform::installThreadSignalStack();
         for (const DiagnosticUploadItem &item : std::as_const(m_items))
             uploadDiagnosticFile(m_credentials, item);
     }

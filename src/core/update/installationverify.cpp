@@ -1,6 +1,7 @@
 #include "core/update/installationverify.h"
 
 #include "core/log/diagnosticlog.h"
+#include "core/platform/crashhandler.h"
 #include "core/update/versionsxml.h"
 
 #include <QCryptographicHash>
@@ -29,6 +30,8 @@ struct ManifestEntry
 
 void checkEntry(ManifestEntry &entry)
 {
+    // Runs on the threads of the global pool.
+    NYX::Platform::installThreadSignalStack();
     QFile file(entry.path);
     if (!file.exists()) {
         entry.state = ManifestEntry::State::Missing;

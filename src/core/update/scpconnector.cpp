@@ -2,6 +2,7 @@
 
 #include "core/incident/deploymentsettings.h"
 #include "core/log/diagnosticlog.h"
+#include "core/platform/crashhandler.h"
 
 #include <QDebug>
 #include <QDir>
@@ -65,6 +66,12 @@ ScpConnector::~ScpConnector()
     wait();
 }
 
+void ScpConnector::cancel()
+{
+    m_cancelled.store(true, std::memory_order_relaxed);
+    m_socket.interrupt();
+}
+
 QString ScpConnector::localNameFor(const QString &remoteName)
 {
     return remoteName.startsWith(QLatin1String("nyx5update")) ? QStringLiteral("nyx.xml") : remoteName;
@@ -93,7 +100,15 @@ bool ScpConnector::connectHost(ssh_session session)
     if (ssh_options_set(session, SSH_OPTIONS_NODELAY, &noDelay) != SSH_OK)
         qDebug().noquote() << "[SSH] TCP_NODELAY not set: " + sshError(session);
     m_connectError.clear();
-    if (ssh_connect(session) != SSH_OK) {
+    // The TCP connect is made here, in slices that look at the cancel flag; the session then runs on
+    // that socket (host and port above still name the server for the known-hosts check).
+    if (!m_socket.connectTo(m_host, m_port, int(connectTimeoutSeconds * 1000), m_cancelled)) {
+        m_connectError = m_socket.errorText();
+        qDebug().noquote() << "[SSH] connect to host failed: " + m_connectError;
+        return false;
+    }
+    socket_t fd = m_socket.descriptor();
+    if (ssh_options_set(session, SSH_OPTIONS_FD, &fd) != SSH_OK || ssh_connect(session) != SSH_OK) {
         qDebug().noquote() << "[SSH] connect to host failed: " + sshError(session);
         return false;
     }
@@ -128,6 +143,7 @@ bool ScpConnector::authenticate(ssh_session session)
 
 void ScpConnector::run()
 {
+    NYX::Platform::installThreadSignalStack();
     ssh_session session = ssh_new();
     if (!session) {
         m_errorText = QStringLiteral("connect to %1 failed: %2").arg(m_host, QStringLiteral("no session"));
@@ -149,6 +165,7 @@ void ScpConnector::run()
     }
     ssh_disconnect(session);
     ssh_free(session);
+    m_socket.close();
 }
 
 bool ScpConnector::readError(Transfer &transfer, const QString &reason)

@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include "core/update/interruptiblesocket.h"
+
 #include <libssh/libssh.h>
 
 #include <atomic>
@@ -46,16 +48,19 @@ public:
     int exitCode() const { return m_exitCode; }
     QString errorText() const { return m_errorText; }
 
-    // Asks a running transfer to stop (any thread): it ends at its next block as a read error
+    // Asks a running transfer to stop (any thread): a connect in progress gives up within
+    // InterruptibleSocket::pollSliceMs, and a session waiting on the server (banner, login, a stalled
+    // read) has its socket shut down, so its call returns at once; a transfer ends as a read error
     // "cancelled", deleting the partial file. The caller then waits for the thread.
-    void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
+    void cancel();
     bool isCancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
 
     // The name under which a remote file is stored locally.
     static QString localNameFor(const QString &remoteName);
 
     // Session options, connection and host-key check; false on any failure (an unknown, changed or
-    // unreadable host key counts as one).
+    // unreadable host key counts as one). The session runs on a socket this object owns and closes when
+    // it is destroyed (or at the end of run); the caller frees the session first.
     bool connectHost(ssh_session session);
     // Password login; false when the server does not offer passwords or refuses this one.
     bool authenticate(ssh_session session);
@@ -88,6 +93,7 @@ private:
     int m_exitCode = 0;
     QString m_errorText;
     QString m_connectError; // why connectHost refused a connected server
+    InterruptibleSocket m_socket;
 };
 
 } // namespace NYX

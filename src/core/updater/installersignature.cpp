@@ -3,9 +3,16 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <openssl/bio.h>
+#include <openssl/objects.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
 
 #include <cerrno>
+#include <memory>
 
 namespace NYX {
 
@@ -14,31 +21,93 @@ namespace {
 constexpr int kVerifierTimeoutMs = 60000;
 const QLatin1String kVerifier("osslsigncode");
 
-// The common name of "Signer #0" in the block "Signer's certificate:".
-QString firstSignerCommonName(const QString &output)
+// The verifier's verdict on the file and its chain; the signer's name is read from its certificate.
+SignatureCheckResult classifyVerifierOutput(int exitStatus, const QString &text)
 {
-    const qsizetype block = output.indexOf(QLatin1String("Signer's certificate:"));
-    if (block < 0)
+    if (text.contains(QLatin1String("No signature found")) || text.contains(QLatin1String("MISMATCH")))
+        return SignatureCheckResult::Damaged;
+    return exitStatus == 0 ? SignatureCheckResult::Verified : SignatureCheckResult::NotTrusted;
+}
+
+struct Pkcs7Deleter
+{
+    void operator()(PKCS7 *p7) const { PKCS7_free(p7); }
+};
+struct BioDeleter
+{
+    void operator()(BIO *bio) const { BIO_free(bio); }
+};
+struct CertificateStackDeleter
+{
+    // The certificates belong to the signature; only the stack is freed.
+    void operator()(STACK_OF(X509) * stack) const { sk_X509_free(stack); }
+};
+
+// The signature as osslsigncode extracts it (PEM); empty when it cannot be had.
+QByteArray extractSignature(const QString &path)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
         return {};
-    const qsizetype signer = output.indexOf(QLatin1String("Signer #0"), block);
-    if (signer < 0)
+    const QString out = folder.filePath(QStringLiteral("signature.pem"));
+    QProcess extractor;
+    extractor.setProcessChannelMode(QProcess::MergedChannels);
+    extractor.start(kVerifier, {QStringLiteral("extract-signature"), QStringLiteral("-pem"),
+                                QStringLiteral("-in"), path, QStringLiteral("-out"), out});
+    if (!extractor.waitForStarted())
         return {};
-    static const QRegularExpression subject(QStringLiteral("Subject:[^\\n]*?CN\\s*=\\s*([^,/\\n]+)"));
-    const QRegularExpressionMatch match = subject.match(output, signer);
-    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+    if (!extractor.waitForFinished(kVerifierTimeoutMs)) {
+        extractor.kill();
+        extractor.waitForFinished();
+        return {};
+    }
+    if (extractor.exitStatus() != QProcess::NormalExit || extractor.exitCode() != 0)
+        return {};
+    QFile file(out);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
 
-SignatureCheckResult classifySignatureOutput(int exitStatus, const QByteArray &output, const QString &publisher)
+QString signerCommonName(const QByteArray &signaturePem)
 {
-    const QString text = QString::fromUtf8(output);
-    if (text.contains(QLatin1String("No signature found")) || text.contains(QLatin1String("MISMATCH")))
-        return SignatureCheckResult::Damaged;
-    if (exitStatus != 0 || publisher.trimmed().isEmpty())
+    const std::unique_ptr<BIO, BioDeleter> input(
+        BIO_new_mem_buf(signaturePem.constData(), int(signaturePem.size())));
+    if (!input)
+        return {};
+    const std::unique_ptr<PKCS7, Pkcs7Deleter> signature(
+        PEM_read_bio_PKCS7(input.get(), nullptr, nullptr, nullptr));
+    if (!signature || !PKCS7_type_is_signed(signature.get()))
+        return {};
+    const std::unique_ptr<STACK_OF(X509), CertificateStackDeleter> signers(
+        PKCS7_get0_signers(signature.get(), nullptr, 0));
+    if (!signers || sk_X509_num(signers.get()) != 1)
+        return {};
+    const X509_NAME *subject = X509_get_subject_name(sk_X509_value(signers.get(), 0));
+    const int at = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+    // None, or a second one that makes the name ambiguous: no publisher's name.
+    if (at < 0 || X509_NAME_get_index_by_NID(subject, NID_commonName, at) >= 0)
+        return {};
+    const ASN1_STRING *value = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at));
+    unsigned char *utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, value);
+    if (length < 0)
+        return {};
+    const QString name = QString::fromUtf8(reinterpret_cast<const char *>(utf8), length);
+    OPENSSL_free(utf8);
+    return name;
+}
+
+SignatureCheckResult classifySignature(int exitStatus, const QByteArray &output, const QString &signerName,
+                                       const QString &publisher)
+{
+    const SignatureCheckResult verdict = classifyVerifierOutput(exitStatus, QString::fromUtf8(output));
+    if (verdict != SignatureCheckResult::Verified)
+        return verdict;
+    const QString pinned = publisher.trimmed();
+    if (pinned.isEmpty() || signerName.isEmpty())
         return SignatureCheckResult::NotTrusted;
-    return firstSignerCommonName(text) == publisher.trimmed() ? SignatureCheckResult::Verified
-                                                              : SignatureCheckResult::NotTrusted;
+    return signerName == pinned ? SignatureCheckResult::Verified : SignatureCheckResult::NotTrusted;
 }
 
 SignatureCheck checkInstallerSignature(const QString &path, const QString &publisher, const QString &trustFile)
@@ -66,7 +135,12 @@ SignatureCheck checkInstallerSignature(const QString &path, const QString &publi
     }
     const int status = verifier.exitStatus() == QProcess::NormalExit ? verifier.exitCode() : -1;
     check.verifierStatus = quint32(status);
-    check.result = classifySignatureOutput(status, verifier.readAll(), publisher);
+    const QByteArray output = verifier.readAll();
+    // The signer's name only counts when the verifier found the file and its chain good.
+    const bool chainGood =
+        classifyVerifierOutput(status, QString::fromUtf8(output)) == SignatureCheckResult::Verified;
+    const QString signerName = chainGood ? signerCommonName(extractSignature(path)) : QString();
+    check.result = classifySignature(status, output, signerName, publisher);
     return check;
 }
 

@@ -1,5 +1,6 @@
 #include "dashboard/chooser/dashboardconfigurationwidget.h"
 
+#include "dashboard/chooser/wrappingitemdelegate.h"
 #include "dashboard/dashboardcontroller.h"
 #include "dashboard/view/dashboardrequests.h"
 #include "dashboard/view/dashboardview.h"
@@ -62,13 +63,23 @@ DashboardConfigurationWidget::DashboardConfigurationWidget()
     m_listWidget->setIconSize(QSize(kIconEdge, kIconEdge));
     m_listWidget->setAlternatingRowColors(true);
     m_listWidget->setStyleSheet(
-        QStringLiteral("QListWidget {   background-color: %1;   color: %2;   border: 1px solid %3;   border-radius: "
-                       "4px;   padding: 4px; }QListWidget::item {   padding: 2px 4px;   border-radius: 3px;   "
-                       "margin: 0px; }QListWidget::item:hover, QListWidget::item:alternate:hover {   "
-                       "background-color: %4; }QListWidget::item:selected, QListWidget::item:alternate:selected {   "
-                       "background-color: %5;   color: %6; }QListWidget::item:alternate {   background-color: %7; }")
+        QStringLiteral(
+            "QListWidget {   background-color: %1;   color: %2;   border: 1px solid %3;   border-radius: "
+            "4px;   padding: 4px; }QListWidget::item {   padding: 2px 4px;   border-radius: 3px;   "
+            "margin: 0px; }QListWidget::item:hover, QListWidget::item:alternate:hover {   "
+            "background-color: %4; }QListWidget::item:selected, QListWidget::item:alternate:selected {   "
+            "background-color: %5;   color: %6; }QListWidget::item:alternate {   background-color: %7; }"
+            "QListWidget::indicator {   width: 16px;   height: 16px; }QListWidget::indicator:unchecked {   "
+            "border: 1px solid %3;   border-radius: 3px;   background-color: transparent; }"
+            "QListWidget::indicator:checked {   border: none;   background-color: transparent;   image: "
+            "url(:/pics/svg/checkmark_white.svg); }")
             .arg(background, text, border, hoverBackgroundColor().name(), selectionBackgroundColor().name(),
                  selectionTextColor().name(), alternateRowBackgroundColor().name()));
+    // Long titles wrap to further lines instead of being cut, and the rows follow the list's width.
+    m_listWidget->setTextElideMode(Qt::ElideNone);
+    m_listWidget->setWordWrap(true);
+    m_listWidget->setResizeMode(QListView::Adjust);
+    m_listWidget->setItemDelegate(new WrappingItemDelegate(m_listWidget));
     connect(m_listWidget, &QListWidget::itemChanged, m_listWidget,
             [this](QListWidgetItem *item) { m_listWidget->setCurrentItem(item); });
 

@@ -7,6 +7,7 @@
 #include "dashboard/view/dashboardview.h"
 #include "dashboard/worldclock/worldclockcity.h"
 #include "dashboard/worldclock/worldclockconfigdialog.h"
+#include "widgets/dialogs/guardedmodal.h"
 
 #include <QGraphicsProxyWidget>
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -87,10 +89,15 @@ void prepareWorldClock(DashboardItem *tile, DashboardView *view, QObject *contro
     QPointer<QObject> guardedController(controller);
     QPointer<DashboardView> guardedView(view);
     QPointer<DashboardItem> guardedTile(tile);
-    QObject::connect(tile, &DashboardItem::worldClockConfigRequested, tile, [=] {
-        if (guardedController && guardedView && guardedTile)
-            DashboardTileFeeder::configureWorldClock(guardedController, guardedView, guardedTile);
-    });
+    // Queued: the settings dialog runs its own event loop, which must not run inside the click that asked
+    // for it (a program end during the dialog deletes the tile and the scene that handle the click).
+    QObject::connect(
+        tile, &DashboardItem::worldClockConfigRequested, tile,
+        [=] {
+            if (guardedController && guardedView && guardedTile)
+                DashboardTileFeeder::configureWorldClock(guardedController, guardedView, guardedTile);
+        },
+        Qt::QueuedConnection);
     std::fprintf(stderr, "DEBUG addDashboardItem: widget=%s WORLDCLOCK mode enabled with %d cities\n",
                  local(args.activity).constData(), int(cities.size()));
 }
@@ -105,9 +112,13 @@ void DashboardTileFeeder::configureWorldClock(QObject *controller, DashboardView
     int result = WorldClockConfigDialog::Cancelled;
     QStringList selected;
     {
-        WorldClockConfigDialog dialog(tile->worldClockCities(), view);
-        result = dialog.exec();
-        selected = dialog.selectedCities();
+        // A child of the dashboard, which goes with its program.
+        NYX::GuardedModal<WorldClockConfigDialog> dialog(tile->worldClockCities(), view);
+        const std::optional<int> answer = dialog.exec();
+        if (!answer)
+            return;
+        result = *answer;
+        selected = dialog->selectedCities();
     }
     // The modal wait ran the event loop: the program, its dashboard or the tile may be gone.
     if (!guardedController || !guardedView)

@@ -264,11 +264,9 @@ bool DashboardView::acceptsUpdateFrom(QObject *controller) const
     return handler && handler->dashboardMatches(m_firma, m_db);
 }
 
-void DashboardView::onDashboardDataReceived(const QJsonObject &data)
+void DashboardView::onDashboardDataReceived(const QJsonObject &data, QObject *controller)
 {
     qDebug() << "DashboardView: Received dashboard data update";
-    // The channel is bound to the controller whose envelope (this answer) was processed last.
-    QObject *controller = BackgroundClient::instance()->screenHandler();
     if (acceptsUpdateFrom(controller)) {
         const QJsonArray widgets = data.value(QStringLiteral("widgets")).toArray();
         // The first tile of each name in the scene's list, looked up once for the whole update: walked from

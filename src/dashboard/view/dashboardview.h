@@ -51,7 +51,8 @@ public:
 public slots:
     void refreshItems();
     void updateItems();
-    void onDashboardDataReceived(const QJsonObject &data);
+    // controller: the program whose connection carried the update (null: made in the client itself).
+    void onDashboardDataReceived(const QJsonObject &data, QObject *controller = nullptr);
     void onBackgroundServiceError(const QString &requestId, const QString &message);
     void sendRefreshRequest();
 

@@ -11,6 +11,7 @@
 #include "widgets/actions/action.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/dialogs/filedialogs.h"
+#include "widgets/dialogs/guardedmodal.h"
 #include "appearance/styling/svgrenderer.h"
 #include "appearance/theme/colorroles.h"
 #include "appearance/theme/themeflag.h"
@@ -25,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
@@ -244,7 +246,8 @@ void WebBrowser::loadUrl(const QUrl &url)
     trace("loadUrl");
     if (!m_view)
         return;
-    m_address = url.toString();
+    // A local page keeps its path as the address, however it was named, so Print and Save As read it.
+    m_address = url.isLocalFile() ? url.toLocalFile() : url.toString();
     // A file the server placed in the exchange folder may be named by its bare file name.
     const QString bareName = ExchangeFolder::safeFileName(m_address);
     if (!bareName.isEmpty() && bareName == m_address && QFileInfo::exists(ExchangeFolder::filePath(bareName)))
@@ -409,7 +412,8 @@ void WebBrowser::printpage()
     }
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    QPrintDialog dialog(&printer, this);
+    // A child of this window: when a program end deletes the window, the dialog goes with it.
+    NYX::GuardedModal<QPrintDialog> dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
         printLocalFile(&printer);
 }
@@ -437,20 +441,26 @@ void WebBrowser::saveAsFile()
                                                    QStringLiteral("Text Files(*.txt *.html)"));
     if (target.isEmpty())
         return;
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
+    // The source is read before the target is touched: a page that cannot be read leaves an existing
+    // target as it was, and the target is replaced only once its new content is complete.
     QFile source(m_address);
-    if (!source.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = source.readAll();
-    if (target.contains(QLatin1String(".html")) || target.contains(QLatin1String(".htm"))) {
-        out.write(bytes); // the page's own bytes and declared encoding
+    if (!source.open(QIODevice::ReadOnly)) {
+        qDebug("WEBBROWSER: cannot read %s to save it", qPrintable(m_address));
         return;
     }
-    QTextDocument document;
-    document.setHtml(NYX::decodeUtf8OrLatin1(bytes));
-    out.write(document.toPlainText().toLatin1());
+    const QByteArray bytes = source.readAll();
+    source.close();
+    QByteArray content;
+    if (target.contains(QLatin1String(".html")) || target.contains(QLatin1String(".htm"))) {
+        content = bytes; // the page's own bytes and declared encoding
+    } else {
+        QTextDocument document;
+        document.setHtml(NYX::decodeUtf8OrLatin1(bytes));
+        content = document.toPlainText().toLatin1();
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+        qDebug("WEBBROWSER: cannot write %s: %s", qPrintable(target), qPrintable(out.errorString()));
 }
 
 void WebBrowser::closeBrowser()

@@ -8,6 +8,7 @@
 #include "widgets/actions/action.h"
 #include "widgets/dialog/dialog.h"
 #include "widgets/dialogs/filedialogs.h"
+#include "widgets/dialogs/guardedmodal.h"
 #include "appearance/styling/tintedicons.h"
 
 #include <QAction>
@@ -97,6 +98,8 @@ HtmlEditor::HtmlEditor(QWidget *parent)
     , m_storedTitle(kBaseTitle)
 {
     setWindowTitle(kBaseTitle);
+    // The page's pictures lie beside it in the exchange folder: relative names resolve there.
+    m_textEdit->document()->setBaseUrl(QUrl::fromLocalFile(ExchangeFolder::path() + QLatin1Char('/')));
     auto *bar = addToolBar(QStringLiteral("HTML"));
     const auto smallButton = [this, bar](const QString &text, const QString &style, void (HtmlEditor::*slot)()) {
         auto *button = new QPushButton(text, bar);
@@ -246,7 +249,10 @@ void HtmlEditor::textSize(const QString &text)
 
 void HtmlEditor::textColor()
 {
-    const QColor color = QColorDialog::getColor(m_textEdit->textColor(), m_textEdit, QString());
+    NYX::GuardedModal<QColorDialog> dialog(m_textEdit->textColor(), m_textEdit);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QColor color = dialog->selectedColor();
     if (!color.isValid())
         return;
     QTextCharFormat format;
@@ -276,8 +282,12 @@ void HtmlEditor::insertPicture(const QString &path)
     if (!source.open(QIODevice::ReadOnly))
         qDebug("cannot open file for read");
     source.close();
+    // The next number whose name is still free: a picture of an earlier session of this page, or of
+    // another page of the same base name, keeps its own bytes.
+    while (QFileInfo::exists(ExchangeFolder::filePath(pictureName(m_pictureCounter))))
+        ++m_pictureCounter;
     const QString name = pictureName(m_pictureCounter);
-    QFile::copy(path, ExchangeFolder::filePath(name)); // an existing picture of that name stays
+    QFile::copy(path, ExchangeFolder::filePath(name));
     m_textEdit->textCursor().insertHtml(QStringLiteral("<img src=\"%1\" />").arg(name.toHtmlEscaped()));
     ++m_pictureCounter;
 }

@@ -39,7 +39,8 @@ public:
     static QString convertHelpMarkup(const QString &page);
     // The page's path in the exchange folder; empty when the server's name is no bare file name.
     QString pagePath() const;
-    // The name of the picture copied in as the counter's one: "<base>-<n>.png".
+    // The name of the picture copied in as the counter's one: "<base>-<n>.png"; a picture takes the
+    // first counter from the current one on whose name is not yet taken in the exchange folder.
     QString pictureName(int counter) const;
     // The preview page: the editor's body, framed by "kopf.html" and "fuss.html" unless the page is one
     // of those itself.

@@ -376,6 +376,13 @@ void ReportGenerator::replaceVarsInStylesFile()
     }
 }
 
+bool ReportGenerator::insideExchangeFolder(const QString &path) const
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString folder = QFileInfo(m_exchangeFolder).canonicalFilePath();
+    return !file.isEmpty() && !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
 void ReportGenerator::insertDataPicture(QDomElement frame, const QString &prefix)
 {
     const QStringList picture = m_sed->resolvePicture(frame, prefix);
@@ -385,8 +392,16 @@ void ReportGenerator::insertDataPicture(QDomElement frame, const QString &prefix
     QString path = picture.at(1);
     if (!path.isEmpty() && QFileInfo(path).isRelative())
         path = m_exchangeFolder + QLatin1Char('/') + path;
+    // The programs deliver their pictures into the exchange folder first; a picture from anywhere else
+    // would carry a file of the user's into a document the program can fetch.
     QSize size;
-    const QString packagePath = m_pictures->add(path, &size);
+    QString packagePath;
+    if (QFileInfo::exists(path) && !insideExchangeFolder(path)) {
+        qDebug("Report picture '%s' does not lie in the exchange folder: its frame is left out",
+               qUtf8Printable(picture.at(1)));
+    } else {
+        packagePath = m_pictures->add(path, &size); // a missing file is left out there
+    }
     if (packagePath.isEmpty()) {
         frame.parentNode().removeChild(frame);
         return;

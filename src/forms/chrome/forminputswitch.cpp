@@ -5,13 +5,8 @@
 #include "widgets/menu/actionmenu.h"
 #include "widgets/menu/ringmenu.h"
 
+#include <QSet>
 #include <QWidget>
-
-namespace {
-
-const char kSavedFocusPolicy[] = "nyxSavedFocusPolicy";
-
-} // namespace
 
 FormInputSwitch::FormInputSwitch(FglForm *form)
     : m_form(form)
@@ -40,14 +35,9 @@ void FormInputSwitch::setInputEnabled(bool enabled)
 
 void FormInputSwitch::restore()
 {
-    for (const QPointer<QWidget> &widget : std::as_const(m_disabled)) {
-        if (!widget)
-            continue;
-        const QVariant saved = widget->property(kSavedFocusPolicy);
-        if (!saved.isValid())
-            continue;
-        widget->setFocusPolicy(static_cast<Qt::FocusPolicy>(saved.toInt()));
-        widget->setProperty(kSavedFocusPolicy, QVariant());
+    for (const SavedPolicy &saved : std::as_const(m_disabled)) {
+        if (saved.widget)
+            saved.widget->setFocusPolicy(saved.policy);
     }
     m_disabled.clear();
 }
@@ -57,14 +47,15 @@ void FormInputSwitch::takeAway()
     Context *context = m_form->context();
     if (!context)
         return;
+    // Input going off twice keeps the policies saved the first time: a widget listed already is skipped.
+    QSet<const QWidget *> listed;
+    for (const SavedPolicy &saved : std::as_const(m_disabled))
+        listed.insert(saved.widget.data());
     for (QObject *field : context->fieldList()) {
         auto *widget = qobject_cast<QWidget *>(field);
-        if (!widget)
+        if (!widget || listed.contains(widget))
             continue;
-        if (!widget->property(kSavedFocusPolicy).isValid())
-            widget->setProperty(kSavedFocusPolicy, static_cast<int>(widget->focusPolicy()));
+        m_disabled.append({widget, widget->focusPolicy()});
         widget->setFocusPolicy(Qt::NoFocus);
-        if (!m_disabled.contains(widget))
-            m_disabled.append(widget);
     }
 }

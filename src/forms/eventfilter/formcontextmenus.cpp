@@ -4,6 +4,7 @@
 #include "widgets/actions/action.h"
 #include "widgets/columns/columnsettings.h"
 #include "widgets/dialog/hardcopyactions.h"
+#include "widgets/dialogs/guardedmodal.h"
 #include "widgets/fields/formfield.h"
 #include "widgets/fields/label.h"
 #include "widgets/fields/lineedit.h"
@@ -197,35 +198,38 @@ void showFormMenu(FglForm *form, QContextMenuEvent *event)
     event->accept();
     if (hasOwnContextMenu(form->childAt(event->pos()), form))
         return;
-    QMenu menu(form);
+    const QPoint globalPos = event->globalPos();
     std::unique_ptr<QMenu> fields(fieldSettingsMenu(form));
+    // A child of the form, which a program end may delete while the menu is open.
+    NYX::GuardedModal<QMenu> menu(form);
     if (fields) {
-        menu.addMenu(fields.get());
-        menu.addSeparator();
+        menu->addMenu(fields.get());
+        menu->addSeparator();
     }
-    addHardCopyEntries(&menu, form);
-    addHelpEntries(&menu, form, nullptr);
-    menu.exec(event->globalPos());
+    addHardCopyEntries(menu.get(), form);
+    addHelpEntries(menu.get(), form, nullptr);
+    menu.exec(globalPos);
 }
 
 void showCommandMenu(FglForm *form, QObject *sender, const QPoint &pos)
 {
     auto *senderWidget = qobject_cast<QWidget *>(sender);
     const QPoint globalPos = senderWidget ? senderWidget->mapToGlobal(pos) : pos;
-    std::unique_ptr<QMenu> menu;
-    if (auto *line = qobject_cast<LineEdit *>(sender))
-        menu.reset(line->createStandardContextMenu());
-    else if (auto *text = qobject_cast<TextEdit *>(sender))
-        menu.reset(text->createStandardContextMenu());
+    // The standard menus are children of their field, which a program end may delete while the menu is
+    // open.
     std::unique_ptr<QMenu> fields;
-    if (menu) {
+    QMenu *standard = nullptr;
+    if (auto *line = qobject_cast<LineEdit *>(sender))
+        standard = line->createStandardContextMenu();
+    else if (auto *text = qobject_cast<TextEdit *>(sender))
+        standard = text->createStandardContextMenu();
+    NYX::GuardedModal<QMenu> menu(NYX::GuardedModal<QMenu>::Adopt{}, standard ? standard : new QMenu);
+    if (standard) {
         fields.reset(fieldSettingsMenu(form));
         if (fields) {
             menu->addSeparator();
             menu->addMenu(fields.get());
         }
-    } else {
-        menu = std::make_unique<QMenu>();
     }
 
     const int state = form->currentMode();
@@ -253,7 +257,7 @@ void showCommandMenu(FglForm *form, QObject *sender, const QPoint &pos)
             menu->addAction(candidate);
     }
     if (!menu->actions().isEmpty())
-        menu->exec(globalPos);
+        menu.exec(globalPos);
 }
 
 } // namespace FormContextMenus

@@ -1,7 +1,6 @@
 #include "forms/eventfilter/formeventfilter.h"
 
 #include "forms/eventfilter/fieldcontextmenu.h"
-#include "forms/eventfilter/suggestionpopup.h"
 #include "forms/fglform.h"
 #include "forms/geometry/formgeometry.h"
 #include "forms/navigation/fieldnavigator.h"
@@ -353,14 +352,6 @@ bool FormEventFilter::returnKey(QObject *watched, QKeyEvent *key)
 bool FormEventFilter::keyPress(QObject *watched, QKeyEvent *key)
 {
     const int code = key->key();
-    if (SuggestionPopup::choosesInList(code)) {
-        if (QWidget *popup = SuggestionPopup::visiblePopup()) {
-            QCoreApplication::sendEvent(popup, key);
-            // Taken: the key goes no further up the form's widgets.
-            key->accept();
-            return true;
-        }
-    }
     if (!m_form->b_getch_swin)
         return true;
     // Tab with Control or Alt belongs to the window (tab switching), not to the fields.

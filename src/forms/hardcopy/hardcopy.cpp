@@ -2,6 +2,7 @@
 
 #include "widgets/dialog/hardcopyactions.h"
 #include "widgets/dialogs/filedialogs.h"
+#include "widgets/dialogs/guardedmodal.h"
 #include "appearance/theme/colorroles.h"
 
 #include <QApplication>
@@ -90,7 +91,8 @@ void HardCopy::print(QWidget *widget)
 {
     QPrinter printer(QPrinter::ScreenResolution);
     setUpPrinter(printer);
-    QPrintDialog dialog(&printer, widget);
+    // A child of the form: a program end that deletes the form takes the dialog along.
+    NYX::GuardedModal<QPrintDialog> dialog(&printer, widget);
     if (dialog.exec() == QDialog::Accepted)
         printTo(printer, picture(widget));
 }

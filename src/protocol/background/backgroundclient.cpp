@@ -18,6 +18,7 @@ constexpr int responseTraceLength = 200;
 constexpr char notConnectedMessage[] = "Not connected to server";
 constexpr char autocompleteType[] = "autocomplete";
 constexpr char requestIdProperty[] = "requestId";
+constexpr char sendMethod[] = "sendBackgroundRequest";
 
 } // namespace
 
@@ -42,50 +43,6 @@ BackgroundClient::BackgroundClient()
 BackgroundClient::~BackgroundClient()
 {
     stopAllPolling();
-}
-
-void BackgroundClient::setScreenHandler(QObject *screenHandler)
-{
-    if (QThread::currentThread() != thread()) {
-        const QPointer<QObject> guard(screenHandler);
-        const bool given = screenHandler != nullptr;
-        QMetaObject::invokeMethod(
-            this,
-            [this, guard, given]() {
-                if (given && !guard) {
-                    return;
-                }
-                bindScreenHandler(guard.data());
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    bindScreenHandler(screenHandler);
-}
-
-void BackgroundClient::bindScreenHandler(QObject *screenHandler)
-{
-    if (m_screenHandler.data() == screenHandler) {
-        return;
-    }
-    if (m_screenHandler) {
-        disconnect(this, SIGNAL(sendRequest(QString)), m_screenHandler.data(),
-                   SIGNAL(fglFormResponse(QString)));
-    }
-    m_screenHandler = screenHandler;
-    if (!screenHandler) {
-        return;
-    }
-    if (!connect(this, SIGNAL(sendRequest(QString)), screenHandler, SIGNAL(fglFormResponse(QString)),
-                 Qt::QueuedConnection)) {
-        // Requests must fail visibly rather than vanish.
-        qWarning("BackgroundClient: the screen controller has no signal fglFormResponse(QString)");
-        m_screenHandler = nullptr;
-        return;
-    }
-    fprintf(stderr, "DEBUG BackgroundClient::setScreenHandler - Connected to ScreenHandler %p\n",
-            static_cast<void *>(screenHandler));
-    qDebug("BackgroundClient: Connected to ScreenHandler");
 }
 
 QString BackgroundClient::requestElement(const QString &type, const QString &requestId,
@@ -119,19 +76,49 @@ QString BackgroundClient::uniqueRequestId(const QString &type) const
     return id;
 }
 
-void BackgroundClient::request(const QString &type, const QJsonObject &params, const QString &requestId)
+QStringList BackgroundClient::pendingRequestIds() const
+{
+    QStringList ids = m_pendingRequests.keys();
+    ids.sort();
+    return ids;
+}
+
+QStringList BackgroundClient::pendingRequestIds(const QObject *controller) const
+{
+    QStringList ids;
+    for (auto it = m_pendingRequests.cbegin(); it != m_pendingRequests.cend(); ++it) {
+        if (it->controller && it->controller.data() == controller)
+            ids.append(it.key());
+    }
+    ids.sort();
+    return ids;
+}
+
+void BackgroundClient::dropRequestsOfEndedPrograms()
+{
+    m_pendingRequests.removeIf([](const auto &entry) { return entry.value().controller.isNull(); });
+}
+
+void BackgroundClient::dropRequest(const QString &requestId)
+{
+    if (!requestId.isEmpty())
+        m_pendingRequests.remove(requestId);
+}
+
+void BackgroundClient::request(QObject *controller, const QString &type, const QJsonObject &params,
+                               const QString &requestId)
 {
     fprintf(stderr, "DEBUG BackgroundClient::request type='%s' requestId='%s' screenHandler=%p\n",
-            type.toUtf8().constData(), requestId.toUtf8().constData(),
-            static_cast<void *>(m_screenHandler.data()));
-    if (!m_screenHandler) {
+            type.toUtf8().constData(), requestId.toUtf8().constData(), static_cast<void *>(controller));
+    if (!controller) {
         fprintf(stderr, "DEBUG BackgroundClient::request - NO SCREENHANDLER!\n");
         qDebug("BackgroundClient: No ScreenHandler set, cannot send request");
         emit errorOccurred(requestId, QString::fromLatin1(notConnectedMessage));
         return;
     }
+    dropRequestsOfEndedPrograms();
     const QString id = requestId.isEmpty() ? uniqueRequestId(type) : requestId;
-    m_pendingRequests.insert(id, type);
+    m_pendingRequests.insert(id, PendingRequest{type, controller, ++m_nextSequence});
 
     const QString xml = requestElement(type, id, params);
     if (type == QLatin1String(autocompleteType) && !NYX::keyTraceEnabled()) {
@@ -142,37 +129,69 @@ void BackgroundClient::request(const QString &type, const QJsonObject &params, c
     } else {
         fprintf(stderr, "DEBUG BackgroundClient::request - sending XML: %s\n", xml.toUtf8().constData());
     }
-    fprintf(stderr, "DEBUG BackgroundClient::request - m_screenHandler=%p\n",
-            static_cast<void *>(m_screenHandler.data()));
     qDebug() << "BackgroundClient: Sending request -" << type << "id:" << id;
-    emit sendRequest(xml);
-    fprintf(stderr, "DEBUG BackgroundClient::request - emit sendRequest DONE (signal emitted)\n");
+    // The controller's reply path, queued: the line leaves on that program's connection.
+    if (!QMetaObject::invokeMethod(controller, sendMethod, Qt::QueuedConnection, Q_ARG(QString, xml))) {
+        qWarning("BackgroundClient: the screen controller has no slot sendBackgroundRequest(QString)");
+        m_pendingRequests.remove(id);
+        emit errorOccurred(id, QString::fromLatin1(notConnectedMessage));
+    }
 }
 
-QString BackgroundClient::matchPendingRequest(const QString &type, const QJsonObject &data)
+QString BackgroundClient::matchPendingRequest(const QObject *controller, const QString &type,
+                                              const QJsonObject &data)
 {
+    // Only requests of the program whose connection carried the answer. An answer naming its request is
+    // that request's, or nobody's when the request is no longer waiting (answered, replaced, left behind);
+    // an answer without an id goes to the newest pending request of its type, the one the user waits for.
     const QString answeredId = data.value(QStringLiteral("id")).toString();
-    if (!answeredId.isEmpty() && m_pendingRequests.contains(answeredId)) {
-        m_pendingRequests.remove(answeredId);
+    if (!answeredId.isEmpty()) {
+        const auto named = m_pendingRequests.constFind(answeredId);
+        if (named == m_pendingRequests.cend() || !named->controller || named->controller.data() != controller)
+            return type;
+        m_pendingRequests.erase(named);
         return answeredId;
     }
+    auto newest = m_pendingRequests.end();
     for (auto it = m_pendingRequests.begin(); it != m_pendingRequests.end(); ++it) {
-        if (it.value() == type || it.key().startsWith(type)) {
-            const QString id = it.key();
-            m_pendingRequests.erase(it);
-            return id;
-        }
+        if (!it->controller || it->controller.data() != controller)
+            continue;
+        if (it->type != type && !it.key().startsWith(type))
+            continue;
+        if (newest == m_pendingRequests.end() || it->sequence > newest->sequence)
+            newest = it;
     }
-    return type;
+    if (newest == m_pendingRequests.end())
+        return type;
+    const QString id = newest.key();
+    m_pendingRequests.erase(newest);
+    return id;
 }
 
-void BackgroundClient::handleResponse(const QString &type, const QString &status, const QString &data)
+void BackgroundClient::handleResponse(QObject *controller, const QString &type, const QString &status,
+                                      const QString &data)
 {
     if (QThread::currentThread() != thread()) {
+        const QPointer<QObject> guard(controller);
+        const bool given = controller != nullptr;
         QMetaObject::invokeMethod(
-            this, [this, type, status, data]() { handleResponse(type, status, data); }, Qt::QueuedConnection);
+            this,
+            [this, guard, given, type, status, data]() {
+                if (given && !guard) {
+                    qDebug() << "BackgroundClient: answer" << type << "of a program that has ended dropped";
+                    return;
+                }
+                routeResponse(guard.data(), type, status, data);
+            },
+            Qt::QueuedConnection);
         return;
     }
+    routeResponse(controller, type, status, data);
+}
+
+void BackgroundClient::routeResponse(QObject *controller, const QString &type, const QString &status,
+                                     const QString &data)
+{
     fprintf(stderr, "DEBUG BackgroundClient::handleResponse type='%s' status='%s' data='%s'\n",
             type.toUtf8().constData(), status.toUtf8().constData(),
             data.left(responseTraceLength).toUtf8().constData());
@@ -193,19 +212,20 @@ void BackgroundClient::handleResponse(const QString &type, const QString &status
         object.insert(QStringLiteral("error"), data);
     }
 
-    const QString id = matchPendingRequest(type, object);
+    dropRequestsOfEndedPrograms();
+    const QString id = matchPendingRequest(controller, type, object);
     fprintf(stderr,
             "DEBUG BackgroundClient::handleResponse - emitting responseReceived requestId='%s' success=%d "
             "jsonKeys=%d\n",
             id.toUtf8().constData(), success ? 1 : 0, int(object.size()));
-    emit responseReceived(id, success, object);
+    emit responseReceived(id, success, object, controller);
 
     if (!success) {
         emit errorOccurred(id, object.value(QStringLiteral("error")).toString());
         return;
     }
     if (type == QLatin1String("dashboard")) {
-        emit dashboardDataReceived(object);
+        emit dashboardDataReceived(object, controller);
     } else if (type == QLatin1String("weather")) {
         emit weatherDataReceived(object);
     } else if (type == QLatin1String("kpi")) {
@@ -222,7 +242,7 @@ void BackgroundClient::onPollTimer()
     const QString id = timer->property(requestIdProperty).toString();
     const auto it = m_pollRequests.constFind(id);
     if (it != m_pollRequests.constEnd()) {
-        request(it->type, it->params, id);
+        request(it->controller.data(), it->type, it->params, id);
     }
 }
 

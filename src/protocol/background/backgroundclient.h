@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
@@ -9,11 +10,11 @@
 class QTimer;
 
 // The background-request channel: lets parts of the client ask the 4GL application for data outside the
-// dialog flow (dashboard and KPI tiles, weather, AI tools, autocomplete). A request leaves as one
-// BACKGROUNDREQUEST reply line on the connection of the bound screen controller (through its signal
-// fglFormResponse); the answer comes back as BACKGROUNDRESPONSE and is routed to the waiting request.
-// One per process, living on the GUI thread; bound at any moment to the controller whose envelope was
-// processed last.
+// dialog flow (dashboard and KPI tiles, weather, AI tools, autocomplete). Every request names the screen
+// controller of the program it concerns and leaves as one BACKGROUNDREQUEST reply line on that program's
+// connection (the controller's slot sendBackgroundRequest); every answer comes back as BACKGROUNDRESPONSE
+// with the controller whose connection it came on, and is matched only against that program's pending
+// requests. One per process, living on the GUI thread.
 class BackgroundClient : public QObject
 {
     Q_OBJECT
@@ -21,14 +22,14 @@ class BackgroundClient : public QObject
 public:
     static BackgroundClient *instance();
 
-    // Binds the channel to a screen controller (or none). From another thread the call hops to the
-    // channel's thread; a controller deleted before the hop runs leaves the binding as it was.
-    void setScreenHandler(QObject *screenHandler);
-    QObject *screenHandler() const { return m_screenHandler; }
+    // Sends one request over the connection of the controller; an empty id becomes type + "_" + the epoch
+    // milliseconds. Without a live controller: errorOccurred(requestId, "Not connected to server").
+    void request(QObject *controller, const QString &type, const QJsonObject &params,
+                 const QString &requestId = QString());
 
-    // Sends one request; an empty id becomes type + "_" + the epoch milliseconds. Without a live
-    // controller: errorOccurred(requestId, "Not connected to server").
-    void request(const QString &type, const QJsonObject &params, const QString &requestId = QString());
+    // Forgets a pending request whose answer nobody waits for any more (a field the user left): an answer
+    // for it is then routed as one that matches no request.
+    void dropRequest(const QString &requestId);
 
     void stopAllPolling();
 
@@ -36,27 +37,37 @@ public:
     // value escaped as an XML attribute; one line.
     static QString requestElement(const QString &type, const QString &requestId, const QJsonObject &params);
 
-    // Request ids waiting for an answer, in id order (for the channel's own bookkeeping and tests).
-    QStringList pendingRequestIds() const { return m_pendingRequests.keys(); }
+    // Request ids waiting for an answer, in id order: all of them, or those of one controller.
+    QStringList pendingRequestIds() const;
+    QStringList pendingRequestIds(const QObject *controller) const;
 
 public slots:
-    // Routes one answer. From another thread the texts are copied to the channel's thread first.
-    void handleResponse(const QString &type, const QString &status, const QString &data);
+    // Routes one answer that came on the connection of the controller. From another thread the texts are
+    // copied to the channel's thread first; the answer of a controller that is gone by then is dropped.
+    void handleResponse(QObject *controller, const QString &type, const QString &status, const QString &data);
 
 signals:
-    void responseReceived(const QString &requestId, bool success, const QJsonObject &data);
-    void dashboardDataReceived(const QJsonObject &data);
+    // controller: the screen controller whose connection carried the answer.
+    void responseReceived(const QString &requestId, bool success, const QJsonObject &data,
+                          QObject *controller);
+    void dashboardDataReceived(const QJsonObject &data, QObject *controller);
     void weatherDataReceived(const QJsonObject &data);
     void kpiDataReceived(const QString &kpiName, const QJsonObject &data);
     void errorOccurred(const QString &requestId, const QString &errorMessage);
-    void sendRequest(const QString &xml);
 
 private slots:
     void onPollTimer();
 
 private:
+    struct PendingRequest
+    {
+        QString type;
+        QPointer<QObject> controller;
+        quint64 sequence = 0; // higher is newer
+    };
     struct PollRequest
     {
+        QPointer<QObject> controller;
         QString type;
         QJsonObject params;
     };
@@ -64,12 +75,13 @@ private:
     BackgroundClient();
     ~BackgroundClient() override;
 
-    void bindScreenHandler(QObject *screenHandler);
+    void routeResponse(QObject *controller, const QString &type, const QString &status, const QString &data);
     QString uniqueRequestId(const QString &type) const;
-    QString matchPendingRequest(const QString &type, const QJsonObject &data);
+    QString matchPendingRequest(const QObject *controller, const QString &type, const QJsonObject &data);
+    void dropRequestsOfEndedPrograms();
 
-    QPointer<QObject> m_screenHandler;
-    QMap<QString, QString> m_pendingRequests;
+    QHash<QString, PendingRequest> m_pendingRequests;
+    quint64 m_nextSequence = 0;
     QMap<QString, QTimer *> m_pollTimers;
     QMap<QString, PollRequest> m_pollRequests;
 };

@@ -16,7 +16,7 @@ public:
     virtual DialogElementHandlers &elementHandlers() = 0;
 
     // Sends one reply line to the program at once, through the connection's reply path (protocol trace,
-    // "&amp;#x0A;" repair, the session's socket or the SSH tunnel), without waiting in a form's pending
+    // one line per element, the session's socket or the SSH tunnel), without waiting in a form's pending
     // list. Callable from the worker thread.
     virtual void sendReplyNow(const QString &replyLine) = 0;
 

@@ -533,5 +533,6 @@ void DesktopProtocolAdapter::onWaitForEventCommand(const XmlElement &element)
 void DesktopProtocolAdapter::onBackgroundResponse(const QString &type, const QString &status,
                                                   const QString &data)
 {
-    BackgroundClient::instance()->handleResponse(type, status, data);
+    // The answer belongs to the program whose envelope carried it.
+    BackgroundClient::instance()->handleResponse(m_controller, type, status, data);
 }

@@ -7,6 +7,7 @@
 #include "protocol/commands/arrayrowbatch.h"
 #include "protocol/commands/controllercall.h"
 #include "protocol/commands/elementhandlerhost.h"
+#include "protocol/xml/xmlnesting.h"
 #include "protocol/xml/xmlnode.h"
 
 #include <QByteArray>
@@ -22,8 +23,9 @@ constexpr char traceClass[] = "ProtocolHandler";
 constexpr char nodeArgument[] = "const QDomNode& domNode";
 constexpr char nodeAndParentArgument[] = "const QDomNode& domNode, QString parentNodeName";
 
-// Nesting deeper than this is not a dialog statement; it is skipped instead of risking the stack.
-constexpr int maxNestingDepth = 64;
+// Nesting deeper than this is not a dialog statement; it is skipped instead of risking the stack (the
+// envelope parser refuses such documents already).
+constexpr int maxNestingDepth = XmlNesting::maxEnvelopeDepth;
 
 constexpr char fatalIncidentKind[] = "protocolfatal";
 constexpr char badTriggeredTitle[] = "Bad Id in Triggered";

@@ -9,6 +9,7 @@
 #include "protocol/dispatch/exchangefolder.h"
 #include "protocol/dispatch/frontcallcall.h"
 #include "protocol/dispatch/frontcallregistry.h"
+#include "protocol/dispatch/sendablefile.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -30,12 +31,16 @@ QString DocumentFrontcalls::md5Answer(const QString &name)
         QMutexLocker locker(&NYX::settingsIniMutex());
         return NYX::fileMd5Hex(NYX::settingsIniPath());
     }
-    // Only what lies in the exchange folder is hashed for the program: other paths (absolute ones, "..")
-    // answer like a missing file.
-    const QString path = ExchangeFolder::filePath(name);
-    if (name.isEmpty() || !QFileInfo::exists(path) || !ExchangeFolder::contains(path))
-        return QStringLiteral("0");
-    return NYX::fileMd5Hex(path);
+    // The files REQUESTFILE would send: those of the exchange folder and those the user picked; any
+    // other name answers like a missing file.
+    const QStringList candidates = SendableFile::candidates(name, "md5hashfile");
+    if (!candidates.isEmpty())
+        return NYX::fileMd5Hex(candidates.first());
+    // Found in the exchange folder but no file (a folder): it cannot be read.
+    const QString entry = ExchangeFolder::filePath(name);
+    if (!name.isEmpty() && QFileInfo::exists(entry) && ExchangeFolder::contains(entry))
+        return NYX::fileMd5Hex(entry);
+    return QStringLiteral("0");
 }
 
 int DocumentFrontcalls::officeProgram(const QString &key)

@@ -1,6 +1,5 @@
 #include "protocol/dispatch/filetransfer.h"
 
-#include "core/files/pickedfiles.h"
 #include "core/log/diagnosticlog.h"
 #include "core/log/functiontrace.h"
 #include "core/serverinfo/clientfilenames.h"
@@ -8,11 +7,13 @@
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsdir.h"
 #include "core/settings/settingsini.h"
+#include "core/text/peerxml.h"
 #include "protocol/commands/controllercall.h"
 #include "protocol/dispatch/dispatchhost.h"
 #include "protocol/dispatch/exchangefolder.h"
 #include "protocol/dispatch/filerequestreply.h"
 #include "protocol/dispatch/receiveddocument.h"
+#include "protocol/dispatch/sendablefile.h"
 #include "protocol/dispatch/settingsuploadstate.h"
 #include "protocol/xml/xmlnode.h"
 
@@ -96,7 +97,7 @@ void FileTransfer::receiveFile(const XmlElement &element)
     if (trimmed.endsWith(QLatin1String(".4id")) && trimmed.contains(QLatin1String("nyx4"))) {
         const QString iconText = ReceivedDocument::decode(element.text());
         QDomDocument icons;
-        if (icons.setContent(iconText) && icons.hasChildNodes()) {
+        if (NYX::setPeerXmlContent(icons, iconText) && icons.hasChildNodes()) {
             // Queued like every other call, so the tables are filled before any later command's window;
             // the text goes, and the controller parses it again on its own thread.
             post(controller, "clearmenuCommands");
@@ -201,18 +202,7 @@ QByteArray FileTransfer::readSendableFile(const QString &name) const
     }
     // Only files of the exchange folder and files the user picked in this session leave the client;
     // anything else is answered like a missing file.
-    const QString candidates[] = {name, ExchangeFolder::filePath(name),
-                                  ExchangeFolder::filePath(ExchangeFolder::safeFileName(name))};
-    for (const QString &candidate : candidates) {
-        if (!QFileInfo(candidate).isFile()) {
-            continue;
-        }
-        if (!ExchangeFolder::contains(candidate) && !NYX::isPickedFile(candidate)) {
-            std::fprintf(stderr,
-                         ">>> REQUESTFILE: '%s' is neither in the exchange folder nor picked - not sent\n",
-                         candidate.toUtf8().constData());
-            continue;
-        }
+    for (const QString &candidate : SendableFile::candidates(name, "REQUESTFILE")) {
         const QByteArray content = readAll(candidate, &opened);
         if (opened) {
             return content;

@@ -1,6 +1,7 @@
 #include "protocol/dispatch/programstartupcommands.h"
 
 #include "core/log/diagnosticlog.h"
+#include "core/text/peerxml.h"
 #include "protocol/commands/controllercall.h"
 #include "protocol/commands/dialogelementhandlers.h"
 #include "protocol/dispatch/dispatchhost.h"
@@ -132,7 +133,7 @@ void ProgramStartupCommands::deliverProgramDocuments(const QString &programName)
         }
         // A file that opens but does not parse ends the search for its kind.
         QDomDocument document;
-        if (document.setContent(content) && document.hasChildNodes()) {
+        if (NYX::setPeerXmlContent(document, content) && document.hasChildNodes()) {
             // The text as read (in the encoding the file declares), without whitespace added.
             post(controller, kind.slot, document.toString(documentTextIndent));
         }

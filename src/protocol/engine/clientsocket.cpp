@@ -1,12 +1,14 @@
 #include "protocol/engine/clientsocket.h"
 
 #include "core/log/functiontrace.h"
+#include "protocol/engine/inputlimit.h"
 #include "protocol/engine/protocolhandler.h"
 #include "protocol/engine/replyline.h"
 #include "protocol/seams/screencontroller.h"
 #include "protocol/seams/screenhandlerlist.h"
 
 #include <QDebug>
+#include <QHostAddress>
 
 namespace {
 
@@ -17,6 +19,7 @@ constexpr char traceClass[] = "ClientSocket";
 ClientSocket::ClientSocket(QObject *parent, const QString &name, const QString &pass, const QString &program)
     : QTcpSocket(parent)
     , m_handler(new ProtocolHandler)
+    , m_inputLimit(InputLimit::bytes())
 {
     NYX::traceFunction(traceClass, "ClientSocket",
                        "QObject *parent, QString name, QString pass, QString program");
@@ -60,7 +63,52 @@ ClientSocket::~ClientSocket()
 
 void ClientSocket::appendToLineBuffer(const QByteArray &bytes)
 {
+    if (m_closing) {
+        return;
+    }
     m_lineBuffer.append(bytes);
+    closeWhenOverLimit();
+}
+
+QString ClientSocket::peerName() const
+{
+    const QHostAddress address = peerAddress();
+    if (address.isNull()) {
+        return QStringLiteral("the WebSocket gateway");
+    }
+    // An IPv4 peer of the dual-stack listener is named as such.
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    const QString host = isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
+    return QStringLiteral("%1:%2").arg(host).arg(peerPort());
+}
+
+bool ClientSocket::closeWhenOverLimit()
+{
+    if (m_inputLimit <= 0) {
+        return false;
+    }
+    const qint64 waiting = m_lineBuffer.size() + (m_handler ? m_handler->pendingInputSize() : 0);
+    const char *what = nullptr;
+    if (m_partialLine.size() > m_inputLimit) {
+        what = "a line";
+    } else if (waiting + m_partialLine.size() > m_inputLimit) {
+        what = "an envelope";
+    } else {
+        return false;
+    }
+    qWarning("ClientSocket: connection from %s closed: %s longer than the limit of %lld bytes "
+             "(max_envelope_mib of [protocol] in settings-local.ini)",
+             qUtf8Printable(peerName()), what, static_cast<long long>(m_inputLimit));
+    // Nothing of it is handled: the bytes go at once, the connection's programs end as on a dropped
+    // connection.
+    m_partialLine = QByteArray();
+    m_lineBuffer = QByteArray();
+    if (m_handler) {
+        m_handler->discardInput();
+    }
+    closeConnection();
+    return true;
 }
 
 void ClientSocket::readClient()
@@ -72,11 +120,15 @@ void ClientSocket::readClient()
     const qsizetype lastLineEnd = received.lastIndexOf('\n');
     if (lastLineEnd < 0) {
         m_partialLine.append(received);
+        closeWhenOverLimit();
         return;
     }
     m_lineBuffer.append(m_partialLine);
     m_lineBuffer.append(QByteArrayView(received).first(lastLineEnd + 1));
     m_partialLine = received.sliced(lastLineEnd + 1);
+    if (closeWhenOverLimit()) {
+        return;
+    }
     startRun();
 }
 

@@ -12,6 +12,10 @@ class ProtocolHandler;
 // without parent; it writes its replies itself and is held until the login's update check has ended),
 // and the socket-less session that carries the WebSocket gateway's protocol stream.
 //
+// What a connection may make the client hold is bounded (InputLimit): a line without its end, or an
+// envelope without its closing tag, past the limit closes that connection with a log line; the bytes
+// received are dropped and no other connection is touched.
+//
 // Lives on the GUI thread; every socket read and write happens there.
 class ClientSocket : public QTcpSocket
 {
@@ -31,6 +35,9 @@ public:
 
     // Appends bytes of complete lines to the line buffer (the WebSocket session's input).
     void appendToLineBuffer(const QByteArray &bytes);
+    // The most bytes this connection may make the client hold (InputLimit, read at construction).
+    qint64 inputLimit() const { return m_inputLimit; }
+    void setInputLimit(qint64 bytes) { m_inputLimit = bytes; }
     // Hands the line buffer to the handler and starts a run, unless the buffer is empty, the session is
     // held or a run is active.
     void startRun();
@@ -60,10 +67,14 @@ signals:
 
 private:
     void writeReply(const QString &reply);
+    // Closes the connection when it holds more than the limit; true when it did.
+    bool closeWhenOverLimit();
+    QString peerName() const;
 
     ProtocolHandler *m_handler = nullptr; // owned; see the destructor
     QByteArray m_partialLine;             // bytes after the last line end received
     QByteArray m_lineBuffer;              // complete lines not yet handed to the handler
+    qint64 m_inputLimit = 0;
     quint64 m_runsStarted = 0;
     quint64 m_runsFinished = 0;
     bool m_closing = false;

@@ -134,9 +134,21 @@ void ClientTcp::replyWith(const QString &qs_replyString)
         writeReply(session, qs_replyString);
         return;
     }
+    // Nothing tells what this text holds: its log line shows none of it.
+    sendThroughTransport(qs_replyString, QString());
+}
+
+void ClientTcp::webSocketReturn(const QString &reply, const QString &diagnosticCopy)
+{
+    NYX::traceFunction(traceClass, "webSocketReturn", "QString reply, QString diagnosticCopy");
+    sendThroughTransport(reply, diagnosticCopy);
+}
+
+void ClientTcp::sendThroughTransport(const QString &reply, const QString &diagnosticCopy)
+{
     if (transportConnected()) {
         QMetaObject::invokeMethod(m_webSocketTransport.data(), "send", Qt::DirectConnection,
-                                  Q_ARG(QString, qs_replyString));
+                                  Q_ARG(QString, reply), Q_ARG(QString, diagnosticCopy));
     }
     // A reply of the socket-less session while no transport is connected has nowhere to go.
 }
@@ -167,8 +179,8 @@ void ClientTcp::processWebSocketData(const QString &message)
         // The gateway's stream reaches the listener only through the login's WebSocket transport.
         m_webSocketSession->handler()->setStartedByLogin(true);
         addSession(m_webSocketSession);
-        connect(m_webSocketSession->handler(), &ProtocolHandler::makeResponse, this,
-                &ClientTcp::clientReturn);
+        connect(m_webSocketSession->handler(), &ProtocolHandler::responseWithDiagnosticCopy, this,
+                &ClientTcp::webSocketReturn);
     }
     if (m_webSocketSession->isClosing()) {
         return;

@@ -41,11 +41,13 @@ public:
 public slots:
     void clientReturn(const QString &qs_returnString);
     void replyWith(const QString &qs_replyString);
+    // A reply of the WebSocket session, with the copy the transport's log line may show.
+    void webSocketReturn(const QString &reply, const QString &diagnosticCopy);
     // One protocol message of the WebSocket gateway, fed to the first session.
     void processWebSocketData(const QString &message);
     // From now on the replies of every session go to this transport while it is connected. The
     // transport (WebSocketTransport) is reached by name: Q_INVOKABLE bool isConnected() const and the
-    // slot send(QString).
+    // slot send(QString text, QString logText), logText being the copy its log line may show.
     void setWebSocketTransport(QObject *transport);
     void socketDisconnected();
     void socketError(QAbstractSocket::SocketError error);
@@ -60,6 +62,7 @@ protected:
 private:
     void addSession(ClientSocket *session);
     bool transportConnected() const;
+    void sendThroughTransport(const QString &reply, const QString &diagnosticCopy);
     void writeReply(ClientSocket *session, const QString &reply);
 
     QList<QPointer<ClientSocket>> m_sessions;

@@ -17,7 +17,9 @@ public:
         qsizetype consumed = 0;       // bytes covered by the frames, counted from the front
     };
 
-    static Frames cut(QByteArrayView bytes);
+    // searchFrom: the bytes before it are known to hold no closing tag (an earlier search went over them),
+    // so the search for the first one starts there.
+    static Frames cut(QByteArrayView bytes, qsizetype searchFrom = 0);
 
     EnvelopeFramer() = delete;
 };

@@ -1,6 +1,8 @@
 #include "protocol/engine/envelopeparser.h"
 
+#include "core/text/peerxml.h"
 #include "protocol/engine/arrayrowsscanner.h"
+#include "protocol/xml/xmlnesting.h"
 
 #include <QtDebug>
 
@@ -47,6 +49,11 @@ private:
 
 } // namespace
 
+EnvelopeParser::EnvelopeParser()
+{
+    m_reader.setMaxDepth(XmlNesting::maxEnvelopeDepth);
+}
+
 bool EnvelopeParser::parseDirect(const QString &text, XmlTree &document,
                                  QList<ArrayRowsExtractor::ElementRows> &rows)
 {
@@ -74,6 +81,16 @@ bool EnvelopeParser::parse(const QString &text, XmlTree &document,
     rows.clear();
     if (parseDirect(text, document, rows)) {
         return true;
+    }
+    // Deeper than the handlers go: refused before rows are taken out or a tree is built.
+    Error tooDeep;
+    if (!NYX::xmlNestsWithin(text, XmlNesting::maxEnvelopeDepth, &tooDeep.line, &tooDeep.column)) {
+        tooDeep.message = NYX::xmlTooDeepMessage(XmlNesting::maxEnvelopeDepth);
+        if (error) {
+            *error = tooDeep;
+        }
+        document = XmlTree();
+        return false;
     }
     ArrayRowsExtractor::Result extract = ArrayRowsExtractor::extract(text, m_rowsReader);
     if (!extract.extracted) {

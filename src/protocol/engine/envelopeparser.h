@@ -21,7 +21,10 @@ public:
         int column = 0;
     };
 
-    // False when the text is not well-formed; error then tells why and where, rows stays empty.
+    EnvelopeParser();
+
+    // False when the text is not well-formed, or nests deeper than XmlNesting::maxEnvelopeDepth; error then
+    // tells why and where, rows stays empty.
     bool parse(const QString &text, XmlTree &document, QList<ArrayRowsExtractor::ElementRows> &rows,
                Error *error = nullptr);
 

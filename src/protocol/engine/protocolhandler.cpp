@@ -1,9 +1,12 @@
 #include "protocol/engine/protocolhandler.h"
 
+#include "protocol/seams/protocolmessages.h"
+
 #include "core/log/functiontrace.h"
 #include "core/log/traceswitches.h"
+#include "core/platform/crashhandler.h"
 #include "core/text/codeset.h"
-#include "protocol/background/backgroundclient.h"
+#include "protocol/commands/commandbounds.h"
 #include "protocol/dispatch/receiveddocument.h"
 #include "protocol/engine/arrayrowsextractor.h"
 #include "protocol/engine/envelopeframer.h"
@@ -13,6 +16,7 @@
 #include "protocol/repair/xmlcontrolcharreport.h"
 #include "protocol/seams/mainframelink.h"
 #include "protocol/seams/picssearchpaths.h"
+#include "protocol/seams/protocolmessages.h"
 #include "protocol/seams/screencontroller.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "protocol/trace/protocoltrace.h"
@@ -82,6 +86,19 @@ QByteArray ProtocolHandler::pendingInput() const
 {
     QMutexLocker locker(&m_inputMutex);
     return m_input;
+}
+
+qsizetype ProtocolHandler::pendingInputSize() const
+{
+    QMutexLocker locker(&m_inputMutex);
+    return m_input.size();
+}
+
+void ProtocolHandler::discardInput()
+{
+    QMutexLocker locker(&m_inputMutex);
+    m_input = QByteArray();
+    m_searchedInput = 0;
 }
 
 void ProtocolHandler::setCredentials(const QString &user, const QString &password, const QString &programName)
@@ -190,19 +207,27 @@ void ProtocolHandler::requestMessageBox(const QString &title, const QString &tex
                                         const QString &buttons, const QString &defButton, int reply)
 {
     Q_EMIT MsgBox(title, text, logo, buttons, defButton, reply);
+    ProtocolMessages::post(IProtocolMessageSink::Origin::Command, title, text, logo);
 }
 
-void ProtocolHandler::consumeInput(qsizetype bytes)
+void ProtocolHandler::reportHandshakeFailure(const QString &title, const QString &text, const QString &logo)
 {
-    if (bytes <= 0) {
-        return;
-    }
+    Q_EMIT MsgBox(title, text, logo, QStringLiteral("Ok"), QStringLiteral("Ok"), 0);
+    ProtocolMessages::post(IProtocolMessageSink::Origin::Handshake, title, text, logo);
+}
+
+void ProtocolHandler::consumeInput(qsizetype bytes, qsizetype searchedRest)
+{
     QMutexLocker locker(&m_inputMutex);
-    m_input.remove(0, bytes);
+    if (bytes > 0) {
+        m_input.remove(0, bytes);
+    }
+    m_searchedInput = qBound(qsizetype(0), searchedRest, m_input.size());
 }
 
 void ProtocolHandler::run()
 {
+    NYX::Platform::installThreadSignalStack();
     processBatch();
     QMutexLocker locker(&m_lifeMutex);
     m_runActive = false;
@@ -221,9 +246,11 @@ void ProtocolHandler::processBatch()
     }
 
     QByteArray batch;
+    qsizetype searched = 0;
     {
         QMutexLocker locker(&m_inputMutex);
         batch = m_input;
+        searched = m_searchedInput;
     }
     if (serverCodeSet().isEmpty()) {
         // The first run of the connection. Frames are decoded one by one (invalid sequences become
@@ -245,9 +272,14 @@ void ProtocolHandler::processBatch()
         return;
     }
 
-    const EnvelopeFramer::Frames cut = EnvelopeFramer::cut(batch);
+    const EnvelopeFramer::Frames cut = EnvelopeFramer::cut(batch, replaying ? 0 : searched);
     // The received bytes of a replaying session only trigger the run: they are used up whole.
-    consumeInput(replaying ? received : cut.consumed);
+    if (replaying) {
+        consumeInput(received);
+    } else {
+        const qsizetype rest = batch.size() - cut.consumed;
+        consumeInput(cut.consumed, rest - (EnvelopeFramer::closingTag.size() - 1));
+    }
 
     for (const QByteArrayView frame : cut.frames) {
         if (m_stopRequested.load() || !handleFrame(frame)) {
@@ -266,36 +298,40 @@ bool ProtocolHandler::handleHandshake(const QByteArray &batch)
     switch (line) {
     case Handshake::Line::None:
         return false;
-    case Handshake::Line::Protocol:
-        Q_EMIT makeResponse(QStringLiteral("UIVERSION %1").arg(QLatin1String(Handshake::uiVersion)));
+    case Handshake::Line::Protocol: {
+        const QString answer = QStringLiteral("UIVERSION %1").arg(QLatin1String(Handshake::uiVersion));
+        respond(answer, answer);
         break;
+    }
     case Handshake::Line::ProgramName:
-        Q_EMIT makeResponse(m_programName);
+        respond(m_programName, m_programName);
         break;
     case Handshake::Line::User:
-        Q_EMIT makeResponse(m_user);
+        respond(m_user, m_user);
         break;
     case Handshake::Line::Password:
-        Q_EMIT makeResponse(m_password);
+        respond(m_password,
+                m_password.isEmpty() ? QString() : QString::fromLatin1(PasswordFieldMask::maskText));
         break;
     case Handshake::Line::Timeout:
-        Q_EMIT makeResponse(QString::fromLatin1(Handshake::timeoutAnswer));
-        Q_EMIT MsgBox(QStringLiteral("Timeout"), QStringLiteral("Connection Timeout"),
-                      QStringLiteral("Error"), QStringLiteral("Ok"), QStringLiteral("Ok"), 0);
+        respond(QString::fromLatin1(Handshake::timeoutAnswer), QString::fromLatin1(Handshake::timeoutAnswer));
+        reportHandshakeFailure(QStringLiteral("Timeout"), QStringLiteral("Connection Timeout"),
+                               QStringLiteral("Error"));
         break;
     case Handshake::Line::Start:
         break;
     case Handshake::Line::FailedToStart:
-        Q_EMIT MsgBox(QStringLiteral("Start failed"), QStringLiteral("Program not found"),
-                      QStringLiteral("Error"), QStringLiteral("Ok"), QStringLiteral("Ok"), 0);
+        reportHandshakeFailure(QStringLiteral("Start failed"), QStringLiteral("Program not found"),
+                               QStringLiteral("Error"));
         break;
     case Handshake::Line::AuthFailed:
-        Q_EMIT MsgBox(QStringLiteral("Authentication failed"), QStringLiteral("Wrong Username or Password"),
-                      QStringLiteral("Warning"), QStringLiteral("Ok"), QStringLiteral("Ok"), 0);
+        reportHandshakeFailure(QStringLiteral("Authentication failed"),
+                               QStringLiteral("Wrong Username or Password"), QStringLiteral("Warning"));
         break;
     }
     QMutexLocker locker(&m_inputMutex);
     m_input.clear();
+    m_searchedInput = 0;
     return true;
 }
 
@@ -390,7 +426,6 @@ bool ProtocolHandler::handleFrame(QByteArrayView rawFrame)
                                    repaired.firstReplacement, repaired.replacedCount);
     }
     m_adapter.setCurrentController(controller);
-    BackgroundClient::instance()->setScreenHandler(controller);
 
     const XmlElement commands = root.firstChildElement(QStringLiteral("COMMANDS"));
     ScreenController::postStopProtocolTimer(controller);
@@ -463,6 +498,14 @@ void ProtocolHandler::handleCommands(const XmlElement &commands, int id, int pid
             traceLine += QLatin1Char(' ') + detail;
         }
         ProtocolTrace::append(ProtocolTrace::received, traceLine);
+        // A count past its bound would have the screen allocate without end: the command is refused
+        // before anything is sized by it; the program's next commands are handled.
+        const QString beyondBound = CommandBounds::violation(command);
+        if (!beyondBound.isEmpty()) {
+            qWarning("ProtocolHandler: protocol error of pid=%d p_pid=%d: command '%s' refused, %s", id, pid,
+                     nameUtf8.constData(), qUtf8Printable(beyondBound));
+            continue;
+        }
         m_passwordMask.learn(command);
 
         if (m_parser.handleCommandElement(command)) {
@@ -515,16 +558,22 @@ void ProtocolHandler::sendReplyNow(const QString &replyLine)
 
 void ProtocolHandler::sendReply(QString reply)
 {
-    // Line breaks in values travel as character references; the DOM writer escaped their ampersand.
-    reply.replace(QLatin1String("&amp;#x0A;"), QLatin1String("&#x0A;"));
+    // A reply leaves as it was built: its writer already wrote the line breaks of values as "&#x0A;",
+    // so an "&amp;" in it is an ampersand the user typed.
     // One line per element: a batch leaves as its elements joined by "\n".
     reply = ReplyLine::toLines(reply);
     const QString diagnosticCopy = m_passwordMask.masked(reply);
     ProtocolTrace::append(ProtocolTrace::sent, diagnosticCopy);
-    Q_EMIT makeResponse(reply);
+    respond(reply, diagnosticCopy);
     if (NYX::functionTraceOn()) {
         MainFrameLink::debugText(QStringLiteral(">> ") + diagnosticCopy);
     }
+}
+
+void ProtocolHandler::respond(const QString &reply, const QString &diagnosticCopy)
+{
+    Q_EMIT makeResponse(reply);
+    Q_EMIT responseWithDiagnosticCopy(reply, diagnosticCopy);
 }
 
 void ProtocolHandler::closeAllScreenHandler()

@@ -46,6 +46,9 @@ public:
     // Owner's side (GUI thread). appendInput may be called at any time; it takes the input mutex.
     void appendInput(const QByteArray &bytes);
     QByteArray pendingInput() const;
+    qsizetype pendingInputSize() const;
+    // Drops every byte received and not yet framed (the owner closes the connection).
+    void discardInput();
     void setCredentials(const QString &user, const QString &password, const QString &programName);
     void setDebugFiles(const SessionDebugFiles &files);
     // Marks the session as one the user's login started (set before its first run).
@@ -105,7 +108,11 @@ public:
 signals:
     // One reply or handshake answer for the owner to write.
     void makeResponse(const QString &reply);
-    // A message box the handshake asks for; nothing in the protocol layer shows it.
+    // The same reply, emitted right after makeResponse, with the copy that traces, logs and windows may
+    // show (password values masked); for owners that write a line about what they send.
+    void responseWithDiagnosticCopy(const QString &reply, const QString &diagnosticCopy);
+    // A message box the handshake or a command asks for. The protocol layer shows nothing itself; every
+    // request also goes to the receiver registered with ProtocolMessages (log lines included).
     void MsgBox(const QString &title, const QString &text, const QString &logo, const QString &buttons,
                 const QString &defButton, int reply);
 
@@ -127,19 +134,28 @@ private:
     };
 
     void processBatch();
+    // Emits makeResponse and responseWithDiagnosticCopy.
+    void respond(const QString &reply, const QString &diagnosticCopy);
     bool handleHandshake(const QByteArray &batch);
+    // The MsgBox request of a handshake line that ends the login, also handed to the GUI's receiver.
+    void reportHandshakeFailure(const QString &title, const QString &text, const QString &logo);
     bool readReplayBatch(QByteArray &batch);
     // False ends the run (no screen controller for the envelope).
     bool handleFrame(QByteArrayView frame);
     void copyEnvelope(const QString &frame);
     QObject *selectController(int id, int pid);
     void handleCommands(const XmlElement &commands, int id, int pid);
-    void consumeInput(qsizetype bytes);
+    // Removes the bytes of the frames cut from the front of the input; the rest was searched up to
+    // searchedRest bytes (its last bytes may begin a closing tag), so the next run searches on from there.
+    void consumeInput(qsizetype bytes, qsizetype searchedRest = 0);
     void sendReply(QString reply);
     void finishRelease();
 
     mutable QMutex m_inputMutex;
     QByteArray m_input;
+    // The bytes at the front of the input known to hold no closing tag: framing goes on from there, so
+    // an envelope arriving in many pieces is scanned once.
+    qsizetype m_searchedInput = 0;
 
     mutable QMutex m_codeSetMutex;
     QString m_serverCodeSet;

@@ -1,6 +1,7 @@
 #include "protocol/ssh/hilfechatforward.h"
 
 #include "core/log/diagnosticlog.h"
+#include "core/platform/crashhandler.h"
 #include "protocol/ssh/helpchatport.h"
 
 #include <QHostAddress>
@@ -34,6 +35,7 @@ void HilfeChatForward::clearSession()
 
 void HilfeChatForward::run()
 {
+    NYX::Platform::installThreadSignalStack();
     QTcpServer server;
     if (!server.listen(QHostAddress(QHostAddress::LocalHost), 0)) {
         NYX::writeDiagnosticLog(QStringLiteral("startup.log"),

@@ -2,6 +2,7 @@
 
 #include "core/incident/deploymentsettings.h"
 #include "core/log/diagnosticlog.h"
+#include "core/platform/crashhandler.h"
 #include "core/settings/localsettings.h"
 #include "protocol/seams/mainframelink.h"
 #include "protocol/seams/screenhandlerlist.h"
@@ -170,6 +171,7 @@ void NSSH::answerHostKey(bool trusted)
 
 void NSSH::run()
 {
+    NYX::Platform::installThreadSignalStack();
     m_tunnelCounter = 0;
     applyOptions();
 

@@ -1,6 +1,8 @@
 #include "protocol/ssh/sshtunnel.h"
 
+#include "core/platform/crashhandler.h"
 #include "core/text/codeset.h"
+#include "protocol/engine/inputlimit.h"
 #include "protocol/engine/protocolhandler.h"
 #include "protocol/ssh/quitrequest.h"
 
@@ -48,11 +50,9 @@ QByteArray SSHTunnel::encodeReply(const QString &reply, const QString &serverCod
 
 void SSHTunnel::sendData(const QString &reply)
 {
-    QString text = reply;
-    text.replace(QLatin1String("&amp;#x0A;"), QLatin1String("&#x0A;"));
     if (m_sessionMutex) {
         QMutexLocker lock(m_sessionMutex.get());
-        m_sendQueue.append(text);
+        m_sendQueue.append(reply);
     }
     m_wakeup.wake();
 }
@@ -135,6 +135,8 @@ SSHTunnel::ReadResult SSHTunnel::readAvailable(QByteArray &collected, int &socke
         if (count <= 0)
             return collected.isEmpty() ? ReadResult::Empty : ReadResult::Data;
         collected.append(buffer, count);
+        if (collected.size() >= collectLimitBytes)
+            return ReadResult::Data;
     }
 }
 
@@ -179,6 +181,7 @@ void SSHTunnel::closeChannel()
 
 void SSHTunnel::run()
 {
+    NYX::Platform::installThreadSignalStack();
     if (!acceptConnection())
         return;
     Q_EMIT bound();
@@ -198,6 +201,13 @@ void SSHTunnel::run()
         m_handler->wait();
         if (read == ReadResult::Data) {
             m_handler->appendInput(collected);
+            if (m_handler->pendingInputSize() > m_inputLimit) {
+                qWarning("SSHTunnel: tunnel closed: an envelope longer than the limit of %lld bytes "
+                         "(max_envelope_mib of [protocol] in settings-local.ini)",
+                         static_cast<long long>(m_inputLimit));
+                m_handler->discardInput();
+                break;
+            }
             m_handler->startRun();
         }
         const bool wrote = writeQueued();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/engine/inputlimit.h"
 #include "protocol/ssh/sshsessionmutex.h"
 #include "protocol/ssh/sshwakeup.h"
 
@@ -23,6 +24,8 @@ class SSHTunnel : public QThread
 public:
     // Bytes read from the channel per call.
     static constexpr int readChunkBytes = 255;
+    // The most bytes one read collects before the worker gets them.
+    static constexpr qsizetype collectLimitBytes = 1024 * 1024;
     // Pause between the end of the program's connection and the release of its screen controllers.
     static constexpr int endPauseMs = 1000;
     // Longest idle wait before a tunnel looks again without being woken (a safety net: the socket, the
@@ -72,5 +75,7 @@ private:
     ProtocolHandler *m_handler = nullptr;
     QStringList m_sendQueue; // guarded by the session mutex
     SshWakeup m_wakeup;
+    // What the tunnel's program may make the client hold (InputLimit).
+    const qint64 m_inputLimit = InputLimit::bytes();
     ssh_channel_callbacks_struct m_channelCallbacks{};
 };

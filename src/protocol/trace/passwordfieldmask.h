@@ -25,8 +25,10 @@ public:
     // Notes the password fields that one command of an envelope introduces.
     void learn(const XmlElement &command);
 
-    // The reply with the values of known password fields replaced by maskText; unchanged when it names
-    // none of them.
+    // The one masking step for every copy of a reply text that goes to a trace, a log or a window: the
+    // reply with the values of known password fields replaced by maskText. Each line (each element of a
+    // batch) is masked on its own; a line that is not well-formed is masked by field name as far as its
+    // text allows, never passed on as it stands. Unchanged when it names none of them.
     QString masked(const QString &reply);
 
     QSet<QString> passwordFields() const;

@@ -1,5 +1,7 @@
 #include "protocol/websocket/websockettransport.h"
 
+#include "protocol/engine/inputlimit.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -16,6 +18,8 @@ WebSocketTransport::WebSocketTransport(QObject *parent)
     : QObject(parent)
     , m_socket(new QWebSocket(QString(), QWebSocketProtocol::Version13, this))
 {
+    // A message holds protocol lines: it may not make the client hold more than a connection may.
+    m_socket->setMaxAllowedIncomingMessageSize(quint64(InputLimit::bytes()));
     connect(m_socket, &QWebSocket::connected, this, &WebSocketTransport::onSocketConnected);
     connect(m_socket, &QWebSocket::disconnected, this, &WebSocketTransport::onSocketDisconnected);
     connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
@@ -72,14 +76,14 @@ void WebSocketTransport::sendLogin(const QString &userName, const QString &passw
     m_socket->sendTextMessage(loginMessage(userName, password, application));
 }
 
-void WebSocketTransport::send(const QString &text)
+void WebSocketTransport::send(const QString &text, const QString &logText)
 {
     if (!m_connected) {
         qWarning().noquote() << "WebSocketTransport: Cannot send - not connected";
         return;
     }
     m_socket->sendTextMessage(text);
-    qDebug().noquote() << "WebSocketTransport: Sent -" << text.left(logPreviewLength);
+    qDebug().noquote() << "WebSocketTransport: Sent -" << logText.left(logPreviewLength);
 }
 
 void WebSocketTransport::onSocketConnected()

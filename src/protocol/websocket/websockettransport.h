@@ -32,8 +32,9 @@ public:
     static QString loginMessage(const QString &userName, const QString &password, const QString &application);
 
 public Q_SLOTS:
-    // One reply text as one text message (no line end added); refused while not connected.
-    void send(const QString &text);
+    // One reply text as one text message (no line end added); refused while not connected. The debug
+    // line shows the start of logText, the copy of the reply with its password values masked.
+    void send(const QString &text, const QString &logText);
 
 Q_SIGNALS:
     void connected();

@@ -1,6 +1,11 @@
 #include "protocol/xml/xmltreereader.h"
 
+#include "core/text/peerxml.h"
+#include "protocol/xml/xmlnesting.h"
+
 #include <QDomDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,13 +52,27 @@ bool XmlTreeReader::read(const QString &text, XmlTree &tree, QString *message, i
     m_reader.setNamespaceProcessing(false);
     m_reader.addData(text);
     auto *data = new XmlTreeData;
-    const bool plain = readPlain(*data);
+    const Outcome outcome = readPlain(*data);
     m_reader.clear();
-    if (plain) {
+    if (outcome == Outcome::Plain) {
         tree = XmlTree(data);
         return true;
     }
     delete data;
+    // The DOM frees its nodes one level after the other, on the stack: a tree it could not free is
+    // never built.
+    const int domLimit =
+        m_maxDepth > 0 ? std::min(m_maxDepth, XmlNesting::maxDomDepth) : XmlNesting::maxDomDepth;
+    bool tooDeep = outcome == Outcome::TooDeep;
+    if (!tooDeep && !NYX::xmlNestsWithin(text, domLimit, &m_tooDeepLine, &m_tooDeepColumn)) {
+        m_tooDeepLimit = domLimit;
+        tooDeep = true;
+    }
+    if (tooDeep) {
+        tellTooDeep(message, line, column);
+        tree = XmlTree();
+        return false;
+    }
 
     QDomDocument document;
     m_reader.setNamespaceProcessing(false);
@@ -73,9 +92,9 @@ bool XmlTreeReader::readPlain(const QString &text, XmlTree &tree, StartTagObserv
     auto *data = new XmlTreeData;
     // The texts of a document never outgrow it: the pool is allocated once.
     data->pool.reserve(text.size());
-    const bool plain = readPlain(*data, &observer);
+    const Outcome outcome = readPlain(*data, &observer);
     m_reader.clear();
-    if (!plain) {
+    if (outcome != Outcome::Plain) {
         delete data;
         return false;
     }
@@ -83,7 +102,20 @@ bool XmlTreeReader::readPlain(const QString &text, XmlTree &tree, StartTagObserv
     return true;
 }
 
-bool XmlTreeReader::readPlain(XmlTreeData &data, StartTagObserver *observer)
+void XmlTreeReader::tellTooDeep(QString *message, int *line, int *column) const
+{
+    if (message) {
+        *message = NYX::xmlTooDeepMessage(m_tooDeepLimit);
+    }
+    if (line) {
+        *line = m_tooDeepLine;
+    }
+    if (column) {
+        *column = m_tooDeepColumn;
+    }
+}
+
+XmlTreeReader::Outcome XmlTreeReader::readPlain(XmlTreeData &data, StartTagObserver *observer)
 {
     using Kind = XmlTreeData::Kind;
     int current = 0;
@@ -93,12 +125,18 @@ bool XmlTreeReader::readPlain(XmlTreeData &data, StartTagObserver *observer)
         case QXmlStreamReader::StartDocument:
             // A declaration becomes a processing instruction in the DOM.
             if (!m_reader.documentVersion().isEmpty()) {
-                return false;
+                return Outcome::NotPlain;
             }
             break;
         case QXmlStreamReader::EndDocument:
             break;
         case QXmlStreamReader::StartElement: {
+            if (m_maxDepth > 0 && depth >= m_maxDepth) {
+                m_tooDeepLimit = m_maxDepth;
+                m_tooDeepLine = int(m_reader.lineNumber());
+                m_tooDeepColumn = int(m_reader.columnNumber());
+                return Outcome::TooDeep;
+            }
             const int index = data.append(current, Kind::Element);
             XmlTreeData::Node &node = data.nodes[index];
             node.name = name(m_reader.qualifiedName());
@@ -114,7 +152,7 @@ bool XmlTreeReader::readPlain(XmlTreeData &data, StartTagObserver *observer)
             ++depth;
             if (observer &&
                 !observer->startTag(depth, m_reader.qualifiedName(), m_reader.characterOffset())) {
-                return false;
+                return Outcome::NotPlain;
             }
             break;
         }
@@ -132,7 +170,7 @@ bool XmlTreeReader::readPlain(XmlTreeData &data, StartTagObserver *observer)
             break;
         case QXmlStreamReader::Comment:
             if (current == 0) {
-                return false;
+                return Outcome::NotPlain;
             }
             {
                 const int index = data.append(current, Kind::Comment);
@@ -141,8 +179,8 @@ bool XmlTreeReader::readPlain(XmlTreeData &data, StartTagObserver *observer)
             break;
         default:
             // Document types, entity references, processing instructions and errors.
-            return false;
+            return Outcome::NotPlain;
         }
     }
-    return !m_reader.hasError();
+    return m_reader.hasError() ? Outcome::NotPlain : Outcome::Plain;
 }

@@ -12,7 +12,10 @@
 // protocol (elements, attributes, texts, comments) are read straight into the tree; anything else (a
 // document that is not well-formed, a declaration, a document type, an entity reference, a processing
 // instruction) is read by the DOM and copied, so that its answer and error position stay the DOM's.
-// One reader serves many texts and shares the name strings between their trees.
+// One reader serves many texts and shares the name strings between their trees. A plain document is read
+// without recursion at any depth unless a depth limit is set; a document for the DOM is refused beyond
+// XmlNesting::maxDomDepth (or the limit, when lower) before the DOM is built. A refused document reads
+// as one that is not well-formed, with a message of its own.
 class XmlTreeReader
 {
 public:
@@ -27,6 +30,10 @@ public:
 
     XmlTreeReader();
 
+    // The deepest nesting accepted (the root element at 1); 0, the default, means no limit on a plain
+    // document.
+    void setMaxDepth(int depth) { m_maxDepth = depth; }
+
     // False when the text is not well-formed; message, line and column then tell why and where, and
     // tree is null.
     bool read(const QString &text, XmlTree &tree, QString *message = nullptr, int *line = nullptr,
@@ -38,10 +45,18 @@ public:
     bool readPlain(const QString &text, XmlTree &tree, StartTagObserver &observer);
 
 private:
-    bool readPlain(XmlTreeData &data, StartTagObserver *observer = nullptr);
+    enum class Outcome { Plain, NotPlain, TooDeep };
+
+    Outcome readPlain(XmlTreeData &data, StartTagObserver *observer = nullptr);
+    void tellTooDeep(QString *message, int *line, int *column) const;
     QString name(QStringView name);
 
     QXmlStreamReader m_reader;
+    int m_maxDepth = 0;
+    // The limit a document was refused by, and where its first element nested too deep was found.
+    int m_tooDeepLimit = 0;
+    int m_tooDeepLine = 0;
+    int m_tooDeepColumn = 0;
     // Open addressing over m_names by hash, for the shared name strings.
     std::vector<QString> m_names;
     std::vector<int> m_slots;

@@ -60,6 +60,13 @@ TextEditorWidget *AuxiliaryWindows::textEditor() const
     return m_textEditor;
 }
 
+void AuxiliaryWindows::closeTextEditor()
+{
+    if (TextEditorWidget *editor = m_textEditor.data())
+        editor->deleteLater();
+    m_textEditor.clear();
+}
+
 WebBrowser *AuxiliaryWindows::helpBrowser() const
 {
     return m_helpBrowser;

@@ -53,6 +53,8 @@ public:
     QList<WebBrowser *> browsers() const;
     HtmlEditor *htmlEditor() const;
     TextEditorWidget *textEditor() const;
+    // The text editor, when one is open, is scheduled for deletion and forgotten.
+    void closeTextEditor();
     WebBrowser *helpBrowser() const;
     Progress *progress() const;
 

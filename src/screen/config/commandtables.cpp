@@ -2,6 +2,7 @@
 
 #include "core/files/xmldocumentcache.h"
 #include "core/log/functiontrace.h"
+#include "core/text/peerxml.h"
 #include "widgets/actions/keysequencetext.h"
 
 #include <QDebug>
@@ -130,7 +131,7 @@ void CommandTables::parseXmlText(const QString &documentText)
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(documentText, &message, &line, &column)) {
+    if (!NYX::setPeerXmlContent(document, documentText, &message, &line, &column)) {
         qWarning().noquote() << QStringLiteral("Icon or shortcut document not read: %1 (line %2, column %3)")
                                     .arg(message)
                                     .arg(line)

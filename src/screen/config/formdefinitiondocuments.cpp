@@ -1,5 +1,6 @@
 #include "screen/config/formdefinitiondocuments.h"
 
+#include "core/text/peerxml.h"
 #include "forms/actions/formactions.h"
 #include "widgets/actions/actions.h"
 
@@ -12,7 +13,7 @@ QDomDocument parseDefinitionText(const QString &documentText, const char *kind)
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(documentText, &message, &line, &column)) {
+    if (!NYX::setPeerXmlContent(document, documentText, &message, &line, &column)) {
         qWarning().noquote() << QStringLiteral("%1 document not fully read: %2 (line %3, column %4)")
                                     .arg(QLatin1String(kind), message)
                                     .arg(line)

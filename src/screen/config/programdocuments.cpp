@@ -1,6 +1,7 @@
 #include "screen/config/programdocuments.h"
 
 #include "core/log/functiontrace.h"
+#include "core/text/peerxml.h"
 
 #include <QDebug>
 #include <QDomElement>
@@ -54,7 +55,7 @@ QDomDocument ProgramDocuments::parseReporting(const QString &text)
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(text, &message, &line, &column)) {
+    if (!NYX::setPeerXmlContent(document, text, &message, &line, &column)) {
         qWarning().noquote() << QStringLiteral("Configuration document not parsed: %1 (line %2, column %3)")
                                     .arg(message)
                                     .arg(line)
@@ -68,7 +69,7 @@ QDomDocument ProgramDocuments::parseReporting(const QString &text)
 QDomDocument ProgramDocuments::parseSilently(const QString &text)
 {
     QDomDocument document;
-    document.setContent(text);
+    NYX::setPeerXmlContent(document, text);
     return document;
 }
 

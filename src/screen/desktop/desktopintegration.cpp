@@ -203,6 +203,8 @@ void DesktopIntegration::fileBrowser(const QString &function, const QString &def
 {
     FglForm *form = m_owner->currentForm();
     const QString filter = QStringLiteral("%1 (%2)").arg(fileNames, fileTypes);
+    // The dialog runs the event loop: the program may end meanwhile and its controller (with this) go.
+    const QPointer<ScreenHandler> owner(m_owner);
     QString result;
     if (function == QLatin1String("opendir")) {
         result = NYX::chooseDirectory(form, caption.isEmpty() ? QObject::tr("Open Directory") : caption,
@@ -214,6 +216,8 @@ void DesktopIntegration::fileBrowser(const QString &function, const QString &def
         result = NYX::chooseSaveFileName(form, caption.isEmpty() ? QObject::tr("Save File") : caption,
                                          QStringLiteral("4gl-savefile"), QString(), filter, defPath);
     }
+    if (!owner)
+        return;
 
     // One line, the attributes in the order the programs expect, the path escaped.
     QString text;
@@ -276,6 +280,8 @@ void DesktopIntegration::getFileBrowser(const QString &function, const QString &
 {
     FglForm *form = m_owner->currentForm();
     QWidget *parent = NYX::dialogParentWidget(form);
+    // The dialogs run the event loop: the program may end meanwhile and its controller (with this) go.
+    const QPointer<ScreenHandler> owner(m_owner);
     const bool visible = parent && parent->isVisible();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (function == QLatin1String("savefile")) {
@@ -293,6 +299,8 @@ void DesktopIntegration::getFileBrowser(const QString &function, const QString &
             form, QStringLiteral("Save File"), QStringLiteral("documents"), fileName,
             QStringLiteral("%1 (%2)").arg(QStringLiteral(" "), QStringLiteral("*.") + QFileInfo(fileName).completeSuffix()),
             QString(), desktop);
+        if (!owner)
+            return;
         writeDialogLine(QStringLiteral("FILEDIALOG closed savefile -> '%1'\n")
                             .arg(target.isEmpty() ? QStringLiteral("(cancelled)") : target));
         const SaveResult result =
@@ -304,6 +312,8 @@ void DesktopIntegration::getFileBrowser(const QString &function, const QString &
                             .arg(visible ? 1 : 0));
         QString path = NYX::chooseOpenFileName(form, QStringLiteral("Open File"), QStringLiteral("documents"),
                                                QString(), QString(), desktop);
+        if (!owner)
+            return;
         if (hasUmlauts(path))
             path = NYX::removeUmlauts(path);
         reply({QStringLiteral("0"), path});
@@ -338,11 +348,21 @@ QString DesktopIntegration::mediaFolder()
     return program.exists(kMediaFolder) ? program.absoluteFilePath(kMediaFolder) : program.absolutePath();
 }
 
+bool DesktopIntegration::isBareSoundName(const QString &file)
+{
+    return !file.isEmpty() && file != QLatin1String(".") && file != QLatin1String("..") &&
+           !file.contains(QLatin1Char('/')) && !file.contains(QLatin1Char('\\'));
+}
+
 void DesktopIntegration::playSound(const QString &file)
 {
+    // Only a sound of the media folder plays: a name with a folder part answers like a missing file,
+    // so that the answer tells nothing of files elsewhere.
     const QString path = mediaFolder() + QLatin1Char('/') + file;
     bool playing = false;
-    if (QFileInfo(path).isFile()) {
+    if (!isBareSoundName(file)) {
+        qDebug("playSound: '%s' is no bare file name of the media folder - not played", qUtf8Printable(file));
+    } else if (QFileInfo(path).isFile()) {
         if (!m_player) {
             // They outlive the call: the sound plays on after the answer.
             m_audioOutput = new QAudioOutput;

@@ -155,6 +155,10 @@ void ReplyWaitLoop::processResponse()
         return;
     }
     m_handler.sendReply(reply.text());
+    // While the program works, its fields, ring menu and action panel take no input; keys typed
+    // meanwhile still go to the type-ahead buffer, and the next wait switches input on again. (No event
+    // is handled between building the reply and here, so the reply need not wait for this.)
+    m_handler.setUpdatesEnabled(false);
     startProtocolTimer();
 }
 

@@ -9,7 +9,8 @@ namespace CursorPositioner {
 void apply(QWidget *field, int pos)
 {
     if (auto *line = qobject_cast<QLineEdit *>(field)) {
-        line->setCursorPosition(qBound(0, pos, int(line->text().size())));
+        // SETCURSOR in a line edit moves the cursor on by that many characters from where it stands.
+        line->cursorForward(false, qBound(0, pos, int(line->text().size())));
         return;
     }
     if (auto *text = qobject_cast<QTextEdit *>(field)) {

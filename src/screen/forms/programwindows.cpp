@@ -2,6 +2,7 @@
 
 #include "core/incident/incidentreporter.h"
 #include "core/log/functiontrace.h"
+#include "core/text/peerxml.h"
 #include "forms/fglform.h"
 #include "forms/styles/defaultstylesheet.h"
 #include "protocol/seams/mainframelink.h"
@@ -38,7 +39,7 @@ const QLatin1StringView kAppStyleFile("styles/default_nyx4.4st");
 QDomDocument parseDocument(const QString &text)
 {
     QDomDocument document;
-    document.setContent(text);
+    NYX::setPeerXmlContent(document, text);
     return document;
 }
 

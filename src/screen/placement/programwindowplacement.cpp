@@ -10,6 +10,18 @@
 #include "windows/hosting/hostingwindow.h"
 #include "windows/placement/windowactivation.h"
 
+namespace {
+
+// Whether the hosting window's selected tab belongs to the program of the form.
+bool sharesActiveTab(const HostingWindow *host, QWidget *form)
+{
+    const FglForm *active = host->activeForm();
+    const auto *own = qobject_cast<const FglForm *>(form);
+    return active && own && active->screenHandler() == own->screenHandler();
+}
+
+} // namespace
+
 ProgramWindowPlacement &ProgramWindowPlacement::instance()
 {
     static ProgramWindowPlacement placement;
@@ -68,8 +80,11 @@ void ProgramWindowPlacement::setTrainingMode(const QString &companyId)
 void ProgramWindowPlacement::bringToFront(QWidget *form)
 {
     if (HostingWindow *host = HostingWindow::hostOf(form)) {
-        host->setCurrentForm(form);
-        host->raise();
+        // The user may be working in another program's tab of the shared window: its tab stays selected.
+        if (sharesActiveTab(host, form)) {
+            host->setCurrentForm(form);
+            host->raise();
+        }
         return;
     }
     for (QWidget *ancestor = form ? form->parentWidget() : nullptr; ancestor;

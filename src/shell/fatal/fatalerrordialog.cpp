@@ -1,6 +1,7 @@
 #include "shell/fatal/fatalerrordialog.h"
 
 #include "core/startup/fatalerror.h"
+#include "widgets/dialogs/guardedmodal.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,7 +15,10 @@ void showCriticalBox(const QString &title, const QString &text, QObject *parent)
     // A bare core application (the verify mode) has no widgets to show.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    QMessageBox::critical(qobject_cast<QWidget *>(parent), title, text, QMessageBox::Ok);
+    // The parent may be a program's window, which the program's end deletes while the box is open.
+    GuardedModal<QMessageBox> box(QMessageBox::Critical, title, text, QMessageBox::Ok,
+                                  qobject_cast<QWidget *>(parent));
+    box.exec();
 }
 
 } // namespace

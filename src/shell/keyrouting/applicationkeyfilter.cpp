@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <cstdio>
@@ -121,8 +122,11 @@ bool ApplicationKeyFilter::shortcutOverride(QKeyEvent *event)
 
 bool ApplicationKeyFilter::autocompleteChoosing(const QKeyEvent *event)
 {
-    return AutocompletePopup::choosesInList(event->key()) && event->modifiers() == Qt::NoModifier &&
-           AutocompletePopup::visiblePopup();
+    if (!AutocompletePopup::choosesInList(event->key()) || event->modifiers() != Qt::NoModifier)
+        return false;
+    // Only the list of the field being typed in; keys of every other field go their own way.
+    const AutocompletePopup *popup = AutocompletePopup::visiblePopup();
+    return popup && popup->field() && popup->field() == QApplication::focusWidget();
 }
 
 bool ApplicationKeyFilter::keyPress(QKeyEvent *event)

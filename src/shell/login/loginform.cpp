@@ -19,6 +19,7 @@
 #include "shell/debug/debugwindow.h"
 #include "shell/login/aboutbox.h"
 #include "shell/login/keychaincredentialstore.h"
+#include "shell/login/shortcutshield.h"
 #include "shell/login/startupupdatecheck.h"
 #include "shell/menus/displaysettingsmenu.h"
 #include "shell/menus/loginmenubar.h"
@@ -31,6 +32,8 @@
 #include "shell/support/supportreport.h"
 #include "shell/support/userguidepage.h"
 #include "shell/vpn/netbirdinstaller.h"
+#include "appearance/styling/buttonkind.h"
+#include "appearance/styling/buttonstylesheet.h"
 #include "appearance/theme/colorroles.h"
 #include "appearance/theme/themeflag.h"
 #include "appearance/theme/thememanager.h"
@@ -190,15 +193,20 @@ LoginForm::LoginForm(QMainWindow *window)
 
     loadSettings();
 
+    // "Connect" answers in the whole login window (the tab bar has the focus at start); only the port
+    // field keeps its keys.
+    const QList<QKeySequence> connectKeys{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
+                                          QKeySequence(Qt::Key_F12)};
     auto *connectAction = new QAction(QStringLiteral("Connect"), this);
-    connectAction->setShortcuts(
-        {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_F12)});
-    connectAction->setShortcutContext(Qt::WidgetShortcut);
+    connectAction->setShortcuts(connectKeys);
+    connectAction->setShortcutContext(Qt::WindowShortcut);
     connect(connectAction, &QAction::triggered, this, &LoginForm::okPressed);
     for (QWidget *target : {static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_password),
                             static_cast<QWidget *>(m_server), static_cast<QWidget *>(m_application),
                             static_cast<QWidget *>(m_okButton)})
         target->addAction(connectAction);
+    addAction(connectAction);
+    new ShortcutShield(m_port, connectKeys);
 
     auto *cancelAction = new QAction(QStringLiteral("Cancel"), this);
     cancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -244,11 +252,9 @@ void LoginForm::buildTabs()
     userLayout->addStretch();
     auto *buttons = new QHBoxLayout;
     m_okButton = new QPushButton(tr("O&K"), userTab);
-    m_okButton->setIcon(QIcon(QStringLiteral(":pics/svg/ja.svg")));
-    m_okButton->setMinimumWidth(buttonMinimumWidth);
+    styleButton(m_okButton, ConfirmButton, QStringLiteral(":pics/svg/ja.svg"), buttonMinimumWidth);
     m_cancelButton = new QPushButton(tr("&Cancel"), userTab);
-    m_cancelButton->setIcon(QIcon(QStringLiteral(":pics/svg/nein.svg")));
-    m_cancelButton->setMinimumWidth(buttonMinimumWidth);
+    styleButton(m_cancelButton, CancelButton, QStringLiteral(":pics/svg/nein.svg"), buttonMinimumWidth);
     buttons->addWidget(m_okButton);
     buttons->addStretch();
     buttons->addWidget(m_cancelButton);

@@ -24,6 +24,7 @@
 #include "shell/debug/debugwindow.h"
 #include "shell/mainframe/desktopserviceslink.h"
 #include "shell/mainframe/mainframehooks.h"
+#include "shell/mainframe/protocolmessagepresenter.h"
 #include "shell/search/universalsearchcommands.h"
 #include "appearance/theme/colorroles.h"
 #include "appearance/theme/thememanager.h"
@@ -112,6 +113,8 @@ MainFrame::MainFrame(QWidget *parent)
         connect(this, SIGNAL(debugSignal()), m_loginPanel, SLOT(debugCheck()));
 
     setWindowTitle(tr("NYX - Korvel Desktop Client"));
+    // The connections' message-box requests (a failed login handshake, a file that cannot be saved).
+    new ProtocolMessagePresenter(this);
 
     if (m_port != defaultPort)
         listenToPort(m_port);
@@ -308,6 +311,10 @@ void MainFrame::deleteScreenHandler(int pid, int p_pid)
     }
     handler->closeAllWindows();
     handler->deleteLater();
+    if (m_minimisedForPrograms && ScreenHandlerList::count() == 0) {
+        m_minimisedForPrograms = false;
+        showWindow();
+    }
 }
 
 void MainFrame::linkRunChildren()
@@ -482,13 +489,16 @@ void MainFrame::closeEvent(QCloseEvent *event)
     }
     // Without a tray icon a window the user closed could not be reached again: the user's close quits.
     // A close the client asks for itself (the SSH launch hands the desktop over to the program's windows)
-    // proceeds as usual and only hides the main window.
+    // only minimises the window, so that it stays reachable from the task bar; it comes back when the
+    // last program has ended.
     if (event->spontaneous()) {
         event->ignore();
         closeAction();
         return;
     }
-    event->accept();
+    event->ignore();
+    m_minimisedForPrograms = true;
+    showMinimized();
 }
 
 void MainFrame::contextMenuEvent(QContextMenuEvent *event)

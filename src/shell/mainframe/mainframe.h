@@ -125,6 +125,8 @@ private:
     void flushSessions();
     void stopProtocolWorkers();
 
+    // Set while the window is minimised because the SSH launch asked it to close without a tray icon.
+    bool m_minimisedForPrograms = false;
     QPointer<ClientTcp> m_clientTcp;
     QPointer<DebugWindow> m_debugWindow;
     QWidget *m_loginPanel = nullptr;

@@ -102,13 +102,30 @@ void refreshWindowNavigator(QWidget *navigator)
         panel->refresh();
 }
 
+namespace {
+
+// The box icon of an icon name of the client's dialogs and of the server's message requests.
+QMessageBox::Icon messageIcon(const QString &iconName)
+{
+    const QString name = iconName.toLower();
+    if (name == QLatin1String("stop") || name == QLatin1String("error"))
+        return QMessageBox::Critical;
+    if (name == QLatin1String("warning"))
+        return QMessageBox::Warning;
+    if (name == QLatin1String("question"))
+        return QMessageBox::Question;
+    return QMessageBox::Information;
+}
+
+} // namespace
+
 QWidget *showMessageDialog(QWidget *centreOn, const QPoint &topLeft, const QString &title,
                            const QString &text, const QString &iconName, const QList<DialogButton> &buttons)
 {
     auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, nullptr,
                                 Qt::Dialog | Qt::WindowStaysOnTopHint);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(iconName == QLatin1String("stop") ? QMessageBox::Critical : QMessageBox::Information);
+    box->setIcon(messageIcon(iconName));
     for (const DialogButton &spec : buttons) {
         QPushButton *button = box->addButton(spec.text, QMessageBox::AcceptRole);
         if (!box->defaultButton())

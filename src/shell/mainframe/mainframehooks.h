@@ -55,7 +55,9 @@ struct DialogButton
     QKeySequence shortcut;
     std::function<void()> action; // run when the button is pressed; the dialog closes afterwards
 };
-// Centred on centreOn's geometry, or with its top-left corner at topLeft when centreOn is null.
+// Centred on centreOn's geometry, or with its top-left corner at topLeft when centreOn is null. The icon
+// name picks the box icon, ignoring case: "stop" or "error" critical, "warning", "question", any other
+// information.
 QWidget *showMessageDialog(QWidget *centreOn, const QPoint &topLeft, const QString &title,
                            const QString &text, const QString &iconName, const QList<DialogButton> &buttons);
 

@@ -19,8 +19,6 @@ namespace {
 const char kTraceClass[] = "Context";
 // The model role that holds a cell's value as the server sent it.
 constexpr int kRawValueRole = Qt::UserRole + 2;
-// A CONSTRUCT field takes search criteria of any length.
-constexpr int kConstructMaxLength = 32767;
 
 QModelIndex toSourceIndex(const QModelIndex &index)
 {
@@ -79,6 +77,14 @@ Context::~Context()
     NYX::traceFunction(kTraceClass, "~Context", "");
 }
 
+void Context::setType(int type)
+{
+    // The context goes on with another statement: the query is over.
+    if (type != Construct)
+        m_freeTextFields.restoreAll();
+    m_type = type;
+}
+
 bool Context::contains(const QObject *object) const
 {
     for (const QPointer<QObject> &field : m_fields) {
@@ -116,13 +122,8 @@ void Context::addField(QObject *field)
     if (m_options.value(ContextOption::WithoutDefaults) == 0)
         setDefaultFieldText(field);
 
-    if (m_type == Construct) {
-        if (auto *edit = qobject_cast<LineEdit *>(field)) {
-            edit->setInputMask(QString());
-            edit->setSqlType(QStringLiteral("CHAR"));
-            edit->setMaxLength(kConstructMaxLength);
-        }
-    }
+    if (m_type == Construct)
+        m_freeTextFields.makeFreeText(qobject_cast<LineEdit *>(field));
     // Whatever the program displayed before, the statement starts with nothing changed by the user.
     if (field->isWidgetType())
         TouchedFlag::clear(field);

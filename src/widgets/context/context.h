@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/context/freetextfields.h"
 #include "widgets/events/fglevent.h"
 
 #include <QHash>
@@ -45,7 +46,8 @@ public:
     ~Context() override;
 
     int type() const { return m_type; }
-    void setType(int type) { m_type = type; }
+    // A kind other than CONSTRUCT gives the fields a CONSTRUCT made free text their rules back.
+    void setType(int type);
     bool isArray() const { return m_type == DisplayArray || m_type == InputArray; }
 
     // Adds a field widget or a cell-editor delegate once: enables it (a delegate's table) unless it is
@@ -106,4 +108,6 @@ private:
     bool m_arrCountChanged = false;
     int m_syncFromRow = 0;
     QList<Fgl::Event> m_savedEvents;
+    // Declared last: the fields get their rules back when the context ends.
+    FreeTextFields m_freeTextFields;
 };

@@ -2,8 +2,10 @@
 
 #include "core/files/dialogfolders.h"
 #include "core/files/pickedfiles.h"
+#include "widgets/dialogs/guardedmodal.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace NYX {
@@ -14,18 +16,20 @@ QString runFileDialog(QWidget *parent, const QString &title, const QString &purp
                       QFileDialog::FileMode fileMode, QFileDialog::Options options)
 {
     const DialogStartPath start = dialogStartPath(purposeKey, presetFile, startDirectory, fallbackDirectory);
-    QFileDialog dialog(dialogParentWidget(parent), title, start.folder);
-    dialog.setModal(true);
-    dialog.setAcceptMode(acceptMode);
-    dialog.setFileMode(fileMode);
-    dialog.setOptions(dialog.options() | options);
+    // The program whose window this is may end while the dialog is open: then nobody waits for the name.
+    const QPointer<QWidget> asking(parent);
+    GuardedModal<QFileDialog> dialog(dialogParentWidget(parent), title, start.folder);
+    dialog->setModal(true);
+    dialog->setAcceptMode(acceptMode);
+    dialog->setFileMode(fileMode);
+    dialog->setOptions(dialog->options() | options);
     if (!nameFilter.isEmpty())
-        dialog.setNameFilter(nameFilter);
+        dialog->setNameFilter(nameFilter);
     if (!start.fileName.isEmpty())
-        dialog.selectFile(start.fileName);
-    if (dialog.exec() != QDialog::Accepted)
+        dialog->selectFile(start.fileName);
+    if (dialog.exec() != QDialog::Accepted || (parent && !asking))
         return QString();
-    const QStringList selected = dialog.selectedFiles();
+    const QStringList selected = dialog->selectedFiles();
     if (selected.isEmpty())
         return QString();
     const QString chosen = selected.first();

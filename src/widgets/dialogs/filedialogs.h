@@ -10,7 +10,8 @@ namespace NYX {
 // Modal file and folder dialogs that start in the folder remembered for a purpose (settings.ini group
 // "FileDialogs", see core/files/dialogfolders.h) and remember the folder the user picked. Every file the
 // user picks is recorded as picked for this session (core/files/pickedfiles.h). Each returns the chosen
-// path, or an empty text when the user cancels. GUI thread.
+// path, or an empty text when the user cancels or the parent (or its window) is deleted while the dialog
+// is open. Code after the call checks its own objects still exist before it uses them. GUI thread.
 
 // A folder (folders only, links not resolved); starts in the start directory, else the remembered one.
 QString chooseDirectory(QWidget *parent, const QString &title, const QString &purposeKey,

@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTextDocumentFragment>
 #include <QWheelEvent>
 
@@ -93,10 +94,40 @@ void TextEdit::checkLength()
     const int byteLimit = utf8ByteLimit();
     const int charLimit = getLengthBySqlType(sqlType);
     const QString text = toPlainText();
-    const bool tooLong =
-        (charLimit > 0 && text.size() > charLimit) || (byteLimit > 0 && utf8Length(text) > byteLimit);
-    if (tooLong)
-        textCursor().deletePreviousChar();
+    qsizetype chars = text.size();
+    qsizetype bytes = byteLimit > 0 ? utf8Length(text) : 0;
+    const auto tooLong = [&] {
+        return (charLimit > 0 && chars > charLimit) || (byteLimit > 0 && bytes > byteLimit);
+    };
+    if (!tooLong())
+        return;
+
+    // What deleting the character before the cursor until the text fits would remove (a selection goes
+    // first, as the first deletion takes it), cut in one edit. The plain text has one character per
+    // document position, so its indexes are cursor positions.
+    QTextCursor cursor = textCursor();
+    qsizetype begin = cursor.selectionStart();
+    const qsizetype end = cursor.selectionEnd();
+    const auto drop = [&](qsizetype from, qsizetype to) {
+        const QStringView removed = QStringView(text).sliced(from, to - from);
+        chars -= removed.size();
+        if (byteLimit > 0)
+            bytes -= removed.toUtf8().size();
+    };
+    if (begin < end)
+        drop(begin, end);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(begin);
+    while (tooLong() && begin > 0) {
+        const qsizetype previous = qMax<qsizetype>(0, characters.toPreviousBoundary());
+        drop(previous, begin);
+        begin = previous;
+    }
+    if (begin == end)
+        return;
+    cursor.setPosition(int(begin));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 bool TextEdit::isFullAfterKey() const

@@ -58,7 +58,8 @@ Q_SIGNALS:
 public Q_SLOTS:
     // Copies the selection, or the whole text without leaving a selection behind.
     void copyText();
-    // Removes the character before the cursor while the text is longer than the field allows.
+    // Removes, in one edit, the characters before the cursor that make the text longer than the field
+    // allows.
     void checkLength();
 
 protected:

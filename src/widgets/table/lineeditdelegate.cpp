@@ -13,6 +13,7 @@
 #include "widgets/fields/dateedit.h"
 #include "widgets/fields/fieldvalues.h"
 #include "widgets/fields/lineedit.h"
+#include "widgets/fields/touchedflag.h"
 #include "widgets/fields/utf8limits.h"
 #include "widgets/table/tablemodel.h"
 #include "widgets/table/tableview.h"
@@ -136,6 +137,8 @@ QWidget *LineEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     }
     connectByName(editor, "textEdited(QString)", this, "textChanged(QString)");
     connectToForm(editor);
+    // What the editor shows now is the cell's value, no change of the user's (a combo box took its items).
+    TouchedFlag::clear(editor);
     return editor;
 }
 
@@ -161,12 +164,20 @@ void LineEditDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     const int bytes = utf8Length(text);
     if (bytes > edit->serverValueLength())
         edit->setServerValueLength(bytes);
+    // The cell's value going in (again, after the model changed) is no change of the user's.
+    const bool touched = edit->property(TouchedFlag::property).toBool();
     setTextAndGrow(edit, text);
+    if (!touched)
+        TouchedFlag::clear(edit);
 }
 
 void LineEditDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                     const QModelIndex &index) const
 {
+    // An editor the user left alone keeps the cell as the server sent it: a combo box or check box that
+    // never took the value, a status mark or picture name the line edit shows empty.
+    if (!editor->property(TouchedFlag::property).toBool())
+        return;
     QString value;
     if (auto *edit = qobject_cast<LineEdit *>(editor)) {
         value = limitToBytes(edit->text(), edit->utf8ByteLimit());

@@ -140,6 +140,7 @@ void ModuleContainer::setupUi()
     headerLayout->addWidget(m_aiButton);
     m_aiButton->hide();
     m_logoLabel = new QLabel(m_header);
+    m_logoLabel->setObjectName(QStringLiteral("containerLogo"));
     m_logoLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     headerLayout->addWidget(m_logoLabel);
     setDefaultLogo();

@@ -109,51 +109,51 @@ void TestButtonStyling::moduleColours_data()
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QColor>("colour");
     QTest::newRow("finance") << "Buchhaltung"
-                             << "" << financeModuleColor();
+                             << "" << QColor(QStringLiteral("#6a3332"));
     QTest::newRow("sales") << "Auftrag erfassen"
-                           << "" << salesModuleColor();
+                           << "" << QColor(QStringLiteral("#a26935"));
     QTest::newRow("sales before purchase") << "Auftrag Lager"
-                                           << "" << salesModuleColor();
+                                           << "" << QColor(QStringLiteral("#a26935"));
     QTest::newRow("freistellung skips sales") << "Auftrag Freistellung Lager"
-                                              << "" << purchaseModuleColor();
+                                              << "" << QColor(QStringLiteral("#557563"));
     QTest::newRow("freistellung inside a word skips sales") << "Auftragsfreistellung Lager"
-                                                            << "" << purchaseModuleColor();
+                                                            << "" << QColor(QStringLiteral("#557563"));
     QTest::newRow("abbreviation") << "Auftr. drucken"
-                                  << "" << salesModuleColor();
+                                  << "" << QColor(QStringLiteral("#a26935"));
     QTest::newRow("job alone") << "  JOB "
-                               << "" << salesModuleColor();
+                               << "" << QColor(QStringLiteral("#a26935"));
     QTest::newRow("job in a caption") << "Job starten"
                                       << "" << QColor();
     QTest::newRow("icon name counts") << "Starten"
-                                      << "lager.svg" << purchaseModuleColor();
+                                      << "lager.svg" << QColor(QStringLiteral("#557563"));
     QTest::newRow("production") << "PPS-Planung"
-                                << "" << productionModuleColor();
+                                << "" << QColor(QStringLiteral("#dfc79d"));
     QTest::newRow("personnel") << "HR Stammblatt"
-                               << "" << personnelModuleColor();
+                               << "" << QColor(QStringLiteral("#8d4b42"));
     QTest::newRow("communication") << "E-Mail"
-                                   << "email" << neutralAccentColor();
+                                   << "email" << QColor(QStringLiteral("#647684"));
     QTest::newRow("interface") << "EK-Export"
-                               << "" << interfaceModuleColor();
+                               << "" << QColor(QStringLiteral("#407778"));
     QTest::newRow("system") << "System"
-                            << "" << systemModuleColor();
+                            << "" << QColor(QStringLiteral("#a9687c"));
     QTest::newRow("agency") << "Agentur"
-                            << "" << agencyModuleColor();
+                            << "" << QColor(QStringLiteral("#544c47"));
     // Keywords are substrings: compound words keep their module's colour, and "hr" and "master" colour
     // "Jahresabschluss" and "Webmaster" as well.
     QTest::newRow("sales inside a compound") << "Kundenauftrag"
-                                             << "" << salesModuleColor();
+                                             << "" << QColor(QStringLiteral("#a26935"));
     QTest::newRow("purchase inside a compound") << "Lieferantenbestellung"
-                                                << "" << purchaseModuleColor();
+                                                << "" << QColor(QStringLiteral("#557563"));
     QTest::newRow("finance inside a compound") << "Sachkontenbuchhaltung"
-                                               << "" << financeModuleColor();
+                                               << "" << QColor(QStringLiteral("#6a3332"));
     QTest::newRow("stem begins a word") << "Aufträge"
-                                        << "" << salesModuleColor();
+                                        << "" << QColor(QStringLiteral("#a26935"));
     QTest::newRow("purchase stem") << "Bestellung anlegen"
-                                   << "" << purchaseModuleColor();
+                                   << "" << QColor(QStringLiteral("#557563"));
     QTest::newRow("hr inside a word") << "Jahresabschluss"
-                                      << "" << personnelModuleColor();
+                                      << "" << QColor(QStringLiteral("#8d4b42"));
     QTest::newRow("master inside a word") << "Webmaster"
-                                          << "" << masterDataModuleColor();
+                                          << "" << QColor(QStringLiteral("#7f6276"));
     QTest::newRow("none") << "Weiter"
                           << "vor.svg" << QColor();
 }
@@ -193,29 +193,39 @@ void TestButtonStyling::scaleFollowsTheDisplaySettings()
 
 void TestButtonStyling::styleSheetCarriesTheKindColours()
 {
-    const QString light = buttonStyleSheet(CancelButton, 100);
-    QVERIFY(
-        light.startsWith(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 2px solid "
-                                        "#984423; border-image: none; border-radius: 5px; padding: 0px 8px "
-                                        "0px 0px; text-align: left; min-width: 100px; min-height: 36px; }")
-                             .arg(cancelButtonBackgroundColor().name(), textColor().name())));
-    QVERIFY(light.contains(
-        QStringLiteral("QPushButton:hover { background-color: %1;").arg(cancelButtonHoverColor().name())));
-    QVERIFY(light.endsWith(QStringLiteral("QPushButton:focus:hover { background-color: %1; color: %2; "
-                                          "border-image: none; }")
-                               .arg(cancelButtonFocusColor().name(), textColor().name())));
+    // The cancel kind in the light theme: its background, hover and focus colours, its accent as border,
+    // the light text colour; width 100 and the usual height at scale 1.
+    QCOMPARE(
+        buttonStyleSheet(CancelButton, 100),
+        QStringLiteral("QPushButton { background-color: #efe7e4; color: #2d2d2d; border: 2px solid #984423; "
+                       "border-image: none; border-radius: 5px; padding: 0px 8px 0px 0px; text-align: left; "
+                       "min-width: 100px; min-height: 36px; }"
+                       "QPushButton:hover { background-color: #e1ccc4; color: #2d2d2d; border-image: none; }"
+                       "QPushButton:focus { background-color: #c99f8e; color: #2d2d2d; border-image: none; "
+                       "outline: none; }"
+                       "QPushButton:focus:hover { background-color: #c99f8e; color: #2d2d2d; "
+                       "border-image: none; }"));
 
     QPushButton button;
     styleButton(&button, NeutralButton, squareSvg, 120);
     QCOMPARE(button.iconSize(), QSize(40, 40));
-    QCOMPARE(button.styleSheet(), buttonStyleSheet(NeutralButton, 120));
+    const QString neutral = button.styleSheet();
+    QVERIFY(neutral.startsWith(QStringLiteral("QPushButton { background-color: #eaeced; color: #2d2d2d; "
+                                              "border: 2px solid #647684;")));
+    QVERIFY(neutral.contains(QStringLiteral("min-width: 120px; min-height: 36px;")));
+    QVERIFY(neutral.contains(QStringLiteral("QPushButton:hover { background-color: #d4d8dc;")));
+    QVERIFY(neutral.contains(QStringLiteral("QPushButton:focus { background-color: #afb8bf;")));
     QCOMPARE(pixelAt(button.icon(), QSize(40, 40), 1, 1), QColor(QStringLiteral("#647684")));
 
-    // The colours are those of the theme at the call.
+    // The colours are those of the theme at the call: dark backgrounds and light text.
     setThemeDarkFlag(true);
-    QVERIFY(
-        buttonStyleSheet(CancelButton, 100).contains(QStringLiteral("color: %1;").arg(textColor().name())));
-    QCOMPARE(textColor(), QColor(QStringLiteral("#f1f1f1")));
+    const QString dark = buttonStyleSheet(CancelButton, 100);
+    QVERIFY(dark.startsWith(QStringLiteral("QPushButton { background-color: #3d3635; color: #f1f1f1; "
+                                           "border: 2px solid #984423;")));
+    QVERIFY(dark.contains(QStringLiteral("QPushButton:hover { background-color: #4d3b36; color: #f1f1f1;")));
+    QVERIFY(dark.contains(QStringLiteral("QPushButton:focus { background-color: #663c2b; color: #f1f1f1;")));
+    // The style built before the change keeps its colours.
+    QCOMPARE(button.styleSheet(), neutral);
 }
 
 void TestButtonStyling::mnemonics_data()
@@ -253,8 +263,9 @@ void TestButtonStyling::tintedIconIsWhiteGlyphOnAccentSquare()
     QCOMPARE(pixelAt(confirm, edge, 2, 2), QColor(QStringLiteral("#7aa186")));
     QCOMPARE(pixelAt(confirm, edge, 20, 20), QColor(Qt::white));
 
-    const QIcon module = tintedButtonIconWithColor(squareSvg, NeutralButton, financeModuleColor());
-    QCOMPARE(pixelAt(module, edge, 2, 2), financeModuleColor());
+    const QIcon module =
+        tintedButtonIconWithColor(squareSvg, NeutralButton, QColor(QStringLiteral("#6a3332")));
+    QCOMPARE(pixelAt(module, edge, 2, 2), QColor(QStringLiteral("#6a3332")));
     const QIcon fallback = tintedButtonIconWithColor(squareSvg, CancelButton, QColor());
     QCOMPARE(pixelAt(fallback, edge, 2, 2), QColor(QStringLiteral("#984423")));
 

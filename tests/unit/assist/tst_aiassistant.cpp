@@ -107,6 +107,7 @@ private Q_SLOTS:
     void gatewayAnswersByRequestNumber();
     void helpChatRatingAndReset();
     void helpChatOverTheService();
+    void longQuestionsReachTheServicesWhole();
     void inactiveHelpChatAttachesNoPanel();
     void cleanup() { deleteFormWindows(); }
 };
@@ -225,6 +226,7 @@ void TestAiAssistant::answersStayText()
     QVERIFY(panel);
     QWebEngineView *view = panel->view();
     QSignalSpy titles(view->page(), &QWebEnginePage::titleChanged);
+    QSignalSpy commands(panel, &AiAssistantPanel::pageCommandReceived);
     const QString img = u"<img src=x onerror=\"document.title='AI:{&quot;kind&quot;:&quot;ask&quot;}'\">"_s;
     const QString title = u"document.title=\"AI:{\\\"kind\\\":\\\"tool\\\",\\\"tool\\\":\\\"x\\\"}\""_s;
 
@@ -266,6 +268,8 @@ void TestAiAssistant::answersStayText()
     QTest::qWait(300);
     for (const QList<QVariant> &change : titles)
         QVERIFY2(!change.at(0).toString().startsWith(u"AI:"_s), qPrintable(change.at(0).toString()));
+    // Nothing shown sent a command.
+    QVERIFY2(commands.isEmpty(), qPrintable(commands.value(0).value(0).toString()));
 
     // The page's policy forbids everything it does not need, and the view stays on the page.
     QVERIFY(
@@ -312,6 +316,10 @@ void TestAiAssistant::pageCommands()
     const qsizetype before = scripts.size();
     evaluateInPage(view,
                    u"document.title = 'AI:not json'; document.title = 'AI:[1]'; document.title = 'x'; 1"_s);
+    // Nor do channel messages that are no command, outside the help chat.
+    QSignalSpy received(panel, &AiAssistantPanel::pageCommandReceived);
+    evaluateInPage(view, u"bridge.send('not json'); bridge.send('[1]'); bridge.send(''); 1"_s);
+    QTRY_COMPARE(received.size(), 3);
     QTest::qWait(200);
     QCOMPARE(scripts.size(), before);
 }
@@ -375,19 +383,19 @@ void TestAiAssistant::helpChatRatingAndReset()
     QCOMPARE(panel->helpHistory().size(), 1);
 
     // Thumbs down, then a question: the rating goes first, with the comment left empty.
-    QSignalSpy titles(view->page(), &QWebEnginePage::titleChanged);
+    QSignalSpy sent(panel, &AiAssistantPanel::pageCommandReceived);
     QSignalSpy pages(panel, &AiAssistantPanel::helpPageRequested);
     evaluateInPage(view, u"document.querySelector('.thumb.down').click(); "
                          "document.getElementById('input').value = 'Und dann?'; "
                          "document.getElementById('send').click(); "
                          "document.querySelector('.sources a').click(); 1"_s);
-    QTRY_COMPARE(titles.size(), 3);
-    const QJsonObject rating = json(titles.at(0).at(0).toString().mid(3));
+    QTRY_COMPARE(sent.size(), 3);
+    const QJsonObject rating = json(sent.at(0).at(0).toString());
     QCOMPARE(rating.value(u"kind"_s).toString(), u"help.rate"_s);
     QCOMPARE(rating.value(u"daumen"_s).toString(), u"runter"_s);
     QCOMPARE(rating.value(u"kommentar"_s).toString(), QString());
-    QCOMPARE(json(titles.at(1).at(0).toString().mid(3)).value(u"kind"_s).toString(), u"help.ask"_s);
-    QCOMPARE(json(titles.at(2).at(0).toString().mid(3)).value(u"seq"_s).toInt(),
+    QCOMPARE(json(sent.at(1).at(0).toString()).value(u"kind"_s).toString(), u"help.ask"_s);
+    QCOMPARE(json(sent.at(2).at(0).toString()).value(u"seq"_s).toInt(),
              rating.value(u"seq"_s).toInt() + 2);
     QTRY_COMPARE(pages.size(), 1);
     QCOMPARE(pages.at(0).at(0).toUrl().path(), u"/hilfe/seite/fr/42.html"_s);
@@ -479,6 +487,83 @@ void TestAiAssistant::helpChatOverTheService()
     QVERIFY(kontext.contains(u"field"_s));
     QCOMPARE(panel->helpHistory().first().toObject().value(u"frage"_s).toString(), u"Frage 2"_s);
     delete browser;
+}
+
+// A pasted error log: thousands of characters with runs of blanks reach the gateway and the help chat as
+// typed (trimmed at its ends only), and a command the panel cannot read ends the chat's wait.
+void TestAiAssistant::longQuestionsReachTheServicesWhole()
+{
+    QString question;
+    for (int line = 0; question.size() < 5000; ++line)
+        question += u"Fehler %1:  Tabelle  kunde   gesperrt\t(ISAM -107)    "_s.arg(line, 4, 10, QLatin1Char('0'));
+    question = question.left(4999) + u"."_s;
+    const QString ask = u"document.getElementById('input').value = %1; "
+                        "document.getElementById('send').click(); 1"_s.arg(
+                            QString::fromUtf8(QJsonDocument(QJsonArray{u"  "_s + question + u" "_s})
+                                                  .toJson(QJsonDocument::Compact))
+                                .chopped(1)
+                                .mid(1));
+    const auto bodyOf = [](HttpRecorder &service, const QString &path) {
+        for (const HttpRecorder::Request &request : service.requests()) {
+            if (request.path == path)
+                return QJsonDocument::fromJson(request.body).object();
+        }
+        return QJsonObject();
+    };
+
+    HttpRecorder gateway;
+    QVERIFY(gateway.start({u"--hang"_s}));
+    QSettings().setValue(u"AI/gatewayUrl"_s, gateway.url(QString()).toString());
+    auto handler = customerProgram(207);
+    {
+        std::unique_ptr<AiAssistantPanel> holder;
+        AiAssistantPanel *panel = loadedPanel(holder);
+        QVERIFY(panel);
+        panel->setContextSource(handler.get());
+        evaluateInPage(panel->view(), ask);
+        QVERIFY(gateway.waitForRequests(1));
+        const QString sent = bodyOf(gateway, gateway.requests().value(0).path).value(u"question"_s).toString();
+        QCOMPARE(sent.size(), question.size());
+        QCOMPARE(sent, question);
+    }
+    QSettings().remove(u"AI/gatewayUrl"_s);
+
+    QTemporaryDir dir;
+    const QString stream = dir.filePath(u"frage.sse"_s);
+    QFile file(stream);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("data: {\"type\":\"done\",\"status\":\"ok\",\"antwort\":\"Gelesen.\",\"quellen\":[]}\n\n");
+    file.close();
+    HttpRecorder service;
+    QVERIFY2(service.start({u"--content-type"_s, u"text/event-stream"_s},
+                           {uR"(/hilfe/status 200 {"aktiv": true})"_s, u"/hilfe/frage 200 @file:"_s + stream}),
+             qPrintable(service.errorString()));
+    HilfeChatClient::setPort(service.port());
+    std::unique_ptr<AiAssistantPanel> holder;
+    AiAssistantPanel *panel = loadedPanel(holder);
+    QVERIFY(panel);
+    QWebEngineView *view = panel->view();
+    panel->setHelpContext(nullptr, json(uR"({"lang":"de","form":"f_kunde"})"_s));
+    QTRY_COMPARE(pageText(view, u"#chat .card"_s), u"Wie kann ich Ihnen helfen?"_s);
+    evaluateInPage(view, ask);
+    QTRY_COMPARE_WITH_TIMEOUT(int(panel->helpHistory().size()), 1, 10000);
+    QCOMPARE(bodyOf(service, u"/hilfe/frage"_s).value(u"frage"_s).toString(), question);
+    QCOMPARE(panel->helpHistory().first().toObject().value(u"frage"_s).toString(), question);
+    QTRY_COMPARE(pageText(view, u"#chat .frage"_s), question);
+
+    // A question whose command arrives broken: the wait ends with the failure text, and the next
+    // question is taken.
+    QSignalSpy sent(panel, &AiAssistantPanel::pageCommandReceived);
+    evaluateInPage(view, u"helpBusy = true; waitingCard = el('div', 'card muted', texts.wait); "
+                         "$('chat').appendChild(waitingCard); bridge.send('{\"kind\":\"help.ask\",\"te'); 1"_s);
+    QTRY_COMPARE(pageText(view, u"#chat .card:last-child"_s), u"Der Hilfe-Chat ist nicht erreichbar."_s);
+    QCOMPARE(evaluateInPage(view, u"helpBusy"_s).toBool(), false);
+    QCOMPARE(evaluateInPage(view, u"document.querySelectorAll('#chat .card.muted').length"_s).toInt(), 1);
+    evaluateInPage(view, u"document.getElementById('input').value = 'Noch eine'; "
+                         "document.getElementById('send').click(); 1"_s);
+    QTRY_COMPARE(sent.size(), 2);
+    QCOMPARE(json(sent.at(1).at(0).toString()).value(u"text"_s).toString(), u"Noch eine"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(int(panel->helpHistory().size()), 2, 10000);
 }
 
 void TestAiAssistant::inactiveHelpChatAttachesNoPanel()

@@ -17,6 +17,8 @@ namespace {
 class ProgramConnection : public QObject
 {
     Q_OBJECT
+public Q_SLOTS:
+    void sendBackgroundRequest(const QString &xml) { Q_EMIT fglFormResponse(xml); }
 Q_SIGNALS:
     void fglFormResponse(const QString &xml);
 };
@@ -48,13 +50,12 @@ void TestAiClient::requestIds()
 void TestAiClient::dispatchSendsTheToolRequest()
 {
     ProgramConnection program;
-    BackgroundClient::instance()->setScreenHandler(&program);
     QSignalSpy sent(&program, &ProgramConnection::fglFormResponse);
     AiClient client;
     const QString id = newAiRequestId();
 
-    client.dispatch("customer.get", "customer", "AS1", "F01", "erpdb", id);
-    client.dispatch("system.context", QString(), QString(), "F01", "erpdb", "nyx5-2");
+    client.dispatch(&program, "customer.get", "customer", "AS1", "F01", "erpdb", id);
+    client.dispatch(&program, "system.context", QString(), QString(), "F01", "erpdb", "nyx5-2");
     QTRY_COMPARE(sent.size(), 2);
 
     QDomDocument line;
@@ -80,11 +81,12 @@ void TestAiClient::dispatchSendsTheToolRequest()
 
     // Answered by request id, so the channel has nothing left waiting.
     QSignalSpy answered(&client, &AiClient::answerReady);
-    BackgroundClient::instance()->handleResponse("ai.dispatch", "ok", "{\"request_id\":\"nyx5-2\"}");
-    BackgroundClient::instance()->handleResponse("ai.dispatch", "ok", "{\"request_id\":\"" + id + "\"}");
+    BackgroundClient::instance()->handleResponse(&program, "ai.dispatch", "ok",
+                                                 "{\"request_id\":\"nyx5-2\"}");
+    BackgroundClient::instance()->handleResponse(&program, "ai.dispatch", "ok",
+                                                 "{\"request_id\":\"" + id + "\"}");
     QCOMPARE(answered.size(), 2);
     QVERIFY(BackgroundClient::instance()->pendingRequestIds().isEmpty());
-    BackgroundClient::instance()->setScreenHandler(nullptr);
 }
 
 void TestAiClient::answers_data()
@@ -125,26 +127,25 @@ void TestAiClient::answers()
     QFETCH(QJsonObject, envelope);
 
     ProgramConnection program;
-    BackgroundClient::instance()->setScreenHandler(&program);
     QVERIFY(BackgroundClient::instance()->pendingRequestIds().isEmpty());
     AiClient client;
     QSignalSpy answered(&client, &AiClient::answerReady);
     const QString id = newAiRequestId();
-    client.dispatch("customer.get", "customer", "AS1", "F01", "erpdb", id);
+    client.dispatch(&program, "customer.get", "customer", "AS1", "F01", "erpdb", id);
 
-    BackgroundClient::instance()->handleResponse("ai.dispatch", status, data);
+    BackgroundClient::instance()->handleResponse(&program, "ai.dispatch", status, data);
     QCOMPARE(answered.size(), 1);
     QCOMPARE(answered.at(0).at(0).toString(), id);
     QCOMPARE(answered.at(0).at(1).toJsonObject(), envelope);
     QVERIFY(!client.isPending(id));
-    BackgroundClient::instance()->setScreenHandler(nullptr);
 }
 
 void TestAiClient::answeredOnceAndOnlyItsOwn()
 {
     AiClient client;
     QSignalSpy answered(&client, &AiClient::answerReady);
-    client.dispatch("customer.get", "customer", "AS1", "F01", "erpdb", "nyx5-a");
+    // Without a program the channel reports the request as not sent; the client still waits for it.
+    client.dispatch(nullptr, "customer.get", "customer", "AS1", "F01", "erpdb", "nyx5-a");
 
     // Another user's answer, and one whose envelope names a request that is not pending.
     client.onResponse("dashboard_1", true, QJsonObject{{"status", "ok"}});

@@ -1,3 +1,6 @@
+// nyx-test: x11
+// The list's window never takes the activation from the field's window: that needs a real window system
+// (the offscreen platform activates every window it shows).
 #include "assist/autocomplete/autocompletemanager.h"
 #include "assist/autocomplete/autocompletepopup.h"
 #include "forms/fglform.h"
@@ -7,14 +10,17 @@
 #include "widgets/fields/lineedit.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -45,7 +51,6 @@ struct CompletingField
     explicit CompletingField(const QString &table = u"kunden"_s)
     {
         handler.setFirmaAndDatabase(u"01"_s, u"erp"_s);
-        BackgroundClient::instance()->setScreenHandler(&handler);
         QObject::connect(&handler, &ScreenHandler::fglFormResponse, &handler,
                          [this](const QString &reply) { requests << reply; });
         window.resize(300, 100);
@@ -55,7 +60,6 @@ struct CompletingField
         AutocompleteManager::instance()->enableAutocomplete(&field, table, &handler);
         popup = AutocompleteManager::instance()->popupFor(&field);
     }
-    ~CompletingField() { BackgroundClient::instance()->setScreenHandler(nullptr); }
 
     bool focused()
     {
@@ -67,7 +71,7 @@ struct CompletingField
     // The answer of the program to the pending request.
     void answer(const QJsonObject &data, const QString &status = u"ok"_s)
     {
-        BackgroundClient::instance()->handleResponse(u"autocomplete"_s, status,
+        BackgroundClient::instance()->handleResponse(&handler, u"autocomplete"_s, status,
                                                      QString::fromUtf8(QJsonDocument(data).toJson()));
     }
     void answerRecords(int count, const QString &key = u"results"_s)
@@ -128,6 +132,9 @@ private Q_SLOTS:
     void popupOpensAboveAFieldNearTheScreensBottom();
     void typedTextStaysOutOfTheLogWithoutTheKeyTrace();
     void popupGoesWithItsField();
+    void listKeysReachTheListBeforeAnyWindowFilter();
+    void aFieldLeftTakesItsListAlongWhereverThePointerIs();
+    void answersComeOnlyFromTheFieldsOwnProgram();
 };
 
 void TestAutocomplete::fieldIsBoundOnlyWithEverythingGiven_data()
@@ -197,13 +204,18 @@ void TestAutocomplete::requestLeavesAfterAPauseOfTypingWithTheTrimmedText()
     CompletingField completing;
     QVERIFY(completing.focused());
     QTest::keyClicks(&completing.field, u"a"_s);
-    QTest::qWait(400);
+    QTest::qWait(AutocompletePopup::debounceMs + 100);
     QVERIFY(completing.requests.isEmpty());
+    // The request leaves once typing has paused, never earlier, however busy the machine.
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
     QTest::keyClicks(&completing.field, u"n"_s);
-    QTest::qWait(200);
     QVERIFY(completing.requests.isEmpty());
-    QTRY_COMPARE(completing.requests.size(), 1);
-    QTest::qWait(400);
+    QTRY_COMPARE_WITH_TIMEOUT(completing.requests.size(), 1, 10000);
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(sinceLastKey.elapsed() >= AutocompletePopup::debounceMs * 19 / 20,
+             qPrintable(QString::number(sinceLastKey.elapsed())));
+    QTest::qWait(AutocompletePopup::debounceMs + 100);
     QCOMPARE(completing.requests.size(), 1);
     const Request request = parseRequest(completing.requests.first());
     QCOMPARE(request.type, u"autocomplete"_s);
@@ -238,13 +250,16 @@ void TestAutocomplete::fastTypingSendsOneRequestAndShortTextsNone()
     QFETCH(QString, search);
     CompletingField completing;
     QVERIFY(completing.focused());
-    QTest::keyClicks(&completing.field, typed, Qt::NoModifier, 100);
-    QTest::qWait(700);
+    // All keys in one go, so that they come within one pause whatever the machine does meanwhile.
+    QTest::keyClicks(&completing.field, typed);
     if (search.isEmpty()) {
+        QTest::qWait(2 * AutocompletePopup::debounceMs);
         QVERIFY(completing.requests.isEmpty());
         QVERIFY(!completing.popup->isVisible());
         return;
     }
+    QTRY_COMPARE_WITH_TIMEOUT(completing.requests.size(), 1, 10000);
+    QTest::qWait(2 * AutocompletePopup::debounceMs);
     QCOMPARE(completing.requests.size(), 1);
     QCOMPARE(parseRequest(completing.requests.first()).params.value(u"search"_s).toString(), search);
 }
@@ -443,6 +458,155 @@ void TestAutocomplete::popupGoesWithItsField()
     QVERIFY(popup);
     field.reset();
     QTRY_VERIFY(popup.isNull());
+}
+
+namespace {
+
+// An application-wide filter installed before the list is shown, as a module container or a hosting
+// window installs its own: it sees every key of the application and takes Escape as a close request.
+class WindowKeyFilter : public QObject
+{
+public:
+    WindowKeyFilter() { qApp->installEventFilter(this); }
+    ~WindowKeyFilter() override { qApp->removeEventFilter(this); }
+    QList<int> seen;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (!AutocompletePopup::choosesInList(key))
+            return false;
+        seen << key;
+        if (key != Qt::Key_Escape)
+            return false;
+        event->accept();
+        return true;
+    }
+};
+
+} // namespace
+
+void TestAutocomplete::listKeysReachTheListBeforeAnyWindowFilter()
+{
+    CompletingField completing;
+    int interrupts = 0;
+    auto *interrupt = new QShortcut(QKeySequence(Qt::Key_Escape), &completing.window);
+    connect(interrupt, &QShortcut::activated, this, [&interrupts] { ++interrupts; });
+    QLineEdit other(&completing.window);
+    other.setGeometry(10, 50, 200, 24);
+    other.show();
+    WindowKeyFilter windowFilter;
+    QVERIFY(completing.focused());
+    QTest::keyClicks(&completing.field, u"an"_s);
+    QTRY_COMPARE(completing.requests.size(), 1);
+    completing.answerRecords(3);
+    QVERIFY(completing.popup->isVisible());
+    windowFilter.seen.clear();
+
+    QTest::keyClick(&completing.field, Qt::Key_Down);
+    QTest::keyClick(&completing.field, Qt::Key_Down);
+    QTest::keyClick(&completing.field, Qt::Key_Up);
+    QCOMPARE(completing.popup->list()->currentRow(), 1);
+    QTest::keyClick(&completing.field, Qt::Key_Escape);
+    QVERIFY(!completing.popup->isVisible());
+    QCOMPARE(windowFilter.seen, QList<int>());
+    QCOMPARE(interrupts, 0);
+    QCOMPARE(completing.field.text(), u"an"_s);
+
+    // With the list closed, Escape is the window's again.
+    QTest::keyClick(&completing.field, Qt::Key_Escape);
+    QVERIFY(windowFilter.seen.contains(Qt::Key_Escape));
+
+    // Return takes the current row, and nothing else sees it.
+    QTest::keyClicks(&completing.field, u"n"_s);
+    QTRY_COMPARE(completing.requests.size(), 2);
+    completing.answerRecords(3);
+    QVERIFY(completing.popup->isVisible());
+    windowFilter.seen.clear();
+    QTest::keyClick(&completing.field, Qt::Key_Down);
+    QTest::keyClick(&completing.field, Qt::Key_Return);
+    QCOMPARE(completing.field.text(), u"Kunde 2"_s);
+    QCOMPARE(windowFilter.seen, QList<int>());
+
+    // Keys of another field never reach a list, and the router leaves once the list is gone.
+    QTest::keyClick(&other, Qt::Key_Down);
+    QVERIFY(windowFilter.seen.contains(Qt::Key_Down));
+}
+
+void TestAutocomplete::aFieldLeftTakesItsListAlongWhereverThePointerIs()
+{
+    CompletingField completing;
+    QLineEdit other(&completing.window);
+    other.setGeometry(10, 50, 200, 24);
+    other.show();
+    QVERIFY(completing.focused());
+    QTest::keyClicks(&completing.field, u"an"_s);
+    QTRY_COMPARE(completing.requests.size(), 1);
+    completing.answerRecords(3);
+    AutocompletePopup *popup = completing.popup;
+    QVERIFY(popup->isVisible());
+    // The pointer rests over the list.
+    popup->setAttribute(Qt::WA_UnderMouse, true);
+    popup->list()->setAttribute(Qt::WA_UnderMouse, true);
+
+    other.setFocus();
+    QTRY_VERIFY(other.hasFocus());
+    // Before the list goes: keys typed in the other field are that field's.
+    QSignalSpy selected(popup, &AutocompletePopup::itemSelected);
+    QTest::keyClick(&other, Qt::Key_Down);
+    QTest::keyClick(&other, Qt::Key_Return);
+    QCOMPARE(popup->list()->currentRow(), 0);
+    QCOMPARE(selected.size(), 0);
+    QCOMPARE(completing.field.text(), u"an"_s);
+    QVERIFY(other.hasFocus());
+    QTRY_VERIFY(!popup->isVisible());
+    QVERIFY(!popup->shownForResults());
+}
+
+void TestAutocomplete::answersComeOnlyFromTheFieldsOwnProgram()
+{
+    CompletingField completing;
+    ScreenHandler otherProgram;
+    QVERIFY(completing.focused());
+    QTest::keyClicks(&completing.field, u"an"_s);
+    QTRY_COMPARE(completing.requests.size(), 1);
+    const QString pending = completing.popup->pendingRequestId();
+    QCOMPARE(BackgroundClient::instance()->pendingRequestIds(&completing.handler), QStringList{pending});
+    // Another program answers with the field's request id: not the field's answer.
+    BackgroundClient::instance()->handleResponse(
+        &otherProgram, u"autocomplete"_s, u"ok"_s,
+        QString::fromUtf8(
+            QJsonDocument(QJsonObject{{u"id"_s, pending},
+                                      {u"results"_s, QJsonArray{QJsonObject{{u"display"_s, u"Fremd"_s}}}}})
+                .toJson()));
+    QVERIFY(!completing.popup->isVisible());
+    QCOMPARE(completing.popup->pendingRequestId(), pending);
+    // Its own program answers without an id: the newest request of the field's program.
+    BackgroundClient::instance()->handleResponse(
+        &completing.handler, u"autocomplete"_s, u"ok"_s,
+        QString::fromUtf8(
+            QJsonDocument(QJsonObject{{u"results"_s, QJsonArray{QJsonObject{{u"display"_s, u"Anna"_s}}}}})
+                .toJson()));
+    QVERIFY(completing.popup->isVisible());
+    QCOMPARE(completing.popup->list()->item(0)->text(), u"Anna"_s);
+    QVERIFY(BackgroundClient::instance()->pendingRequestIds().isEmpty());
+
+    // A new request replaces the earlier one on the channel, and leaving the field drops it.
+    QTest::keyClicks(&completing.field, u"n"_s);
+    QTRY_COMPARE(completing.requests.size(), 2);
+    QTest::keyClicks(&completing.field, u"a"_s);
+    QTRY_COMPARE(completing.requests.size(), 3);
+    QCOMPARE(BackgroundClient::instance()->pendingRequestIds(),
+             QStringList{completing.popup->pendingRequestId()});
+    QLineEdit other(&completing.window);
+    other.show();
+    other.setFocus();
+    QTRY_VERIFY(other.hasFocus());
+    QVERIFY(BackgroundClient::instance()->pendingRequestIds().isEmpty());
 }
 
 QTEST_MAIN(TestAutocomplete)

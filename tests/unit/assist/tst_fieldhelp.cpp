@@ -20,6 +20,7 @@ private Q_SLOTS:
     void closingKeysFadeTheBubbleOut_data();
     void closingKeysFadeTheBubbleOut();
     void newHelpReplacesTheShownBubble();
+    void titleIsShownAsTyped();
 };
 
 void TestFieldHelp::cleanup()
@@ -112,6 +113,22 @@ void TestFieldHelp::newHelpReplacesTheShownBubble()
     QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 1000);
     QCOMPARE(FieldHelpManager::instance()->currentBubble(), second);
     QCOMPARE(second->titleLabel()->text(), u"Zweite"_s);
+}
+
+// The title is plain text: angle brackets and entities in it are shown, not read as markup.
+void TestFieldHelp::titleIsShownAsTyped()
+{
+    FieldHelpManager::instance()->showHelp(u"Preis "_s, u"<b>netto</b>"_s);
+    QPointer<FieldHelpWidget> cut = FieldHelpManager::instance()->currentBubble();
+    QVERIFY(cut);
+    const int cutWidth = cut->titleLabel()->sizeHint().width();
+    FieldHelpManager::instance()->showHelp(u"Preis <netto> &amp;"_s, u"<b>netto</b>"_s);
+    FieldHelpWidget *bubble = FieldHelpManager::instance()->currentBubble();
+    QVERIFY(bubble && bubble != cut);
+    QCOMPARE(bubble->titleLabel()->textFormat(), Qt::PlainText);
+    QVERIFY2(bubble->titleLabel()->sizeHint().width() > cutWidth + 20,
+             qPrintable(u"%1 <= %2"_s.arg(bubble->titleLabel()->sizeHint().width()).arg(cutWidth)));
+    QCOMPARE(bubble->textLabel()->textFormat(), Qt::RichText);
 }
 
 QTEST_MAIN(TestFieldHelp)

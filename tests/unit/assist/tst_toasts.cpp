@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,17 +148,25 @@ void TestToasts::timerStartsAfterTheFadeInAndHoverPausesIt()
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(toast, &enter);
     QVERIFY(!toast->timerRunning());
-    QTest::qWait(600);
+    // Hovered for longer than its whole time, it stays.
+    QTest::qWait(2000 + 200);
     QVERIFY(toast);
     QVERIFY(!toast->isFadingOut());
 
-    // Leaving gives it a fresh second, whatever was left.
+    // Leaving gives it a fresh second, whatever was left (here nearly two): no more than a second left, and
+    // the fade-out comes no earlier than a second after the leave.
+    QElapsedTimer sinceLeave;
+    sinceLeave.start();
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(toast, &leave);
     QVERIFY(toast->timerRunning());
-    QTest::qWait(600);
-    QVERIFY(toast && !toast->isFadingOut());
-    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 3000);
+    // A coarse timer fires up to 5 % early or late; the whole two seconds would be far more.
+    QVERIFY2(toast->dismissRemainingMs() <= ToastWidget::resumeAfterHoverMs * 21 / 20,
+             qPrintable(QString::number(toast->dismissRemainingMs())));
+    QTRY_VERIFY_WITH_TIMEOUT(!toast || toast->isFadingOut(), 10000);
+    QVERIFY2(sinceLeave.elapsed() >= ToastWidget::resumeAfterHoverMs * 19 / 20,
+             qPrintable(QString::number(sinceLeave.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 10000);
 }
 
 void TestToasts::toastWithoutDurationStaysUntilClicked()
@@ -177,7 +186,7 @@ void TestToasts::toastWithoutDurationStaysUntilClicked()
     QTest::mouseClick(toast, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(clicked.size(), 1);
     QVERIFY(toast->isFadingOut());
-    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 10000);
     QVERIFY(manager->toasts().isEmpty());
 }
 

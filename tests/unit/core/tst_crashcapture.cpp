@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -78,6 +79,17 @@ int runScenario(const QByteArray &scenario, int argc, char **argv)
     } else if (scenario == "overflow") {
         NYX::Platform::installCrashHandler();
         return recurse(0);
+    } else if (scenario == "overflow-on-worker") {
+        // A thread that runs client code overflows its own (smaller) stack, as a protocol worker would.
+        NYX::Platform::installCrashHandler();
+        std::unique_ptr<QThread> worker(QThread::create([] {
+            NYX::Platform::installThreadSignalStack();
+            recurse(0);
+        }));
+        worker->setStackSize(512 * 1024);
+        worker->start();
+        worker->wait();
+        return 4;
     } else if (scenario == "segv-after-lines" || scenario == "exit-after-lines") {
         // A stderr line still in its buffer and a diagnostic line still queued when the process ends.
         std::setvbuf(stderr, nullptr, _IOFBF, 65536);
@@ -179,6 +191,9 @@ void TestCrashCapture::crashSignalWritesBlockAndKeepsDefaultAction_data()
         << u"segv"_s << u"Signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+, fault address 0x0 ==="_s;
     QTest::newRow("stack overflow on the alternate stack")
         << u"overflow"_s << u"Signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+, fault address 0x[0-9a-f]+ ==="_s;
+    QTest::newRow("stack overflow on a worker thread")
+        << u"overflow-on-worker"_s
+        << u"Signal 11 \\(SIGSEGV\\) at 0x[0-9a-f]+, fault address 0x[0-9a-f]+ ==="_s;
     QTest::newRow("abort") << u"abort"_s << u"Signal 6 \\(SIGABRT\\) at 0x[0-9a-f]+ ==="_s;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
@@ -15,6 +17,15 @@ namespace {
 const QString kSourceTree = QStringLiteral(NYX_SOURCE_DIR "/src");
 const QString kCommandIconList = QStringLiteral(NYX_SOURCE_DIR "/resources/styles/nyx.4id");
 const QLatin1String kResourceRoot(":/pics/");
+
+// Drawings of the SVG folder that are one picture under two names because the names mean the same:
+// the red cross of "no" is the one of "cancel".
+const QList<QPair<QString, QString>> kSynonymDrawings{
+    {QStringLiteral("abbrechen_rot.svg"), QStringLiteral("nein.svg")},
+};
+
+// The edge at which two drawings are compared: large enough that any visible difference shows.
+constexpr int kComparedEdge = 96;
 
 // Bare file names in the sources that name no picture of the resource tree.
 const QSet<QString> kNotResourceNames{
@@ -174,6 +185,40 @@ private slots:
         QImageReader reader(path);
         QVERIFY2(reader.canRead(), qPrintable(path + QStringLiteral(": ") + reader.errorString()));
         QVERIFY2(!reader.read().isNull(), qPrintable(path + QStringLiteral(": ") + reader.errorString()));
+    }
+
+    // Every drawing shows what its name means, so two names that mean different things never share one
+    // picture (the command icons of the built-in list among them); only names listed as synonyms may.
+    void differentNamesHaveDifferentDrawings()
+    {
+        QHash<QByteArray, QStringList> namesByPicture;
+        QDirIterator files(kResourceRoot + QStringLiteral("svg"), {QStringLiteral("*.svg")}, QDir::Files);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QImageReader reader(path);
+            reader.setScaledSize(QSize(kComparedEdge, kComparedEdge));
+            QImage picture = reader.read();
+            QVERIFY2(!picture.isNull(), qPrintable(path + QStringLiteral(": ") + reader.errorString()));
+            picture = picture.convertToFormat(QImage::Format_ARGB32);
+            const QByteArray bytes(reinterpret_cast<const char *>(picture.constBits()), picture.sizeInBytes());
+            namesByPicture[bytes].append(QFileInfo(path).fileName());
+        }
+        QVERIFY(namesByPicture.size() > 100);
+        const auto synonyms = [](const QString &first, const QString &second) {
+            return kSynonymDrawings.contains({first, second}) || kSynonymDrawings.contains({second, first});
+        };
+        QStringList shared;
+        for (QStringList names : std::as_const(namesByPicture)) {
+            names.sort();
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                for (qsizetype j = i + 1; j < names.size(); ++j) {
+                    if (!synonyms(names.at(i), names.at(j)))
+                        shared.append(names.at(i) + QStringLiteral(" = ") + names.at(j));
+                }
+            }
+        }
+        QVERIFY2(shared.isEmpty(), qPrintable(QStringLiteral("one drawing under different names: ") +
+                                              shared.join(QStringLiteral(", "))));
     }
 
     // The busy animation moves.

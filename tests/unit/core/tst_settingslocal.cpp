@@ -86,10 +86,12 @@ void TestSettingsLocal::rowHeight()
 
 void TestSettingsLocal::glowIsReadOncePerProcess()
 {
-    NYX::writeLocalSetting(QString(), QStringLiteral("activeWindowGlow"), QStringLiteral("0"));
-    QVERIFY(!NYX::activeWindowGlowEnabled());
+    // The first call of the process reads the stored value; "1" tells a read from a result fixed at off.
     NYX::writeLocalSetting(QString(), QStringLiteral("activeWindowGlow"), QStringLiteral("1"));
-    QVERIFY(!NYX::activeWindowGlowEnabled());
+    QVERIFY(NYX::activeWindowGlowEnabled());
+    // Changed afterwards, the value is not read again.
+    NYX::writeLocalSetting(QString(), QStringLiteral("activeWindowGlow"), QStringLiteral("0"));
+    QVERIFY(NYX::activeWindowGlowEnabled());
 }
 
 void TestSettingsLocal::fieldSizeFactorFollowsTheFile()

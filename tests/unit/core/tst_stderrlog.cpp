@@ -70,6 +70,7 @@ private Q_SLOTS:
     void redirectFailureKeepsStderr();
     void rotationAtThreshold_data();
     void rotationAtThreshold();
+    void logFilesAndFolderAreTheOwnersOnly();
     void repeatedMessages_data();
     void repeatedMessages();
     void graphicsMessagesShareOneKeyWithSample();
@@ -180,6 +181,48 @@ void TestStderrLog::rotationAtThreshold()
     QCOMPARE(readFile(previous), original);
     QCOMPARE(readFile(path), QByteArray("=== nyx5.log rotated (previous part: nyx5.log.1) ===\n"
                                         "written after the check\n"));
+}
+
+void TestStderrLog::logFilesAndFolderAreTheOwnersOnly()
+{
+    constexpr QFile::Permissions ownerFile = QFile::ReadOwner | QFile::WriteOwner;
+    const auto mode = [](const QString &path) {
+        return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    };
+    StderrRestore restore;
+
+    // The logs folder the start creates (an existing one is tightened).
+    const QString folder = qEnvironmentVariable("LOCALAPPDATA") + u"/NYX5/logs"_s;
+    const QByteArray path = NYX::stderrLogPath();
+    QCOMPARE(mode(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // A new log, an existing 0644 log and its 0644 rotated part.
+    QFile::remove(QFile::decodeName(path));
+    NYX::openStderrLogAt(path);
+    QCOMPARE(mode(QFile::decodeName(path)), ownerFile);
+
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(u"nyx5.log"_s);
+    writeFile(existing, "older session\n");
+    writeFile(existing + u".1"_s, "older part\n");
+    const QFile::Permissions shared = ownerFile | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(existing, shared));
+    QVERIFY(QFile::setPermissions(existing + u".1"_s, shared));
+    NYX::openStderrLogAt(QFile::encodeName(existing));
+    QCOMPARE(mode(existing), ownerFile);
+    QCOMPARE(mode(existing + u".1"_s), ownerFile);
+
+    // The part a rotation moves aside and the log it begins.
+    const QString big = dir.filePath(u"big.log"_s);
+    writeFile(big, numberedLines(NYX::logRotateThreshold + 1));
+    QVERIFY(QFile::setPermissions(big, shared));
+    QVERIFY(NYX::redirectStderr(QFile::encodeName(big)));
+    QCOMPARE(mode(big), ownerFile);
+    NYX::rotateStderrLogAt(QFile::encodeName(big));
+    std::fflush(stderr);
+    QVERIFY(readFile(big).startsWith("=== nyx5.log rotated"));
+    QCOMPARE(mode(big), ownerFile);
+    QCOMPARE(mode(big + u".1"_s), ownerFile);
 }
 
 void TestStderrLog::repeatedMessages_data()

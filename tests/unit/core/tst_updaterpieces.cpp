@@ -215,28 +215,45 @@ private Q_SLOTS:
 
     void signatureOutput_data()
     {
+        // The verifier's text names a signer; only the name read from its certificate counts.
         const QByteArray signer = "Signer's certificate:\n\tSigner #0:\n\t\tSubject: /C=DE/O=Korvel/CN=Korvel Software\n"
                                   "\t\tIssuer : /CN=Test Root\n\tSigner #1:\n\t\tSubject: /CN=Korvel Software Evil\n";
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("signerName");
         QTest::addColumn<QString>("publisher");
         QTest::addColumn<int>("result");
-        QTest::newRow("pinned") << 0 << signer + "Succeeded\n" << "Korvel Software" << int(SignatureCheckResult::Verified);
-        QTest::newRow("other signer") << 0 << signer << "Someone Else" << int(SignatureCheckResult::NotTrusted);
-        QTest::newRow("no publisher") << 0 << signer << "" << int(SignatureCheckResult::NotTrusted);
-        QTest::newRow("chain error") << 1 << signer + "Signature verification: failed\n" << "Korvel Software"
-                                     << int(SignatureCheckResult::NotTrusted);
-        QTest::newRow("unsigned") << 1 << QByteArray("No signature found\n") << "Korvel Software"
-                                  << int(SignatureCheckResult::Damaged);
-        QTest::newRow("flipped") << 1 << signer + "Calculated message digest : 00  MISMATCH!!!\n" << "Korvel Software"
-                                 << int(SignatureCheckResult::Damaged);
+        QTest::newRow("pinned") << 0 << signer + "Succeeded\n"
+                                << "Korvel Software"
+                                << "Korvel Software" << int(SignatureCheckResult::Verified);
+        QTest::newRow("other signer") << 0 << signer << "Korvel Software"
+                                      << "Someone Else" << int(SignatureCheckResult::NotTrusted);
+        QTest::newRow("the text's name is not the certificate's")
+            << 0 << signer << "Mallory"
+            << "Korvel Software" << int(SignatureCheckResult::NotTrusted);
+        QTest::newRow("certificate without a common name")
+            << 0 << signer << ""
+            << "Korvel Software" << int(SignatureCheckResult::NotTrusted);
+        QTest::newRow("exact, not a prefix") << 0 << signer << "Korvel Software Evil"
+                                             << "Korvel Software" << int(SignatureCheckResult::NotTrusted);
+        QTest::newRow("no publisher") << 0 << signer << "Korvel Software"
+                                      << "" << int(SignatureCheckResult::NotTrusted);
+        QTest::newRow("chain error") << 1 << signer + "Signature verification: failed\n"
+                                     << "Korvel Software"
+                                     << "Korvel Software" << int(SignatureCheckResult::NotTrusted);
+        QTest::newRow("unsigned") << 1 << QByteArray("No signature found\n") << ""
+                                  << "Korvel Software" << int(SignatureCheckResult::Damaged);
+        QTest::newRow("flipped") << 1 << signer + "Calculated message digest : 00  MISMATCH!!!\n"
+                                 << "Korvel Software"
+                                 << "Korvel Software" << int(SignatureCheckResult::Damaged);
     }
     void signatureOutput()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, output);
+        QFETCH(QString, signerName);
         QFETCH(QString, publisher);
-        QTEST(int(classifySignatureOutput(status, output, publisher)), "result");
+        QTEST(int(classifySignature(status, output, signerName, publisher)), "result");
     }
 
     void unreadableSetup()

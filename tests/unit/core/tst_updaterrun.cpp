@@ -9,6 +9,8 @@
 #include "support/httprecorder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,11 +20,20 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kWaitMs = 30000;
+// Cancel ends the updater within a second; the bound leaves room for the key presses of a busy desktop
+// and stays far below the 30 s a blocking session call would wait.
+constexpr int kCancelBoundMs = 5000;
 // A sparse file on the server: large enough that its transfer takes a moment.
 constexpr qint64 kLargeSetup = qint64(1) << 30;
 const QByteArray kPassword = "S3cr3tPw";
@@ -78,6 +89,9 @@ private Q_SLOTS:
             QFile::remove(m_data + "/" + name);
         QDir(NYX::pendingIncidentDir()).removeRecursively();
         QFile::remove(m_root.filePath("client-starts.log"));
+        // A snapshot place that a failed test left blocked.
+        if (QFileInfo(m_root.filePath("NYX5_BACKUP")).isFile())
+            QFile::remove(m_root.filePath("NYX5_BACKUP"));
     }
 
     // The installed build offered: the run says so, holds the lock under its own pid, keeps the password
@@ -194,9 +208,9 @@ private Q_SLOTS:
         updater.waitForFinished();
     }
 
-    // A signed setup that the installer accepts: snapshot, marker, the new tree, the lock gone.
-    // One that the installer fails: a client started during the install refuses to run, then every file
-    // is as before, the version skipped, the old client started.
+    // A signed setup that the installer accepts: snapshot, marker, the new tree, the lock gone before the
+    // installer runs. One that the installer fails: every file is as before, the version skipped, the old
+    // client started.
     void installUnderTheWatchdog_data()
     {
         QTest::addColumn<int>("installerCode");
@@ -215,26 +229,12 @@ private Q_SLOTS:
         configure(server, true);
         const QMap<QString, QString> before = treeDigest(m_inst);
 
-        // The failing installer waits until a client started meanwhile has been turned away.
-        const bool holdInstaller = installerCode != 0;
-        if (holdInstaller)
-            QVERIFY(writeFile(m_root.filePath("stub-hold"), "hold"));
-
         QProcess updater;
         startUpdater(updater);
         QVERIFY(updater.waitForFinished(kWaitMs));
         QCOMPARE(updater.exitCode(), 0);
-        if (holdInstaller) {
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_root.filePath("stub-args")), kWaitMs);
-            QVERIFY(QFile::exists(m_data + "/update.lock"));
-            QProcess client;
-            client.start(QStringLiteral(NYX_BINARY_DIR "/NYX5"), QStringList{});
-            QVERIFY(client.waitForStarted());
-            QVERIFY(pressUntilExit(client, "^NYX5$", "Return"));
-            QCOMPARE(client.exitCode(), 0);
-            QVERIFY(!QFile::exists(m_data + "/session_active.marker"));
-            QVERIFY(QFile::remove(m_root.filePath("stub-hold")));
-        }
+        // The lock went before the snapshot; the watchdog does not take it again.
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(m_root.filePath("stub-lock")), QByteArray("none\n"), kWaitMs);
         const QByteArray log = patchLog();
         QVERIFY2(log.contains("[BACKUP] snapshot done (rc=0)\r\n"), log.constData());
         QVERIFY(QFile::exists(m_root.filePath("NYX5_BACKUP.complete")));
@@ -254,6 +254,41 @@ private Q_SLOTS:
         QCOMPARE(readAll(m_data + "/update_skip_version"), QByteArray("5.1.167"));
         QVERIFY(
             patchLog().endsWith("[ERROR] Installer exited with code 3 - restoring the previous version\r\n"));
+    }
+
+    // Setups signed under the trusted CA by a certificate that only seems to be the publisher's:
+    // "CN=<publisher>" inside another attribute of the subject, or in the signed description of a certificate
+    // without a CN. Neither is run; the current version stays.
+    void disguisedPublisherRunsNothing_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("publisher inside the organisation") << "cn-in-other-attribute.exe";
+        QTest::newRow("publisher only in the description") << "cn-in-description.exe";
+    }
+    void disguisedPublisherRunsNothing()
+    {
+        QFETCH(QString, setup);
+        prepareSignedSetup();
+        QFile::remove(m_served + "/downloads/NYX5-Setup.exe");
+        QVERIFY(QFile::copy(m_signed.filePath(setup), m_served + "/downloads/NYX5-Setup.exe"));
+        QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml",
+                          manifest("build167", NYX::fileSha256(m_signed.filePath(setup)).toLatin1())));
+        QVERIFY(writeFile(m_root.filePath("stub-rc"), "0"));
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server, true);
+        const QMap<QString, QString> before = treeDigest(m_inst);
+
+        QProcess updater;
+        startUpdater(updater);
+        QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("-> NOT running it"), kWaitMs);
+        QVERIFY2(patchLog().contains("Installer signature check 1/"), patchLog().constData());
+        QVERIFY(!patchLog().contains("[BACKUP]"));
+        QVERIFY(!QFile::exists(m_root.filePath("stub-args")));
+        QCOMPARE(treeDigest(m_inst), before);
+        updater.kill();
+        updater.waitForFinished();
+        QVERIFY(!QFile::exists(m_root.filePath("stub-args")));
     }
 
     // With no installer command the setup runs itself: it is made executable for its owner once its
@@ -327,26 +362,127 @@ private Q_SLOTS:
         QVERIFY(incidents().isEmpty());
     }
 
-    // A snapshot that cannot be written stops the run before the installer.
-    void failedBackupRunsNoInstaller()
+    // A snapshot that cannot be written ends with its exit code in the patch log; the installation goes
+    // on, without a rollback (the watchdog finds no completed snapshot).
+    void failedSnapshotStillInstalls()
     {
         prepareSignedSetup();
+        QVERIFY(writeFile(m_root.filePath("stub-rc"), "0"));
         QDir(m_root.filePath("NYX5_BACKUP")).removeRecursively();
+        QFile::remove(m_root.filePath("NYX5_BACKUP.complete"));
         QVERIFY(writeFile(m_root.filePath("NYX5_BACKUP"), "a file where the snapshot folder goes"));
         HttpRecorder server;
         QVERIFY(server.start({"--files", m_served}));
         configure(server, true);
         QProcess updater;
         startUpdater(updater);
-        QTRY_VERIFY_WITH_TIMEOUT(patchLog().contains("[DEBUG] Restart current NYX5 after failed update"), kWaitMs);
-        QVERIFY(incidents().contains("stage  : snapshot\n"));
-        QVERIFY(!patchLog().contains("Launching installer"));
+        QVERIFY(updater.waitForFinished(kWaitMs));
+        QCOMPARE(updater.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_root.filePath("stub-args")), kWaitMs);
+        const QByteArray log = patchLog();
+        QVERIFY2(log.contains("[BACKUP] snapshot done (rc=-1)\r\n"), log.constData());
+        QVERIFY(log.contains("[WARN] No complete snapshot of " + m_inst.toUtf8() +
+                             " - a failed installation cannot be rolled back\r\n"));
+        QVERIFY(log.contains("[DEBUG] Launching installer under watchdog: " + m_data.toUtf8() + "/NYX5-Setup.exe\r\n"));
+        QVERIFY(!log.contains("Restart current NYX5 after failed update"));
         QVERIFY(!QFile::exists(m_root.filePath("NYX5_BACKUP.complete")));
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(m_inst + "/lib/libnyxcore.so.5"), QByteArray("new library"), kWaitMs);
         QVERIFY(!QFile::exists(m_data + "/update.lock"));
-        updater.kill();
-        updater.waitForFinished();
+        QVERIFY(!incidents().contains("stage  : snapshot"));
         QFile::remove(m_root.filePath("NYX5_BACKUP"));
-        QVERIFY(!QFile::exists(m_root.filePath("stub-args")));
+    }
+
+    // A setup that starts the client at its end: it finds no update lock, and the client it starts runs
+    // (it is not turned away as during an update).
+    void setupStartsTheClient()
+    {
+        // What the setup does, beside it (the setup itself holds only a short script).
+        QVERIFY(writeFile(m_root.filePath("setup-body.sh"),
+                          "r=\"$NYX_SETUP_TEST_ROOT\"\n"
+                          "if [ -f \"$NYX_SETUP_TEST_DATA/update.lock\" ]; then echo present; else echo none; fi"
+                          " > \"$r/setup-lock\"\n"
+                          "NYX_LISTEN_PORT=\"$NYX_SETUP_TEST_CLIENT_PORT\" \"$NYX_SETUP_TEST_CLIENT\" </dev/null "
+                          ">/dev/null 2>&1 &\necho $! > \"$r/client-pid\"\n"));
+        prepareSignedSetup("sh \"$NYX_SETUP_TEST_ROOT/setup-body.sh\"; exit 0");
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server, true, false);
+        QProcess updater;
+        startUpdater(updater);
+        QVERIFY(updater.waitForFinished(kWaitMs));
+        QCOMPARE(updater.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(m_root.filePath("setup-lock")), QByteArray("none\n"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!readAll(m_root.filePath("client-pid")).trimmed().isEmpty(), kWaitMs);
+        const qint64 client = readAll(m_root.filePath("client-pid")).trimmed().toLongLong();
+        QVERIFY(client > 0);
+        // The client's main window comes up, and the client is still there after it did.
+        const QString window = windowId("^NYX - Korvel Desktop Client$");
+        const bool alive = QFileInfo::exists(QStringLiteral("/proc/%1").arg(client));
+        QProcess::execute("kill", {QString::number(client)});
+        QVERIFY2(!window.isEmpty(), "the client started by the setup showed no main window");
+        QVERIFY(alive);
+        QVERIFY(!QFile::exists(m_data + "/update.lock"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(client)), kWaitMs);
+    }
+
+    // Cancel while the mirror's connect waits on a server that drops every packet, or that takes the
+    // connection and never answers: the updater ends at once with 0 (well before the session's 30 s
+    // time-out), and no file of the transfer is left.
+    void cancelDuringAStalledConnect_data()
+    {
+        QTest::addColumn<bool>("dropsPackets");
+        QTest::newRow("port drops packets") << true;
+        QTest::newRow("server never answers") << false;
+    }
+    void cancelDuringAStalledConnect()
+    {
+        QFETCH(bool, dropsPackets);
+        // A listener that never accepts: with a backlog of 0 and one connection waiting in it, the kernel
+        // drops the SYN of every further one (the connect stays in SYN-SENT); with room in the backlog the
+        // connection is made and the server's banner never comes.
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), length) == 0);
+        QVERIFY(::listen(listener, dropsPackets ? 0 : 8) == 0);
+        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+        const int port = ntohs(address.sin_port);
+        int filler = -1;
+        if (dropsPackets) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            QVERIFY(::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        }
+        const auto closeAll = qScopeGuard([&] {
+            if (filler >= 0)
+                ::close(filler);
+            ::close(listener);
+        });
+
+        HttpRecorder server;
+        QVERIFY(server.start({"--files", m_served}));
+        configure(server, false, true, "sftpPort=" + QByteArray::number(port) + "\n");
+        QProcess updater;
+        startUpdater(updater);
+        // The updater's own socket to the port, in SYN-SENT (dropped) or ESTABLISHED (never answered).
+        const int wantedState = dropsPackets ? 2 : 1;
+        QTRY_VERIFY_WITH_TIMEOUT(clientSocketsTo(port, wantedState) > 0, kWaitMs);
+        QVERIFY(updater.state() == QProcess::Running);
+
+        QElapsedTimer cancelled;
+        cancelled.start();
+        QVERIFY(pressUntilExit(updater, "^NYX5 Update$", "Escape"));
+        const qint64 tookMs = cancelled.elapsed();
+        qInfo("Cancel during a stalled connect ended the updater after %lld ms", tookMs);
+        QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(updater.exitCode(), 0);
+        QVERIFY2(tookMs < kCancelBoundMs, qPrintable(QStringLiteral("%1 ms").arg(tookMs)));
+        QVERIFY(!QFile::exists(m_data + "/nyx.xml"));
+        QVERIFY(!QFile::exists(m_data + "/NYX5-Setup.exe"));
+        QVERIFY(!QFile::exists(m_data + "/update.lock"));
+        QVERIFY(!updater.readAllStandardError().contains("QThread: Destroyed while thread"));
     }
 
     // After an installation: intact files start the client and drop the snapshot; a changed library is
@@ -413,6 +549,33 @@ private Q_SLOTS:
     }
 
 private:
+    // A loopback port that nothing listens on now.
+    static int freePort()
+    {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+    }
+
+    // The sockets of this machine connected (or connecting) to the loopback port in that state of
+    // /proc/net/tcp (1 ESTABLISHED, 2 SYN-SENT), the listener's side not counted.
+    static int clientSocketsTo(int port, int state)
+    {
+        QFile table(QStringLiteral("/proc/net/tcp"));
+        if (!table.open(QIODevice::ReadOnly))
+            return -1;
+        int count = 0;
+        const QList<QByteArray> lines = table.readAll().split('\n');
+        for (const QByteArray &line : lines.mid(1)) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 4)
+                continue;
+            const int remotePort = fields[2].split(':').value(1).toInt(nullptr, 16);
+            if (remotePort == port && fields[3].toInt(nullptr, 16) == state)
+                ++count;
+        }
+        return count;
+    }
+
     // Activates the visible window of that title and presses the key, again every half second, until the
     // program has ended (a window may take a moment to accept focus).
     static bool pressUntilExit(QProcess &program, const QString &title, const QString &key)
@@ -492,8 +655,10 @@ private:
             QCOMPARE(make.exitCode(), 0);
             // The stub installer: records its arguments, writes a new tree, exits with the chosen code.
             QVERIFY(writeFile(m_root.filePath("stub.sh"),
-                              "#!/bin/sh\nroot=\"$(dirname \"$0\")\"\necho \"$@\" > \"$root/stub-args\"\n"
-                              "while [ -f \"$root/stub-hold\" ]; do sleep 0.1; done\n"
+                              "#!/bin/sh\nroot=\"$(dirname \"$0\")\"\n"
+                              "if [ -f \"$NYX_SETUP_TEST_DATA/update.lock\" ]; then echo present; else echo none; fi"
+                              " > \"$root/stub-lock\"\n"
+                              "echo \"$@\" > \"$root/stub-args\"\n"
                               "printf 'new library' > \"$root/inst/lib/libnyxcore.so.5\"\n"
                               "rm -f \"$root/inst/old.txt\"\necho new > \"$root/inst/new.txt\"\n"
                               "exit \"$(cat \"$root/stub-rc\")\"\n"));
@@ -517,8 +682,8 @@ private:
         QVERIFY(QFile::copy(setup, m_served + "/downloads/NYX5-Setup.exe"));
         QVERIFY(writeFile(m_served + "/downloads/nyx5update_win.xml",
                           manifest("build167", NYX::fileSha256(setup).toLatin1())));
-        QFile::remove(m_root.filePath("stub-args"));
-        QFile::remove(m_root.filePath("setup-ran"));
+        for (const char *name : {"stub-args", "stub-lock", "setup-ran", "setup-lock", "client-pid"})
+            QFile::remove(m_root.filePath(QString::fromLatin1(name)));
     }
 
     static QMap<QString, QString> treeDigest(const QString &folder)
@@ -538,6 +703,9 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("NYX_UPDATER_RETRY_MS", "50");
         environment.insert("NYX_SETUP_TEST_ROOT", m_root.path());
+        environment.insert("NYX_SETUP_TEST_DATA", m_data);
+        environment.insert("NYX_SETUP_TEST_CLIENT", QStringLiteral(NYX_BINARY_DIR "/NYX5"));
+        environment.insert("NYX_SETUP_TEST_CLIENT_PORT", QString::number(freePort()));
         updater.setProcessEnvironment(environment);
         QFile::remove(m_data + "/logs/patchlog.log"); // waits below look at this run's log only
         updater.start(m_inst + "/update", QStringList{"nyxtest", "127.0.0.1"} + extraArguments);

@@ -33,6 +33,15 @@ private Q_SLOTS:
         QTest::newRow("flipped byte") << "flipped.exe" << "Korvel Test Publisher" << SignatureCheckResult::Damaged;
         QTest::newRow("other common name") << "other-cn.exe" << "Korvel Test Publisher" << SignatureCheckResult::NotTrusted;
         QTest::newRow("unknown root") << "unknown-root.exe" << "Korvel Test Publisher" << SignatureCheckResult::NotTrusted;
+        // "CN=" inside another attribute, or in the signed description of a certificate without a CN.
+        QTest::newRow("publisher inside the organisation")
+            << "cn-in-other-attribute.exe"
+            << "Korvel Test Publisher" << SignatureCheckResult::NotTrusted;
+        QTest::newRow("the name it does carry") << "cn-in-other-attribute.exe"
+                                                << "Other" << SignatureCheckResult::Verified;
+        QTest::newRow("publisher only in the description")
+            << "cn-in-description.exe"
+            << "Korvel Test Publisher" << SignatureCheckResult::NotTrusted;
     }
     void verdicts()
     {

@@ -20,9 +20,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void removeButtonUnsubscribesAndOffersAgain();
     void chooserSubscribesTickedTilesAndCancelSendsNothing();
     void updatedTileComesBackByNameWithItsTitle();
+    void chooserWrapsLongTitlesAndDrawsItsBoxes();
     void worldClockDefaultsAndRemoval();
     void abonnementsListTheGroupKeys();
 
@@ -104,7 +107,6 @@ void TestDashboardView::init()
 
 void TestDashboardView::cleanup()
 {
-    BackgroundClient::instance()->setScreenHandler(nullptr);
     m_replies.reset();
     m_handler->closeAllWindows();
     m_handler.reset();
@@ -229,20 +231,25 @@ void TestDashboardView::updatesReachOnlyTheirConnection()
     // A second program shows company 02: its answers leave this dashboard alone.
     auto other = programWithForm(9);
     other->setAttributes(QString(), u"dashboard"_s, u"02|demo|MASTER|"_s);
-    BackgroundClient::instance()->setScreenHandler(other.get());
-    QTest::qWait(0);
-    BackgroundClient::instance()->handleResponse(u"dashboard"_s, u"ok"_s, kUpdate);
+    BackgroundClient::instance()->handleResponse(other.get(), u"dashboard"_s, u"ok"_s, kUpdate);
     QVERIFY(!tile->kpiValueLabel()->text().contains(u"1.3M"_s));
 
-    BackgroundClient::instance()->setScreenHandler(m_handler.get());
-    QTest::qWait(0);
-    BackgroundClient::instance()->handleResponse(u"dashboard"_s, u"ok"_s, kUpdate);
+    // Its own program's answer arrives from the worker of its connection while the other program's
+    // envelopes keep coming: it is judged by the connection it came on.
+    std::unique_ptr<QThread> worker(QThread::create([this] {
+        BackgroundClient::instance()->handleResponse(m_handler.get(), u"dashboard"_s, u"ok"_s, kUpdate);
+    }));
+    worker->start();
+    worker->wait();
+    BackgroundClient::instance()->handleResponse(other.get(), u"dashboard"_s, u"ok"_s, u"{}"_s);
+    QTRY_COMPARE(tile->kpiValueLabel()->text(), u"1.3M EUR"_s);
     QCOMPARE(tile->kpiValueLabel()->text(), u"1.3M EUR"_s);
     QCOMPARE(tile->trendArrow()->text(), u"+5%"_s);
 
     // A tile outside the KPI layout shows title, value and unit as text.
     BackgroundClient::instance()->handleResponse(
-        u"dashboard"_s, u"ok"_s, uR"({"widgets":[{"id":"OFFEN","title":"Offen","value":12.5,"unit":""}]})"_s);
+        m_handler.get(), u"dashboard"_s, u"ok"_s,
+        uR"({"widgets":[{"id":"OFFEN","title":"Offen","value":12.5,"unit":""}]})"_s);
     QCOMPARE(plain->textLabel()->text(), u"Offen: 12.5"_s);
     other->closeAllWindows();
 }
@@ -419,7 +426,7 @@ void TestDashboardView::updatedTileComesBackByNameWithItsTitle()
         m_handler->addDashboardItem(name, u"verkaufs_modul"_s, u"Umsatz"_s, u"fglgo p_umsatz"_s, true);
     QTest::qWait(100);
     BackgroundClient::instance()->handleResponse(
-        u"dashboard"_s, u"ok"_s,
+        m_handler.get(), u"dashboard"_s, u"ok"_s,
         uR"({"widgets":[{"id":"UMSATZ","title":"Umsatz","value":1260,"unit":"EUR"}]})"_s);
     DashboardItem *tile = DashboardScene::tileOf(scene->proxyOf(u"UMSATZ"_s));
     QCOMPARE(tile->textLabel()->text(), u"Umsatz: 1260 EUR"_s);
@@ -472,6 +479,45 @@ void TestDashboardView::updatedTileComesBackByNameWithItsTitle()
     QCOMPARE(DashboardConfigurationWidget::tileName(list->item(0)), u"UMSATZ_VJ"_s);
 }
 
+void TestDashboardView::chooserWrapsLongTitlesAndDrawsItsBoxes()
+{
+    DashboardView *view = openDashboard();
+    const QString longTitle = u"Offene Posten aller Kunden mit ueberfaelligen Rechnungen nach Vertretern, Regionen und "
+                              u"Zahlungsbedingungen des laufenden Geschaeftsjahres"_s;
+    DashboardConfigurationWidget *chooser = view->dashboardScene()->chooser();
+    chooser->addItem(u"KURZ"_s, u"Kurz"_s, QString(), QString(), false);
+    chooser->addItem(u"LANG"_s, longTitle, QString(), QString(), false);
+    QListWidget *list = chooser->listWidget();
+    chooser->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    QListWidgetItem *shortItem = nullptr;
+    QListWidgetItem *longItem = nullptr;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text() == longTitle)
+            longItem = list->item(row);
+        else if (list->item(row)->text() == u"Kurz"_s)
+            shortItem = list->item(row);
+    }
+    QVERIFY(shortItem && longItem);
+    // The long title takes several lines inside the list's width, the short one one line; no "...".
+    const QRect shortRect = list->visualItemRect(shortItem);
+    QTRY_VERIFY2(list->visualItemRect(longItem).height() >= 2 * shortRect.height() - 4,
+                 qPrintable(u"long %1, short %2, viewport %3"_s
+                                .arg(QDebug::toString(list->visualItemRect(longItem)),
+                                     QDebug::toString(shortRect), QString::number(list->viewport()->width()))));
+    QVERIFY(list->visualItemRect(longItem).right() < list->viewport()->width());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(list->textElideMode(), Qt::ElideNone);
+    // A narrower chooser breaks the title into more lines.
+    const int wideHeight = list->visualItemRect(longItem).height();
+    chooser->resize(320, chooser->height());
+    QTRY_VERIFY(list->visualItemRect(longItem).height() > wideHeight);
+    // The tick boxes: a bordered box, and the white check mark once ticked.
+    QVERIFY(list->styleSheet().contains(u"QListWidget::indicator:unchecked {   border: 1px solid"_s));
+    QVERIFY(list->styleSheet().contains(u"image: url(:/pics/svg/checkmark_white.svg)"_s));
+    chooser->closeWithoutSave();
+}
+
 void TestDashboardView::worldClockDefaultsAndRemoval()
 {
     StderrCapture capture;
@@ -483,15 +529,24 @@ void TestDashboardView::worldClockDefaultsAndRemoval()
     QTest::qWait(100);
     m_replies->clear();
 
-    QTimer::singleShot(0, this, [] {
+    // The settings open once the click has been handled; they are answered as soon as they are shown.
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&poll, &answered] {
         auto *dialog = qobject_cast<WorldClockConfigDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+        if (!dialog)
+            return;
+        poll.stop();
+        answered = true;
         QCOMPARE(dialog->selectedCities().size(), 6);
         dialog->removeButton()->click();
     });
+    poll.start();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       viewPoint(view, view->dashboardScene()->proxyOf(u"WORLDCLOCK"_s), QPointF(40, 40)));
-    QVERIFY(tileNames(view).isEmpty());
+    QTRY_VERIFY(answered);
+    QTRY_VERIFY(tileNames(view).isEmpty());
     QTRY_COMPARE(m_replies->size(), 1);
     QVERIFY(spiedTexts(*m_replies).first().contains(u"ID=\"unsub_WORLDCLOCK\""_s));
     QVERIFY(DashboardSettings::hasWorldClockCities(u"demo"_s, u"01"_s));

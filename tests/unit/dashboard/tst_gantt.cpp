@@ -144,14 +144,6 @@ public:
         QCoreApplication::processEvents();
     }
 
-    QStringList replyIds()
-    {
-        QStringList ids;
-        for (const QDomElement &reply : takeReplyElements(*replies))
-            ids.append(reply.attribute(u"ID"_s));
-        return ids;
-    }
-
     // The viewport point of board hours on a line.
     QPoint pointAt(double boardHours, int line) const
     {
@@ -599,13 +591,13 @@ void TestGantt::dropsGoToTheForm()
     const QString hour = QString::number(target.hourOfDay, 'f', 2);
 
     // A drop of another bar onto M2 at 9:30 hands the place to the form and raises "dragdrop".
-    plan.replyIds();
+    takeReplyIds(*plan.replies);
     const std::unique_ptr<QMimeData> data = dragOf(plan, 0);
     QVERIFY(gantt->dropBar(plan.table, data.get(), plan.pointAt(3.5, 1)));
     QCOMPARE(plan.form->lastGanttDrop(), (QStringList{u"M2"_s, u"01.03.2025"_s, hour}));
     QCOMPARE(plan.form->lastTableDrop().mid(0, 3), (QStringList{u"s_plan_gantt"_s, u"1"_s, u"p_art"_s}));
     QTRY_VERIFY(!plan.replies->isEmpty());
-    QCOMPARE(plan.replyIds(), QStringList{u"51"_s});
+    QCOMPARE(takeReplyIds(*plan.replies), QStringList{u"51"_s});
     QVERIFY(log.waitForLines(">>> Gantt: drop on line M2, 2025-03-01 " + hour.toLatin1()));
 
     // While the program works no place is valid, and the form keeps its last drop.

@@ -176,6 +176,13 @@ void TestKpiChart::chartPageDrawsTheTable()
     QCOMPARE(drawn.value(u"x"_s).toStringList(), (QStringList{u"07/24"_s, u"01/25"_s}));
     QCOMPARE(drawn.value(u"active"_s).toString(), u"12 M"_s);
     QCOMPARE(drawn.value(u"buttons"_s).toInt(), 2);
+    // The y axis writes thousands, the tooltip the number itself.
+    const QString formats = uR"((function () {
+        var option = echarts.getInstanceByDom(document.getElementById('chart')).getOption();
+        return option.yAxis[0].axisLabel.formatter(1234567.5) + '|' + option.tooltip[0].valueFormatter(1234567.5)
+            + '|' + option.tooltip[0].valueFormatter(['07/24', 40.125]);
+    })())"_s;
+    QCOMPARE(evaluateInPage(view, formats).toString(), u"1.234,57 T|1.234.567,5|40,13"_s);
 
     // Server texts stay text: a label with markup is shown as typed.
     evaluateInPage(

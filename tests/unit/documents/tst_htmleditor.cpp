@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringDecoder>
 #include <QTest>
@@ -151,6 +153,53 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(ExchangeFolder::filePath(u"a-1.png"_s)));
         QVERIFY(QFile::exists(ExchangeFolder::filePath(u"a-2.png"_s)));
         QVERIFY(editor.textEditor()->toHtml().contains(u"a-2.png"_s));
+    }
+
+    // An inserted picture is drawn in the editor, not the missing-image mark; a later session of the
+    // same page, and a page of the same base name, give their pictures new names, so each keeps its bytes.
+    void picturesShowAndKeepTheirBytes()
+    {
+        const auto writePicture = [](const QString &name, const QColor &color) {
+            QImage image(40, 40, QImage::Format_RGB32);
+            image.fill(color);
+            const QString path = QDir::tempPath() + u"/"_s + name;
+            return image.save(path, "PNG") ? path : QString();
+        };
+        const QString red = writePicture(u"rot.png"_s, Qt::red);
+        const QString blue = writePicture(u"blau.png"_s, Qt::blue);
+        QVERIFY(!red.isEmpty() && !blue.isEmpty());
+        writeExchangeFile(u"sitzung.html"_s, "<html><body><p>Seite</p></body></html>");
+
+        const auto sessionShows = [](const QString &page, const QString &picture, const QColor &color) {
+            HtmlEditor editor;
+            editor.setFileName(page);
+            editor.loadFile();
+            editor.textEditor()->moveCursor(QTextCursor::End);
+            editor.insertPicture(picture);
+            editor.resize(400, 300);
+            editor.show();
+            if (!QTest::qWaitForWindowExposed(&editor))
+                return QString();
+            const QImage shot = editor.textEditor()->viewport()->grab().toImage();
+            int matching = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    matching += QColor(shot.pixel(x, y)) == color ? 1 : 0;
+            editor.closeEditorWithoutSave();
+            // The name of the picture this session inserted.
+            static const QRegularExpression source(u"<img src=\"([^\"]+)\""_s);
+            const QString name = source.match(editor.textEditor()->toHtml()).captured(1);
+            return matching >= 30 * 30 ? name : QString();
+        };
+        const QString first = sessionShows(u"sitzung.html"_s, red, Qt::red);
+        QVERIFY2(!first.isEmpty(), "the first picture is not drawn");
+        const QString second = sessionShows(u"sitzung.html"_s, blue, Qt::blue);
+        QVERIFY2(!second.isEmpty(), "the second session's picture is not drawn");
+        QVERIFY(first != second);
+        const QString other = sessionShows(u"sitzung.b.html"_s, red, Qt::red);
+        QVERIFY(!other.isEmpty() && other != first && other != second);
+        QCOMPARE(QImage(ExchangeFolder::filePath(first)).pixelColor(5, 5), QColor(Qt::red));
+        QCOMPARE(QImage(ExchangeFolder::filePath(second)).pixelColor(5, 5), QColor(Qt::blue));
     }
 
     void headingAndBold()

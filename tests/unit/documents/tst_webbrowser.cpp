@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -50,6 +52,19 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
     if (!QTest::qWaitFor([&] { return done; }, 10000))
         return QVariant();
     return result;
+}
+
+// Answers the file dialog's question whether an existing file is to be replaced with Yes, as the user does.
+void confirmNextReplaceQuestion()
+{
+    QTimer::singleShot(10, [] {
+        auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!question || !question->isVisible() || !question->button(QMessageBox::Yes)) {
+            confirmNextReplaceQuestion();
+            return;
+        }
+        question->button(QMessageBox::Yes)->click();
+    });
 }
 
 } // namespace
@@ -258,6 +273,65 @@ private Q_SLOTS:
         QFile text(textTarget);
         QVERIFY(text.open(QIODevice::ReadOnly));
         QCOMPARE(text.readAll(), QByteArray("Gr\xfc\xdf\x65 & mehr"));
+    }
+
+    // A preview or a local help page opened by its file URL is a local file like one opened by its path:
+    // Save As writes its bytes over an existing target, and Print prints it.
+    void fileUrlPagesSaveAndPrintTheirFile()
+    {
+        const QByteArray page("<html><body><p>Vorschau 0815</p></body></html>");
+        const QString source = QDir::tempPath() + u"/vorschau page.html"_s;
+        {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(page);
+        }
+        WebBrowser browser;
+        browser.createBrowser();
+        browser.loadUrl(QUrl::fromLocalFile(source));
+        QCOMPARE(browser.address(), source);
+
+        const QString target = QDir::tempPath() + u"/vorhanden.html"_s;
+        {
+            QFile existing(target);
+            QVERIFY(existing.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            existing.write("older content that is to be replaced");
+        }
+        answerNextFileDialog(target);
+        confirmNextReplaceQuestion();
+        browser.saveAsFile();
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), page);
+
+        const QString pdf = QDir::tempPath() + u"/vorschau.pdf"_s;
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QVERIFY(browser.printLocalFile(&printer));
+        QFile printed(pdf);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QVERIFY(printed.read(5) == "%PDF-");
+    }
+
+    // A page that cannot be read leaves an existing target as it was.
+    void unreadablePageLeavesTheTargetAlone()
+    {
+        WebBrowser browser;
+        browser.createBrowser();
+        browser.loadUrl(QUrl(u"http://127.0.0.1:9/x"_s));
+        const QString target = QDir::tempPath() + u"/bleibt.html"_s;
+        {
+            QFile existing(target);
+            QVERIFY(existing.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            existing.write("keep me");
+        }
+        answerNextFileDialog(target);
+        confirmNextReplaceQuestion();
+        browser.saveAsFile();
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep me"));
     }
 
     void darkThemeStylesLocalPagesOnly()

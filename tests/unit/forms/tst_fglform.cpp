@@ -1,6 +1,7 @@
 #include "core/settings/localsettings.h"
 #include "forms/fglform.h"
 #include "forms/statusbar/statusbar.h"
+#include "support/xmldocument.h"
 #include "widgets/actions/action.h"
 #include "widgets/context/context.h"
 #include "widgets/fields/lineedit.h"
@@ -21,14 +22,6 @@
 #include <QToolButton>
 
 namespace {
-
-QDomDocument documentFrom(const QString &xml)
-{
-    QDomDocument document;
-    if (!document.setContent(xml))
-        qFatal("bad test XML: %s", qPrintable(xml));
-    return document;
-}
 
 QString editField(const QString &colName, int fieldId)
 {

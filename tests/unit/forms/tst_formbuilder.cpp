@@ -10,6 +10,7 @@
 #include "widgets/table/lineeditdelegate.h"
 #include "widgets/table/tableview.h"
 
+#include "support/xmldocument.h"
 #include "webengineenvironment.h"
 
 #include <QDomDocument>
@@ -24,14 +25,6 @@ namespace {
 
 // Chart views hold a web view.
 const bool kWebEngineReady = prepareWebEngineForTests();
-
-QDomDocument documentFrom(const QString &xml)
-{
-    QDomDocument document;
-    if (!document.setContent(xml))
-        qFatal("bad test XML: %s", qPrintable(xml));
-    return document;
-}
 
 QDomDocument fixture(const char *name)
 {

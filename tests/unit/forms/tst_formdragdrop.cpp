@@ -250,18 +250,28 @@ void TestFormDragDrop::dragAndDropRaiseTheirOnAction()
 void TestFormDragDrop::lastDropListsAreTheFormsOwn()
 {
     FglForm form(u"w_drop"_s);
+    FglForm other(u"w_other"_s);
     QVERIFY(form.lastTableDrop().isEmpty());
     QVERIFY(form.lastGanttDrop().isEmpty());
     const QStringList cells{u"s_a"_s, u"1"_s, u"2"_s, u"s_b"_s, u"3"_s, u"1"_s};
     form.setLastTableDrop(cells);
     form.setLastGanttDrop({u"M2"_s, u"01.03.2025"_s, u"9.50"_s});
-    form.setLastTableDrop(cells.mid(0, 3) + QStringList{u"s_a"_s, u"4"_s, u"1"_s});
+    // Each form keeps its own: a drop on one window is not what another window's program reads.
+    QVERIFY(other.lastTableDrop().isEmpty());
+    QVERIFY(other.lastGanttDrop().isEmpty());
+    other.setLastTableDrop({u"s_x"_s, u"7"_s, u"1"_s, u"s_x"_s, u"8"_s, u"1"_s});
+    QCOMPARE(form.lastTableDrop(), cells);
+
+    // A later drop replaces the whole list, it does not add to it.
+    form.setLastTableDrop({u"s_a"_s, u"1"_s, u"2"_s, u"s_a"_s, u"4"_s, u"1"_s});
     QCOMPARE(form.lastTableDrop(), (QStringList{u"s_a"_s, u"1"_s, u"2"_s, u"s_a"_s, u"4"_s, u"1"_s}));
     QCOMPARE(form.lastGanttDrop(), (QStringList{u"M2"_s, u"01.03.2025"_s, u"9.50"_s}));
-    // The program reads the table list by name through a queued call.
+    QCOMPARE(other.lastTableDrop(), (QStringList{u"s_x"_s, u"7"_s, u"1"_s, u"s_x"_s, u"8"_s, u"1"_s}));
+
+    // The program reads the table list by name through a queued call, from the form it asks.
     QStringList read;
-    QVERIFY(QMetaObject::invokeMethod(&form, "lastTableDrop", Q_RETURN_ARG(QStringList, read)));
-    QCOMPARE(read, form.lastTableDrop());
+    QVERIFY(QMetaObject::invokeMethod(&other, "lastTableDrop", Q_RETURN_ARG(QStringList, read)));
+    QCOMPARE(read, (QStringList{u"s_x"_s, u"7"_s, u"1"_s, u"s_x"_s, u"8"_s, u"1"_s}));
 }
 
 void TestFormDragDrop::arrayStates_data()

@@ -87,8 +87,8 @@ private Q_SLOTS:
     void clickOnAFieldWithoutInputAsksToActivateInput();
     void clickOnATableOutsideInputArrayAsksToActivateInput_data();
     void clickOnATableOutsideInputArrayAsksToActivateInput();
-    void visibleAutocompletePopupTakesTheChoosingKeys_data();
-    void visibleAutocompletePopupTakesTheChoosingKeys();
+    void aVisiblePopupOfNoFieldLeavesTheKeysToTheForm_data();
+    void aVisiblePopupOfNoFieldLeavesTheKeysToTheForm();
     void fastRunOfOneVerticalKeyInDisplayArrayArmsTheFieldChange_data();
     void fastRunOfOneVerticalKeyInDisplayArrayArmsTheFieldChange();
     void heldDownOnABusyArrayIsToldOnceWhenTheFormWaitsAgain();
@@ -422,24 +422,29 @@ void TestFormEventFilter::clickOnATableOutsideInputArrayAsksToActivateInput()
     QCOMPARE(fixture.takeQueuedIds(), asks ? QStringList{u"AI"_s} : QStringList());
 }
 
-void TestFormEventFilter::visibleAutocompletePopupTakesTheChoosingKeys_data()
+void TestFormEventFilter::aVisiblePopupOfNoFieldLeavesTheKeysToTheForm_data()
 {
+    // A proposal list takes its keys only from its own field (with the focus there, ahead of the form);
+    // the keys of any other field are that field's, list or no list.
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("popupShown");
-    QTest::addColumn<bool>("toPopup");
-    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("target"); // -1: where the form puts the key is not this test's concern
     QTest::addColumn<QString>("text");
-    for (const int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-        QTest::addRow("key %x, popup shown", key) << key << true << true << 0 << QString();
-    QTest::newRow("Down, popup hidden") << int(Qt::Key_Down) << false << false << 1 << QString();
-    QTest::newRow("a letter, popup shown") << int(Qt::Key_A) << true << false << 0 << u"a"_s;
+    for (const bool shown : {true, false}) {
+        const char *state = shown ? "popup shown" : "popup hidden";
+        QTest::addRow("Down, %s", state) << int(Qt::Key_Down) << shown << 1 << QString();
+        QTest::addRow("Return, %s", state) << int(Qt::Key_Return) << shown << 1 << QString();
+        QTest::addRow("Enter, %s", state) << int(Qt::Key_Enter) << shown << 1 << QString();
+        QTest::addRow("Up, %s", state) << int(Qt::Key_Up) << shown << -1 << QString();
+        QTest::addRow("Escape, %s", state) << int(Qt::Key_Escape) << shown << -1 << QString();
+    }
+    QTest::newRow("a letter, popup shown") << int(Qt::Key_A) << true << 0 << u"a"_s;
 }
 
-void TestFormEventFilter::visibleAutocompletePopupTakesTheChoosingKeys()
+void TestFormEventFilter::aVisiblePopupOfNoFieldLeavesTheKeysToTheForm()
 {
     QFETCH(int, key);
     QFETCH(bool, popupShown);
-    QFETCH(bool, toPopup);
     QFETCH(int, target);
     QFETCH(QString, text);
     DialogFormFixture fixture(DialogFormFixture::plainFields(2), FglForm::InputState);
@@ -449,8 +454,10 @@ void TestFormEventFilter::visibleAutocompletePopupTakesTheChoosingKeys()
         popup.show();
     auto *field = qobject_cast<QLineEdit *>(fixture.fields.at(0));
     QTest::keyClick(field, Qt::Key(key), Qt::NoModifier);
-    QCOMPARE(popupKeys.keys, toPopup ? QList<int>{key} : QList<int>());
-    QCOMPARE(fixture.currentIndex(), target);
+    QCOMPARE(popupKeys.keys, QList<int>());
+    QCOMPARE(popup.isVisible(), popupShown);
+    if (target >= 0)
+        QCOMPARE(fixture.currentIndex(), target);
     QCOMPARE(field->text(), text);
 }
 

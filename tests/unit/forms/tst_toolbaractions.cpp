@@ -1,3 +1,4 @@
+#include "formevents.h"
 #include "forms/actions/acceleratorarbitration.h"
 #include "forms/actions/formactionhost.h"
 #include "forms/actions/formactions.h"
@@ -96,14 +97,6 @@ Action *addAction(TestForm &form, const QString &name, const QString &firstAccel
     if (!firstAccelerator.isEmpty())
         action->setAcceleratorName(firstAccelerator);
     return form.actions.addFormAction(action);
-}
-
-QStringList queuedIds(const FglForm &form)
-{
-    QStringList ids;
-    for (const Fgl::Event &event : form.eventQueue)
-        ids.append(event.id);
-    return ids;
 }
 
 // The form operations the client-side commands reach by name, each call logged as "name(argument)".
@@ -764,7 +757,7 @@ void TestToolBarActions::clientCommandsOnTheForm()
     QCOMPARE(form.handleGuiAction(&action), handled);
     QCOMPARE(accepted.size(), accepts);
     // The form's accept goes out as the ACCEPT event; nothing else is queued here.
-    QCOMPARE(queuedIds(form), accepts ? QStringList{"ACCEPT"} : QStringList{});
+    QCOMPARE(queuedEventIds(form), accepts ? QStringList{"ACCEPT"} : QStringList{});
 }
 
 void TestToolBarActions::programCommandAnchorsTheNextPulldown()
@@ -875,7 +868,7 @@ void TestToolBarActions::toolBarItemsOnTheForm()
     accept.trigger();
     suchen.trigger();
     QCOMPARE(accepted.size(), 1);
-    QCOMPARE(queuedIds(form), QStringList{"ACCEPT"});
+    QCOMPARE(queuedEventIds(form), QStringList{"ACCEPT"});
     form.eventQueue.clear();
 
     // With an enabled ring menu the items stand for its options, and nothing else happens.
@@ -886,7 +879,7 @@ void TestToolBarActions::toolBarItemsOnTheForm()
     suchen.trigger();
     accept.trigger();
     QCOMPARE(accepted.size(), 1);
-    QCOMPARE(queuedIds(form), QStringList{"2"});
+    QCOMPARE(queuedEventIds(form), QStringList{"2"});
     QCOMPARE(int(form.eventQueue.first().type), int(Fgl::BeforeField));
 
     // A disabled menu hands the items back to the form.
@@ -917,7 +910,7 @@ void TestToolBarActions::toolBarItemsFireLikeFormActions()
     // The program's command goes out as its ON ACTION event; accept runs the form's accept.
     QSignalSpy accepted(&form, &FglForm::accepted);
     druck->trigger();
-    QCOMPARE(queuedIds(form), QStringList{"6"});
+    QCOMPARE(queuedEventIds(form), QStringList{"6"});
     QVERIFY(form.menuCommandSent);
     accept->setEnabled(true);
     accept->trigger();

@@ -78,15 +78,17 @@ void TestTopLevelGeometry::movesAreSavedOnceASecondLaterAndRestored()
     QVERIFY(form->isActiveWindow());
     const DiagnosticLogTail log(u"settings.log"_s);
 
-    QElapsedTimer sinceFirstMove;
-    sinceFirstMove.start();
+    // Two moves in one go, so that both come within the save delay however slow the window manager is.
+    QElapsedTimer sinceLastMove;
     form->move(260, 180);
-    QTRY_COMPARE_WITH_TIMEOUT(form->pos(), QPoint(260, 180), kWindowManagerMs);
+    sinceLastMove.start();
     form->move(300, 200);
     QTRY_COMPARE_WITH_TIMEOUT(form->pos(), QPoint(300, 200), kWindowManagerMs);
-    QVERIFY(sinceFirstMove.elapsed() < FormGeometry::saveDelayMs);
-    QTRY_COMPARE_WITH_TIMEOUT(log.count(u"FORM save key=f_cust "_s), 1, 3000);
-    QVERIFY(sinceFirstMove.elapsed() >= FormGeometry::saveDelayMs);
+    // One save, a second after the last move at the earliest, with the place the form ended at.
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(u"FORM save key=f_cust "_s), 1, kWindowManagerMs);
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(sinceLastMove.elapsed() >= FormGeometry::saveDelayMs * 19 / 20,
+             qPrintable(QString::number(sinceLastMove.elapsed())));
     const QHash<QString, QString> group = NYX::readSettingsGroup(u"f_cust"_s);
     QCOMPARE(group.value(u"posX"_s), u"300"_s);
     QCOMPARE(group.value(u"posY"_s), u"200"_s);

@@ -445,13 +445,15 @@ void TestAdapter::backgroundResponseReachesTheChannel()
 {
     BackgroundClient *channel = BackgroundClient::instance();
     QSignalSpy responses(channel, &BackgroundClient::responseReceived);
-    Fixture fixture(false);
+    Fixture fixture;
     QVERIFY(fixture.dispatch("<BACKGROUNDRESPONSE TYPE=\"weather\" STATUS=\"OK\">{\"id\":\"w1\",\"t\":3}"
                              "</BACKGROUNDRESPONSE>"));
     QTRY_COMPARE(responses.size(), 1);
     QCOMPARE(responses.first().at(0).toString(), QStringLiteral("weather"));
     QCOMPARE(responses.first().at(1).toBool(), true);
     QCOMPARE(responses.first().at(2).toJsonObject().value("t").toInt(), 3);
+    // The answer carries the program whose envelope brought it.
+    QCOMPARE(responses.first().at(3).value<QObject *>(), &fixture.controller);
 }
 
 void TestAdapter::readIntGivesUpOnAControllerThatDoesNotAnswer()

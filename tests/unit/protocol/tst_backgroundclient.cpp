@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -21,10 +22,11 @@ private slots:
     void requestIdsWithoutIdAreDistinct();
     void responseRouting_data();
     void responseRouting();
-    void answersWithoutIdTakePendingRequestsInIdOrder();
+    void answersWithoutIdTakeTheNewestPendingRequestOfTheirType();
     void answerFromWorkerThreadHopsToTheChannel();
-    void rebindingMovesTheRequestsToTheNewController();
-    void bindingADeletedControllerFromAWorkerKeepsTheBinding();
+    void eachRequestLeavesOnItsOwnProgramsConnection();
+    void answersAreMatchedOnlyAgainstTheirProgramsRequests();
+    void droppedRequestsAndEndedProgramsLeaveNothingPending();
 };
 
 namespace {
@@ -66,7 +68,8 @@ void runOnWorker(const std::function<void()> &work)
 
 void TestBackgroundClient::init()
 {
-    BackgroundClient::instance()->setScreenHandler(nullptr);
+    // Every test leaves the channel as it found it: nothing pending.
+    QVERIFY(BackgroundClient::instance()->pendingRequestIds().isEmpty());
 }
 
 void TestBackgroundClient::requestSurvivesTheXmlRoundTrip()
@@ -74,13 +77,12 @@ void TestBackgroundClient::requestSurvivesTheXmlRoundTrip()
     RecordingController controller;
     QSignalSpy sent(&controller, &RecordingController::fglFormResponse);
     BackgroundClient *channel = BackgroundClient::instance();
-    channel->setScreenHandler(&controller);
 
     QJsonObject params{{"query", QStringLiteral("say \"hi\" & <b>bye</b> 'x' > y")},
                        {"multi", QStringLiteral("line1\nline2\ttab")},
                        {"umlaut", QStringLiteral("Grüße €")},
                        {"list", QJsonArray{1, "&amp;", QJsonValue::Null}}};
-    channel->request(QStringLiteral("search"), params, QStringLiteral("req<&\"1"));
+    channel->request(&controller, QStringLiteral("search"), params, QStringLiteral("req<&\"1"));
     QVERIFY(sent.isEmpty()); // queued to the controller's signal
     QTRY_COMPARE(sent.size(), 1);
 
@@ -90,7 +92,7 @@ void TestBackgroundClient::requestSurvivesTheXmlRoundTrip()
     QCOMPARE(parsed.id, QStringLiteral("req<&\"1"));
     QCOMPARE(parsed.params, params);
     QVERIFY(channel->pendingRequestIds().contains("req<&\"1"));
-    channel->handleResponse("search", "ok", "{\"id\":\"req<&\\\"1\"}");
+    channel->handleResponse(&controller, "search", "ok", "{\"id\":\"req<&\\\"1\"}");
     QVERIFY(!channel->pendingRequestIds().contains("req<&\"1"));
 }
 
@@ -98,14 +100,20 @@ void TestBackgroundClient::requestWithoutControllerFails()
 {
     BackgroundClient *channel = BackgroundClient::instance();
     QSignalSpy errors(channel, &BackgroundClient::errorOccurred);
-    QSignalSpy sent(channel, &BackgroundClient::sendRequest);
-    channel->request("nocontroller", {}, "id1");
-    channel->request("nocontroller", {});
-    QCOMPARE(errors.size(), 2);
+    channel->request(nullptr, "nocontroller", {}, "id1");
+    channel->request(nullptr, "nocontroller", {});
+    // A controller that is gone by the time of the request.
+    QPointer<QObject> gone;
+    {
+        RecordingController shortLived;
+        gone = &shortLived;
+    }
+    channel->request(gone.data(), "nocontroller", {}, "id2");
+    QCOMPARE(errors.size(), 3);
     QCOMPARE(errors.at(0), (QVariantList{"id1", "Not connected to server"}));
     QCOMPARE(errors.at(1), (QVariantList{"", "Not connected to server"}));
-    QVERIFY(sent.isEmpty());
-    QVERIFY(!channel->pendingRequestIds().contains("id1"));
+    QCOMPARE(errors.at(2), (QVariantList{"id2", "Not connected to server"}));
+    QVERIFY(channel->pendingRequestIds().isEmpty());
 }
 
 void TestBackgroundClient::requestIdsWithoutIdAreDistinct()
@@ -113,17 +121,16 @@ void TestBackgroundClient::requestIdsWithoutIdAreDistinct()
     RecordingController controller;
     QSignalSpy sent(&controller, &RecordingController::fglFormResponse);
     BackgroundClient *channel = BackgroundClient::instance();
-    channel->setScreenHandler(&controller);
-    channel->request("auto", {});
-    channel->request("auto", {});
+    channel->request(&controller, "auto", {});
+    channel->request(&controller, "auto", {});
     QTRY_COMPARE(sent.size(), 2);
     const QString first = parseRequest(sent.at(0).first().toString()).id;
     const QString second = parseRequest(sent.at(1).first().toString()).id;
     QVERIFY(first.startsWith("auto_"));
     QVERIFY(first.mid(5).toLongLong() > 0);
     QVERIFY(first != second);
-    channel->handleResponse("auto", "ok", {});
-    channel->handleResponse("auto", "ok", {});
+    channel->handleResponse(&controller, "auto", "ok", {});
+    channel->handleResponse(&controller, "auto", "ok", {});
     QVERIFY(!channel->pendingRequestIds().contains(first));
     QVERIFY(!channel->pendingRequestIds().contains(second));
 }
@@ -195,14 +202,18 @@ void TestBackgroundClient::responseRouting()
     QSignalSpy weathers(channel, &BackgroundClient::weatherDataReceived);
     QSignalSpy kpis(channel, &BackgroundClient::kpiDataReceived);
 
-    channel->handleResponse(type, status, data);
+    RecordingController controller;
+    channel->handleResponse(&controller, type, status, data);
 
     QCOMPARE(responses.size(), 1);
+    QCOMPARE(responses.first().at(3).value<QObject *>(), &controller);
     QCOMPARE(responses.first().at(0).toString(), expectedId);
     QCOMPARE(responses.first().at(1).toBool(), success);
     QCOMPARE(responses.first().at(2).toJsonObject(), expectedData);
 
     QCOMPARE(dashboards.size(), typedSignal == "dashboard" ? 1 : 0);
+    if (!dashboards.isEmpty())
+        QCOMPARE(dashboards.first().at(1).value<QObject *>(), &controller);
     QCOMPARE(weathers.size(), typedSignal == "weather" ? 1 : 0);
     QCOMPARE(kpis.size(), typedSignal.startsWith("kpi:") ? 1 : 0);
     if (!kpis.isEmpty()) {
@@ -216,85 +227,136 @@ void TestBackgroundClient::responseRouting()
     }
 }
 
-void TestBackgroundClient::answersWithoutIdTakePendingRequestsInIdOrder()
+void TestBackgroundClient::answersWithoutIdTakeTheNewestPendingRequestOfTheirType()
 {
     RecordingController controller;
     BackgroundClient *channel = BackgroundClient::instance();
-    channel->setScreenHandler(&controller);
-    channel->request("gauge", {}, "gauge_2");
-    channel->request("gauge", {}, "gauge_1");
-    channel->request("other", {}, "x-special");
+    channel->request(&controller, "gauge", {}, "gauge_1");
+    channel->request(&controller, "gauge", {}, "gauge_3");
+    channel->request(&controller, "gauge", {}, "gauge_2");
+    channel->request(&controller, "other", {}, "x-special");
+    channel->request(&controller, "ai.dispatch", {}, "gauge-like"); // the id begins with the type
 
     QSignalSpy responses(channel, &BackgroundClient::responseReceived);
-    channel->handleResponse("gauge", "ok", "{}");
-    channel->handleResponse("gauge", "ok", "{\"id\":\"x-special\"}"); // matched by id despite its type
-    channel->handleResponse("gauge", "ok", "{}");
-    channel->handleResponse("gauge", "ok", "{}"); // nothing left: the answer's type
-    QCOMPARE(responses.size(), 4);
-    QCOMPARE(responses.at(0).first().toString(), QStringLiteral("gauge_1"));
-    QCOMPARE(responses.at(1).first().toString(), QStringLiteral("x-special"));
-    QCOMPARE(responses.at(2).first().toString(), QStringLiteral("gauge_2"));
-    QCOMPARE(responses.at(3).first().toString(), QStringLiteral("gauge"));
+    channel->handleResponse(&controller, "gauge", "ok", "{}");
+    channel->handleResponse(&controller, "gauge", "ok",
+                            "{\"id\":\"x-special\"}"); // matched by id despite its type
+    // An answer naming a request that waits no more is nobody's: it takes no other request's place.
+    channel->handleResponse(&controller, "gauge", "ok", "{\"id\":\"unknown\"}");
+    channel->handleResponse(&controller, "gauge", "ok", "{}");
+    channel->handleResponse(&controller, "gauge", "ok", "{}");
+    channel->handleResponse(&controller, "gauge", "ok", "{}");
+    channel->handleResponse(&controller, "gauge", "ok", "{}"); // nothing left: the answer's type
+    QStringList ids;
+    for (const QList<QVariant> &response : std::as_const(responses))
+        ids << response.first().toString();
+    // Newest first, whatever the ids say: the request sent last is the one the user waits for.
+    QCOMPARE(ids,
+             (QStringList{"gauge-like", "x-special", "gauge", "gauge_2", "gauge_3", "gauge_1", "gauge"}));
+    QVERIFY(channel->pendingRequestIds().isEmpty());
 }
 
 void TestBackgroundClient::answerFromWorkerThreadHopsToTheChannel()
 {
+    RecordingController controller;
     BackgroundClient *channel = BackgroundClient::instance();
     QSignalSpy responses(channel, &BackgroundClient::responseReceived);
     QThread *receivingThread = nullptr;
     connect(channel, &BackgroundClient::responseReceived, this,
             [&receivingThread] { receivingThread = QThread::currentThread(); });
-    runOnWorker([channel] { channel->handleResponse("hop", "ok", "{\"a\":1}"); });
+    runOnWorker([channel, &controller] { channel->handleResponse(&controller, "hop", "ok", "{\"a\":1}"); });
     QTRY_COMPARE(responses.size(), 1);
     QCOMPARE(receivingThread, thread());
     QCOMPARE(responses.first().at(2).toJsonObject(), (QJsonObject{{"a", 1}}));
+    QCOMPARE(responses.first().at(3).value<QObject *>(), &controller);
+
+    // The answer of a program that ended before the hop ran reaches nobody.
+    auto *ended = new RecordingController;
+    runOnWorker([channel, ended] { channel->handleResponse(ended, "hop", "ok", "{\"a\":2}"); });
+    delete ended;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(responses.size(), 1);
     disconnect(channel, &BackgroundClient::responseReceived, this, nullptr);
 }
 
-void TestBackgroundClient::rebindingMovesTheRequestsToTheNewController()
+void TestBackgroundClient::eachRequestLeavesOnItsOwnProgramsConnection()
 {
     RecordingController first;
     RecordingController second;
     QSignalSpy toFirst(&first, &RecordingController::fglFormResponse);
     QSignalSpy toSecond(&second, &RecordingController::fglFormResponse);
     BackgroundClient *channel = BackgroundClient::instance();
-    channel->setScreenHandler(&first);
-    channel->setScreenHandler(&first);
-    channel->request("bind", {}, "b1");
-    runOnWorker([&] { channel->setScreenHandler(&second); });
-    QTRY_COMPARE(channel->screenHandler(), &second);
-    channel->request("bind", {}, "b2");
+    channel->request(&first, "bind", {}, "b1");
+    // The second program's envelope comes in between: the first program's next request stays its own.
+    channel->handleResponse(&second, "dashboard", "ok", "{}");
+    channel->request(&second, "bind", {}, "b2");
+    channel->request(&first, "bind", {}, "b3");
+    QTRY_COMPARE(toFirst.size(), 2);
     QTRY_COMPARE(toSecond.size(), 1);
-    QCOMPARE(toFirst.size(), 1);
-    QCOMPARE(parseRequest(toFirst.first().first().toString()).id, QStringLiteral("b1"));
-    QCOMPARE(parseRequest(toSecond.first().first().toString()).id, QStringLiteral("b2"));
-    channel->handleResponse("bind", "ok", {});
-    channel->handleResponse("bind", "ok", {});
+    QCOMPARE(parseRequest(toFirst.at(0).first().toString()).id, QStringLiteral("b1"));
+    QCOMPARE(parseRequest(toFirst.at(1).first().toString()).id, QStringLiteral("b3"));
+    QCOMPARE(parseRequest(toSecond.at(0).first().toString()).id, QStringLiteral("b2"));
+    QCOMPARE(channel->pendingRequestIds(&first), (QStringList{"b1", "b3"}));
+    QCOMPARE(channel->pendingRequestIds(&second), QStringList{"b2"});
+    channel->dropRequest("b1");
+    channel->dropRequest("b2");
+    channel->dropRequest("b3");
 }
 
-void TestBackgroundClient::bindingADeletedControllerFromAWorkerKeepsTheBinding()
+void TestBackgroundClient::answersAreMatchedOnlyAgainstTheirProgramsRequests()
 {
-    RecordingController kept;
+    RecordingController first;
+    RecordingController second;
     BackgroundClient *channel = BackgroundClient::instance();
-    channel->setScreenHandler(&kept);
-    auto *doomed = new RecordingController;
-    runOnWorker([&] { channel->setScreenHandler(doomed); });
-    delete doomed; // before the hop to the channel's thread runs
-    QCoreApplication::sendPostedEvents();
-    QCOMPARE(channel->screenHandler(), &kept);
+    channel->request(&first, "autocomplete", {}, "autocomplete_kunden_1");
+    channel->request(&second, "autocomplete", {}, "autocomplete_kunden_2");
+    QSignalSpy responses(channel, &BackgroundClient::responseReceived);
 
-    runOnWorker([&] { channel->setScreenHandler(nullptr); });
-    QCoreApplication::sendPostedEvents();
-    QCOMPARE(channel->screenHandler(), nullptr);
+    // The second program names the first one's request: not one of its own, so nobody's.
+    channel->handleResponse(&second, "autocomplete", "ok", "{\"id\":\"autocomplete_kunden_1\"}");
+    // Without an id, the first program's answer takes the first program's request, though the second
+    // program sent later.
+    channel->handleResponse(&first, "autocomplete", "ok", "{}");
+    channel->handleResponse(&second, "autocomplete", "ok", "{}");
+    // Nothing of the second program is left waiting.
+    channel->handleResponse(&second, "autocomplete", "ok", "{}");
+    QCOMPARE(responses.size(), 4);
+    QCOMPARE(responses.at(0).at(0).toString(), QStringLiteral("autocomplete"));
+    QCOMPARE(responses.at(0).at(3).value<QObject *>(), &second);
+    QCOMPARE(responses.at(1).at(0).toString(), QStringLiteral("autocomplete_kunden_1"));
+    QCOMPARE(responses.at(1).at(3).value<QObject *>(), &first);
+    QCOMPARE(responses.at(2).at(0).toString(), QStringLiteral("autocomplete_kunden_2"));
+    QCOMPARE(responses.at(3).at(0).toString(), QStringLiteral("autocomplete"));
+    QVERIFY(channel->pendingRequestIds().isEmpty());
+}
 
-    // A bound controller that goes away leaves the channel unbound.
+void TestBackgroundClient::droppedRequestsAndEndedProgramsLeaveNothingPending()
+{
+    BackgroundClient *channel = BackgroundClient::instance();
+    RecordingController program;
+    channel->request(&program, "autocomplete", {}, "autocomplete_t_1");
+    channel->request(&program, "autocomplete", {}, "autocomplete_t_2");
+    channel->dropRequest("autocomplete_t_2");
+    channel->dropRequest(QString());
+    channel->dropRequest("never-sent");
+    QCOMPARE(channel->pendingRequestIds(), QStringList{"autocomplete_t_1"});
+    QSignalSpy responses(channel, &BackgroundClient::responseReceived);
+    channel->handleResponse(&program, "autocomplete", "ok", "{\"id\":\"autocomplete_t_2\"}");
+    // The answer of the dropped request is nobody's; it does not take the place of the one still waiting.
+    QCOMPARE(responses.first().first().toString(), QStringLiteral("autocomplete"));
+    QCOMPARE(channel->pendingRequestIds(), QStringList{"autocomplete_t_1"});
+    channel->handleResponse(&program, "autocomplete", "ok", "{}");
+    QCOMPARE(responses.last().first().toString(), QStringLiteral("autocomplete_t_1"));
+
     {
-        RecordingController shortLived;
-        channel->setScreenHandler(&shortLived);
+        RecordingController ended;
+        channel->request(&ended, "ai.dispatch", {}, "nyx5-ended");
+        QCOMPARE(channel->pendingRequestIds(&ended), QStringList{"nyx5-ended"});
     }
-    QSignalSpy errors(channel, &BackgroundClient::errorOccurred);
-    channel->request("gone", {}, "g1");
-    QCOMPARE(errors.size(), 1);
+    channel->handleResponse(&program, "ai.dispatch", "ok", "{}");
+    QCOMPARE(responses.last().first().toString(), QStringLiteral("ai.dispatch"));
+    QVERIFY(channel->pendingRequestIds().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundClient)

@@ -56,9 +56,14 @@ class RecordingTransport : public QObject
 
 public:
     Q_INVOKABLE bool isConnected() const { return true; }
-    Q_INVOKABLE void send(const QString &message) { messages.append(message); }
+    Q_INVOKABLE void send(const QString &message, const QString &logText)
+    {
+        messages.append(message);
+        logTexts.append(logText);
+    }
 
     QStringList messages;
+    QStringList logTexts;
 };
 
 } // namespace
@@ -90,6 +95,8 @@ private slots:
     void proxySessionWritesOneLinePerElement();
     void webSocketBatchIsOneMessageOfLines();
     void passwordValuesMaskedInTraceButNotOnWire();
+    void batchPasswordValuesMaskedOnEveryTransport_data();
+    void batchPasswordValuesMaskedOnEveryTransport();
     void envelopeCopyFile();
     void replayFile();
     void unreadableReplayFileConsumesNothing();
@@ -410,14 +417,14 @@ void TestClientTcp::multiLineReplyLeavesAsOneLine()
     client->send(fakeEnvelope(6, 75, fakeMessage("start")) + "\n");
     QTRY_VERIFY_WITH_TIMEOUT(m_mainFrame->controllerForPid(75), waitMs);
 
-    // As a DOM writer with indentation produces it: layout white space, a line feed escaped by the reply
-    // builder (whose ampersand the writer escaped again), and a raw line feed in a value.
+    // As a DOM writer with indentation produces it: layout white space, the six characters "&#x0A;" the
+    // user typed (their ampersand escaped: they stay text), and a raw line feed in a value.
     m_mainFrame->controllerForPid(75)->reply(QStringLiteral(
         "<TRIGGERED ID=\"ACCEPT\" ENVELOPEID=\"6\">\n <SVS>\n  <SV FN=\"a\">x&amp;#x0A;y</SV>\n"
         "  <SV FN=\"b\">one\ntwo</SV>\n </SVS>\n</TRIGGERED>\n"));
     QVERIFY(client->waitForLines(1, waitMs));
     QCOMPARE(client->received(),
-             QByteArray("<TRIGGERED ID=\"ACCEPT\" ENVELOPEID=\"6\"><SVS><SV FN=\"a\">x&#x0A;y</SV>"
+             QByteArray("<TRIGGERED ID=\"ACCEPT\" ENVELOPEID=\"6\"><SVS><SV FN=\"a\">x&amp;#x0A;y</SV>"
                         "<SV FN=\"b\">one&#x0A;two</SV></SVS></TRIGGERED>\n"));
 }
 
@@ -428,7 +435,8 @@ void TestClientTcp::batchReplyLeavesOneLinePerElement()
     client->send(fakeEnvelope(6, 78, fakeMessage("start")) + "\n");
     QTRY_VERIFY_WITH_TIMEOUT(m_mainFrame->controllerForPid(78), waitMs);
 
-    // The elements of a batch as the reply builder joins them, the first with a line break in a value.
+    // The elements of a batch as the reply builder joins them, the first with a typed "&#x0A;" in a value,
+    // which leaves as it was built.
     m_mainFrame->controllerForPid(78)->reply(
         QStringLiteral("<TRIGGERED ID=\"31\" ENVELOPEID=\"6\" CNT=\"1\" MAXCNT=\"2\"><SVS><SV FN=\"a\">"
                        "x&amp;#x0A;y</SV></SVS></TRIGGERED>\n"
@@ -436,7 +444,7 @@ void TestClientTcp::batchReplyLeavesOneLinePerElement()
     QVERIFY(client->waitForLines(2, waitMs));
     QCOMPARE(client->received(),
              QByteArray("<TRIGGERED ID=\"31\" ENVELOPEID=\"6\" CNT=\"1\" MAXCNT=\"2\"><SVS><SV FN=\"a\">"
-                        "x&#x0A;y</SV></SVS></TRIGGERED>\n"
+                        "x&amp;#x0A;y</SV></SVS></TRIGGERED>\n"
                         "<TRIGGERED ID=\"32\" ENVELOPEID=\"6\" CNT=\"2\" MAXCNT=\"2\"/>\n"));
 }
 
@@ -515,6 +523,62 @@ void TestClientTcp::passwordValuesMaskedInTraceButNotOnWire()
     QTRY_VERIFY_WITH_TIMEOUT(!m_mainFrame->debugTexts().filter(QStringLiteral(">> ")).isEmpty(), waitMs);
     for (const QString &text : m_mainFrame->debugTexts()) {
         QVERIFY2(!text.contains(QStringLiteral("Geheim42")), qPrintable(text));
+    }
+}
+
+void TestClientTcp::batchPasswordValuesMaskedOnEveryTransport_data()
+{
+    QTest::addColumn<bool>("webSocket");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("websocket") << true;
+}
+
+void TestClientTcp::batchPasswordValuesMaskedOnEveryTransport()
+{
+    QFETCH(bool, webSocket);
+    NYX::setFunctionTraceOn(true);
+    const QByteArray input =
+        fakeEnvelope(8, 78,
+                     "<INPUT CONTEXT=\"1\" ATTRIBUTE=\"131072\"><FIELDLIST>"
+                     "<FIELD NAME=\"kennwort\"/><FIELD NAME=\"ort\"/></FIELDLIST></INPUT>");
+    RecordingTransport transport;
+    FakeFglClient *client = nullptr;
+    if (webSocket) {
+        m_listener->setWebSocketTransport(&transport);
+        m_listener->processWebSocketData(QString::fromUtf8(input));
+    } else {
+        client = connectClient();
+        QVERIFY(client);
+        client->send(input + "\n");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_mainFrame->controllerForPid(78), waitMs);
+    FakeScreenController *controller = m_mainFrame->controllerForPid(78);
+    QTRY_VERIFY_WITH_TIMEOUT(controller->calls().contains("checkFglformState()"), waitMs);
+
+    // Tab out of the password field: AFTER FIELD with the values, BEFORE FIELD of the next field.
+    const QString secret = QStringLiteral("Tab-Geheim-91");
+    const QString reply =
+        QStringLiteral("<TRIGGERED ID=\"5\" ENVELOPEID=\"8\" CNT=\"1\" MAXCNT=\"2\"><SVS><SV FN=\"kennwort\" "
+                       "T=\"1\">%1</SV><SV FN=\"ort\" T=\"1\">Bern</SV></SVS></TRIGGERED>\n"
+                       "<TRIGGERED ID=\"6\" ENVELOPEID=\"8\" CNT=\"2\" MAXCNT=\"2\"/>")
+            .arg(secret);
+    controller->reply(reply);
+    if (webSocket) {
+        QTRY_COMPARE_WITH_TIMEOUT(transport.messages.size(), 1, waitMs);
+        QCOMPARE(transport.messages.first(), reply);
+        QVERIFY(transport.logTexts.first().contains(QStringLiteral("<SV FN=\"kennwort\" T=\"1\">***</SV>")));
+        QVERIFY2(!transport.logTexts.first().contains(secret), qPrintable(transport.logTexts.first()));
+    } else {
+        QVERIFY(client->waitForLines(2, waitMs));
+        QCOMPARE(client->received(), reply.toUtf8() + "\n");
+    }
+
+    const QString trace = ProtocolTrace::dump();
+    QVERIFY(trace.contains(QStringLiteral("<SV FN=\"kennwort\" T=\"1\">***</SV>")));
+    QVERIFY2(!trace.contains(secret), qPrintable(trace));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_mainFrame->debugTexts().filter(QStringLiteral(">> ")).isEmpty(), waitMs);
+    for (const QString &text : m_mainFrame->debugTexts()) {
+        QVERIFY2(!text.contains(secret), qPrintable(text));
     }
 }
 

@@ -2,6 +2,7 @@
 // debug-file options and the decoding of received documents.
 #include "protocol/engine/envelopeframer.h"
 #include "protocol/engine/handshake.h"
+#include "protocol/engine/inputlimit.h"
 #include "protocol/engine/protocolhandler.h"
 #include "protocol/engine/replyline.h"
 #include "protocol/engine/sessiondebugfiles.h"
@@ -18,6 +19,9 @@ class TestFraming : public QObject
 private slots:
     void cut_data();
     void cut();
+    void framingGoesOnWhereTheLastRunStopped();
+    void inputLimitSetting_data();
+    void inputLimitSetting();
     void recognizeHandshake_data();
     void recognizeHandshake();
     void replyLine_data();
@@ -65,6 +69,49 @@ void TestFraming::cut()
     }
     QCOMPARE(got, frames);
     QCOMPARE(int(result.consumed), consumed);
+}
+
+void TestFraming::framingGoesOnWhereTheLastRunStopped()
+{
+    // An envelope in two runs, cut at every byte (also inside the closing tag): the worker frames it once
+    // it is complete and keeps exactly what follows it. (Without a main window each frame ends its run
+    // with a warning.)
+    const QByteArray envelope = "<ENVELOPE ID=\"1\" PID=\"9\"><COMMANDS/></ENVELOPE>";
+    const QByteArray bytes = envelope + "\n<ENVELOPE ID=\"2\"><COMM";
+    for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
+        ProtocolHandler handler;
+        handler.appendInput(bytes.first(cut));
+        handler.startRun();
+        QVERIFY(handler.wait(10000));
+        const bool framedAtOnce = cut >= envelope.size();
+        QCOMPARE(handler.pendingInput(),
+                 framedAtOnce ? bytes.first(cut).sliced(envelope.size()) : bytes.first(cut));
+        handler.appendInput(bytes.sliced(cut));
+        handler.startRun();
+        QVERIFY(handler.wait(10000));
+        QCOMPARE(handler.pendingInput(), bytes.sliced(envelope.size()));
+    }
+}
+
+void TestFraming::inputLimitSetting_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<qint64>("bytes");
+    const qint64 mib = 1024 * 1024;
+    QTest::newRow("absent") << QStringLiteral("-1") << 256 * mib;
+    QTest::newRow("empty") << QString() << 256 * mib;
+    QTest::newRow("no number") << QStringLiteral("lots") << 256 * mib;
+    QTest::newRow("zero") << QStringLiteral("0") << 256 * mib;
+    QTest::newRow("four") << QStringLiteral(" 4 ") << 4 * mib;
+    QTest::newRow("a gigabyte") << QStringLiteral("1024") << 1024 * mib;
+    QTest::newRow("beyond any memory") << QStringLiteral("999999999") << 256 * mib;
+}
+
+void TestFraming::inputLimitSetting()
+{
+    QFETCH(QString, stored);
+    QFETCH(qint64, bytes);
+    QCOMPARE(InputLimit::fromSetting(stored), bytes);
 }
 
 void TestFraming::recognizeHandshake_data()

@@ -151,6 +151,40 @@ void TestProtocolTrace::passwordMask_data()
         << "<INPUT ATTRIBUTE=\"131072\"><FIELDLIST><FIELD NAME=\"pw\"/></FIELDLIST></INPUT>"
         << "<TRIGGERED><SVS><SV FN=\"pw\">a<B>b</B>c</SV></SVS></TRIGGERED>"
         << "<TRIGGERED><SVS><SV FN=\"pw\">***</SV></SVS></TRIGGERED>";
+    // Tab out of a password field: AFTER FIELD with the values, then BEFORE FIELD of the next field.
+    const QString learnPw =
+        QStringLiteral("<INPUT ATTRIBUTE=\"131072\"><FIELDLIST><FIELD NAME=\"pw\"/></FIELDLIST></INPUT>");
+    QTest::newRow("batch: each element is masked")
+        << learnPw
+        << "<TRIGGERED ID=\"12\" CNT=\"1\" MAXCNT=\"2\"><SVS><SV FN=\"user\">anna</SV><SV "
+           "FN=\"pw\">s3cret</SV>"
+           "</SVS></TRIGGERED>\n<TRIGGERED ID=\"13\" CNT=\"2\" MAXCNT=\"2\"><SVS><SV "
+           "FN=\"pw\">s3cret</SV></SVS>"
+           "</TRIGGERED>"
+        << "<TRIGGERED ID=\"12\" CNT=\"1\" MAXCNT=\"2\"><SVS><SV FN=\"user\">anna</SV><SV FN=\"pw\">***</SV>"
+           "</SVS></TRIGGERED>\n<TRIGGERED ID=\"13\" CNT=\"2\" MAXCNT=\"2\"><SVS><SV FN=\"pw\">***</SV></SVS>"
+           "</TRIGGERED>";
+    QTest::newRow("batch: lines without values stay as they are")
+        << learnPw
+        << "<TRIGGERED ID=\"12\"><SVS><SV FN=\"pw\">s3cret</SV></SVS></TRIGGERED>\n<TRIGGERED ID=\"13\"/>"
+        << "<TRIGGERED ID=\"12\"><SVS><SV FN=\"pw\">***</SV></SVS></TRIGGERED>\n<TRIGGERED ID=\"13\"/>";
+    QTest::newRow("two elements on one line")
+        << learnPw << "<A><SV FN=\"pw\">s3cret</SV></A><B><SV FN=\"pw\">s3cret</SV></B>"
+        << "<A><SV FN=\"pw\">***</SV></A><B><SV FN=\"pw\">***</SV></B>";
+    QTest::newRow("not well-formed: masked by field name")
+        << learnPw
+        << "<TRIGGERED X=\"a&b\"><SVS><SV FN=\"user\">anna</SV><SV T=\"1\" FN='pw'>s3cret</SV></SVS>"
+        << "<TRIGGERED X=\"a&b\"><SVS><SV FN=\"user\">anna</SV><SV T=\"1\" FN='pw'>***</SV></SVS>";
+    QTest::newRow("not well-formed: a value without its end tag is masked to the end")
+        << learnPw << "<TRIGGERED><SVS><SV FN=\"pw\">s3cret<SV FN=\"user\">anna"
+        << "<TRIGGERED><SVS><SV FN=\"pw\">***";
+    QTest::newRow("one broken line of a batch")
+        << learnPw
+        << "<TRIGGERED ID=\"12\"><SVS><SV FN=\"pw\">s3cret</SV>\n<TRIGGERED ID=\"13\"><SVS><SV "
+           "FN=\"pw\">s3cret"
+           "</SV></SVS></TRIGGERED>"
+        << "<TRIGGERED ID=\"12\"><SVS><SV FN=\"pw\">***</SV>\n<TRIGGERED ID=\"13\"><SVS><SV FN=\"pw\">***"
+           "</SV></SVS></TRIGGERED>";
     QTest::newRow("no values in the reply")
         << "<INPUT ATTRIBUTE=\"131072\"><FIELDLIST><FIELD NAME=\"pw\"/></FIELDLIST></INPUT>"
         << "<TRIGGERED ID=\"-123\"/>"
@@ -187,6 +221,16 @@ void TestProtocolTrace::passwordPromptMasksTheNextAcceptOnly()
 
     mask.learn(commandElement(document, QStringLiteral("<PROMPT TEXT=\"Name\" FIELDATTRIBUTE=\"0\"/>")));
     QCOMPARE(mask.masked(answer), answer);
+
+    // The answer as the second element of a batch, and as text that is not well-formed.
+    mask.learn(
+        commandElement(document, QStringLiteral("<PROMPT TEXT=\"Kennwort\" FIELDATTRIBUTE=\"131072\"/>")));
+    const QString before = QStringLiteral("<TRIGGERED ID=\"7\"/>\n");
+    QCOMPARE(mask.masked(before + answer), before + masked);
+    mask.learn(
+        commandElement(document, QStringLiteral("<PROMPT TEXT=\"Kennwort\" FIELDATTRIBUTE=\"131072\"/>")));
+    QCOMPARE(mask.masked(QStringLiteral("<TRIGGERED ID=\"ACCEPT\"><SVS><SV>topsecret</SV><SVS>")),
+             QStringLiteral("<TRIGGERED ID=\"ACCEPT\"><SVS><SV>***</SV><SVS>"));
 }
 
 void TestProtocolTrace::searchWrapsAround()

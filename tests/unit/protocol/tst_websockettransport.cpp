@@ -65,6 +65,7 @@ private Q_SLOTS:
     void incomingMessage();
     void binaryMessageIsProtocolData();
     void sendOnlyWhileConnected();
+    void sentLineShowsOnlyTheMaskedCopy();
     void disconnectClosesNormally();
     void refusedConnection();
     void untrustedCertificateEndsSecureConnection();
@@ -154,12 +155,35 @@ void TestWebSocketTransport::sendOnlyWhileConnected()
     GatewayStandIn gateway;
     QVERIFY(gateway.listen());
     WebSocketTransport transport;
-    transport.send(QStringLiteral("<TRIGGERED ID=\"early\"/>"));
+    transport.send(QStringLiteral("<TRIGGERED ID=\"early\"/>"), QStringLiteral("<TRIGGERED ID=\"early\"/>"));
     transport.sendLogin(QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("a"));
     QVERIFY(connectTransport(transport, gateway));
-    transport.send(QStringLiteral("<TRIGGERED ID=\"1\"/>"));
+    transport.send(QStringLiteral("<TRIGGERED ID=\"1\"/>"), QStringLiteral("<TRIGGERED ID=\"1\"/>"));
     QTRY_COMPARE_WITH_TIMEOUT(gateway.received.size(), 1, waitMs);
     QCOMPARE(gateway.received, QStringList{QStringLiteral("<TRIGGERED ID=\"1\"/>")});
+}
+
+void TestWebSocketTransport::sentLineShowsOnlyTheMaskedCopy()
+{
+    GatewayStandIn gateway;
+    QVERIFY(gateway.listen());
+    WebSocketTransport transport;
+    QVERIFY(connectTransport(transport, gateway));
+    const QString reply =
+        QStringLiteral("<TRIGGERED ID=\"ACCEPT\"><SVS><SV FN=\"pw\">Geheim42</SV></SVS></TRIGGERED>");
+    const QString masked =
+        QStringLiteral("<TRIGGERED ID=\"ACCEPT\"><SVS><SV FN=\"pw\">***</SV></SVS></TRIGGERED>");
+
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { lines << message; });
+    transport.send(reply, masked);
+    qInstallMessageHandler(previous);
+
+    QTRY_COMPARE_WITH_TIMEOUT(gateway.received.size(), 1, waitMs);
+    QCOMPARE(gateway.received.first(), reply);
+    QCOMPARE(lines, QStringList{QStringLiteral("WebSocketTransport: Sent - ") + masked});
 }
 
 void TestWebSocketTransport::disconnectClosesNormally()

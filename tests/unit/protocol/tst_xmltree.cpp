@@ -1,3 +1,4 @@
+#include "protocol/xml/xmlnesting.h"
 #include "protocol/xml/xmltreereader.h"
 
 #include <QDomDocument>
@@ -15,6 +16,8 @@ private slots:
     void answersLikeTheDom();
     void oneReaderForManyTexts();
     void deepNestingNeedsNoStack();
+    void nestingBeyondTheLimitIsRefused_data();
+    void nestingBeyondTheLimitIsRefused();
 };
 
 void TestXmlTree::readsWhatTheDomReads_data()
@@ -152,6 +155,53 @@ void TestXmlTree::deepNestingNeedsNoStack()
     QVERIFY(XmlTreeReader().read(text, tree));
     QCOMPARE(tree.documentElement().text(), QStringLiteral("x"));
     QCOMPARE(tree.documentElement().elementsByTagName(QStringLiteral("B")).size(), 1);
+}
+
+void TestXmlTree::nestingBeyondTheLimitIsRefused_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("inside");
+    QTest::addColumn<bool>("read");
+    // A processing instruction has the document read by the DOM.
+    const QString forTheDom = QStringLiteral("<?pi data?>");
+    QTest::newRow("plain, at the limit") << 64 << 64 << QString() << true;
+    QTest::newRow("plain, one deeper") << 64 << 65 << QString() << false;
+    QTest::newRow("plain, far deeper") << 64 << 40000 << QString() << false;
+    QTest::newRow("for the DOM, at the limit") << 64 << 64 << forTheDom << true;
+    QTest::newRow("for the DOM, one deeper") << 64 << 65 << forTheDom << false;
+    QTest::newRow("for the DOM without a limit, at its own bound")
+        << 0 << XmlNesting::maxDomDepth << forTheDom << true;
+    QTest::newRow("for the DOM without a limit, far deeper") << 0 << 200000 << forTheDom << false;
+    QTest::newRow("not well-formed for the DOM, far deeper")
+        << 0 << 200000 << QStringLiteral("<?pi data?><open>") << false;
+}
+
+void TestXmlTree::nestingBeyondTheLimitIsRefused()
+{
+    QFETCH(int, limit);
+    QFETCH(int, depth);
+    QFETCH(QString, inside);
+    QFETCH(bool, read);
+    const QString text = QStringLiteral("<G>") + inside + QStringLiteral("<G>").repeated(depth - 1) +
+                         QStringLiteral("</G>").repeated(depth);
+    XmlTreeReader reader;
+    reader.setMaxDepth(limit);
+    XmlTree tree;
+    QString message;
+    int line = 0;
+    int column = 0;
+    QCOMPARE(reader.read(text, tree, &message, &line, &column), read);
+    QCOMPARE(tree.isNull(), !read);
+    if (!read && !inside.endsWith(QStringLiteral("<open>"))) {
+        const int bound = limit > 0 ? limit : XmlNesting::maxDomDepth;
+        QCOMPARE(message, QStringLiteral("elements nested deeper than %1 levels").arg(bound));
+        QCOMPARE(line, 1);
+        QVERIFY(column > bound * 3);
+    }
+    // The reader serves the next text as before.
+    QVERIFY(reader.read(QStringLiteral("<A><B/></A>"), tree));
+    QCOMPARE(tree.documentElement().firstChildElement().tagName(), QStringLiteral("B"));
 }
 
 QTEST_GUILESS_MAIN(TestXmlTree)

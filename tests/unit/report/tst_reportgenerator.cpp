@@ -284,6 +284,9 @@ private slots:
             << Entries{{"..\\evil.txt", "evil"}, {"content.xml", content}} << "out.ods";
         QTest::newRow("content missing") << Entries{{"mimetype", "x"}, {"styles.xml", "<a/>"}} << "out.ods";
         QTest::newRow("content broken") << Entries{{"content.xml", "<office:document-content>"}} << "out.ods";
+        // A zip bomb: a well-formed content that inflates to 64 MiB from a few KiB.
+        QTest::newRow("content inflates beyond its bound")
+            << Entries{{"mimetype", "x"}, {"content.xml", content + QByteArray(64 << 20, ' ')}} << "out.ods";
         QTest::newRow("output is a folder") << Entries{{"content.xml", content}} << "folder";
         QTest::newRow("output names no file") << Entries{{"content.xml", content}} << "..";
     }
@@ -354,7 +357,8 @@ private slots:
 
     void dataPictures()
     {
-        QTemporaryDir pictures;
+        // The program delivered its pictures into the exchange folder; the data names them by path.
+        QTemporaryDir pictures(path(QStringLiteral("delivered_XXXXXX")));
         QVERIFY(QDir(pictures.path()).mkpath("a") && QDir(pictures.path()).mkpath("b"));
         QImage wide(1200, 600, QImage::Format_RGB32);
         wide.fill(Qt::red);
@@ -409,9 +413,45 @@ private slots:
         QCOMPARE(mediaTypes.size(), 7); // "/", content, styles and the four pictures
     }
 
+    void picturesOutsideTheExchangeFolderAreLeftOut()
+    {
+        QTemporaryDir outside;
+        QImage secret(40, 20, QImage::Format_RGB32);
+        secret.fill(Qt::blue);
+        QVERIFY(secret.save(outside.filePath("private.png"), "PNG"));
+        QVERIFY(secret.save(path("sent.png"), "PNG"));
+        QVERIFY(QFile::link(outside.filePath("private.png"), path("link.png")));
+        const QString upwards = QDir(m_exchange->path()).relativeFilePath(outside.filePath("private.png"));
+        QVERIFY(upwards.startsWith(QLatin1String("../")));
+
+        const QString frame =
+            QStringLiteral("<text:p><draw:frame draw:name=\"Logo\" svg:width=\"1cm\" svg:height=\"1cm\">"
+                           "<draw:image xlink:href=\"@LOGO\" xlink:type=\"simple\"/></draw:frame></text:p>");
+        const QString body =
+            QStringLiteral("<text:p>[P1[</text:p>") + frame + QStringLiteral("<text:p>]P1]</text:p>");
+        QVERIFY(OdfPackage::writeTemplate(path("Brief.odt"), OdfPackage::textContent(body), false));
+        writeData(
+            {"@1LOGO%/" + outside.filePath("private.png") + "@#", "@2LOGO%/" + upwards + "@#",
+             "@3LOGO%/" + path("sub/../../" + QFileInfo(outside.path()).fileName() + "/private.png") + "@#",
+             "@4LOGO%/link.png@#", "@5LOGO%/sent.png@#"});
+        QVERIFY(run("Brief.odt", "brief.odt"));
+
+        const QMap<QString, QByteArray> entries = OdfPackage::read(path("brief.odt"));
+        const QList<QDomElement> frames = elementsNamed(parsed(entries.value("content.xml")), "draw:frame");
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.at(0).firstChildElement("draw:image").attribute("xlink:href"),
+                 QStringLiteral("Pictures/sent.png"));
+        QStringList pictures;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            if (it.key().startsWith(QLatin1String("Pictures/")))
+                pictures << it.key();
+        }
+        QCOMPARE(pictures, QStringList{QStringLiteral("Pictures/sent.png")});
+    }
+
     void barcodeTexts()
     {
-        QTemporaryDir pictures;
+        QTemporaryDir pictures(path(QStringLiteral("delivered_XXXXXX")));
         QImage code(300, 60, QImage::Format_RGB32);
         code.fill(Qt::black);
         QVERIFY(code.save(pictures.filePath("issn.png"), "PNG"));

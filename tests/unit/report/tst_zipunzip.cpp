@@ -109,6 +109,47 @@ private slots:
         QVERIFY(!zip.unzip(m_dir->path(), "p.zip", destination));
     }
 
+    // A zip bomb: entries that inflate far beyond their compressed size or beyond the bound of the
+    // whole unpack. Nothing of the entry is left, the file it would replace stays.
+    void inflationBeyondItsBoundsFailsTheUnpack_data()
+    {
+        QTest::addColumn<Entries>("entries");
+        const QByteArray blanks(64 << 20, ' ');
+        QTest::newRow("one entry inflating 64 MiB of blanks")
+            << Entries{{"mimetype", "x"}, {"content.xml", "<c>" + blanks + "</c>"}};
+        QTest::newRow("small entries then a bomb")
+            << Entries{{"a.xml", "<a/>"}, {"b.xml", "<b/>"}, {"content.xml", blanks}};
+    }
+
+    void inflationBeyondItsBoundsFailsTheUnpack()
+    {
+        QFETCH(Entries, entries);
+        const QString destination = m_dir->filePath("work");
+        QVERIFY(writeFile(destination + "/content.xml", "before"));
+        QVERIFY(OdfPackage::write(m_dir->filePath("bomb.ods"), entries));
+        QVERIFY(QFileInfo(m_dir->filePath("bomb.ods")).size() < (1 << 20));
+        ZipUnzip zip;
+        QVERIFY(!zip.unzip(m_dir->path(), "bomb.ods", destination));
+        QCOMPARE(readFile(destination + "/content.xml"), QByteArray("before"));
+        const QStringList left = QDir(destination).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : left)
+            QVERIFY2(QFileInfo(destination + '/' + name).size() < (2 << 20), qPrintable(name));
+    }
+
+    void ordinaryPackagesStayWithinTheBounds()
+    {
+        // Well compressible XML of an ordinary template: some hundred KiB, inflating about 20 times.
+        QByteArray rows;
+        for (int i = 0; i < 20000; ++i)
+            rows += "<table:table-row><table:table-cell>@F" + QByteArray::number(i) +
+                    "</table:table-cell></table:table-row>";
+        QVERIFY(
+            OdfPackage::write(m_dir->filePath("t.ods"), Entries{{"mimetype", "x"}, {"content.xml", rows}}));
+        ZipUnzip zip;
+        QVERIFY(zip.unzip(m_dir->path(), "t.ods", m_dir->filePath("work")));
+        QCOMPARE(readFile(m_dir->filePath("work/content.xml")), rows);
+    }
+
     void packing()
     {
         const QString package = m_dir->filePath("work/Liste");

@@ -168,8 +168,11 @@ private Q_SLOTS:
         QPointer<HtmlEditor> editor = handler->auxiliaryWindows().htmlEditor();
         QVERIFY(editor && editor->isVisible());
         editor->close();
+        // A window deleted on close goes with the next deferred delete: deliver it before looking.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(editor);
         QVERIFY(editor->isFinished());
+        QCOMPARE(handler->auxiliaryWindows().htmlEditor(), editor.data());
     }
 };
 

@@ -315,12 +315,30 @@ private Q_SLOTS:
         const QString sound = DesktopIntegration::mediaFolder() + u"/nyx-test-%1.wav"_s.arg(QCoreApplication::applicationPid());
         // A short silent PCM file.
         QByteArray wav("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00"
-                       "\x02\x00\x10\x00data\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 52);
+                       "\x02\x00\x10\x00" "data\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 52);
         QVERIFY(writeAll(sound, wav));
         handler->playSound(QFileInfo(sound).fileName());
         QFile::remove(sound);
         handler->playSound(u"missing.wav"_s);
         QCOMPARE(spiedTexts(sent), (QStringList{FrontcallReply::build({u"1"_s}), FrontcallReply::build({u"0"_s})}));
+
+        // A playable sound elsewhere, named with a folder part: answered like a missing file.
+        const QString elsewhere =
+            QDir::tempPath() + u"/nyx-elsewhere-%1.wav"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(writeAll(elsewhere, wav));
+        QVERIFY(QDir().mkpath(DesktopIntegration::mediaFolder() + u"/sub"_s));
+        const QString inSubfolder = DesktopIntegration::mediaFolder() + u"/sub/nyx-test.wav"_s;
+        QVERIFY(writeAll(inSubfolder, wav));
+        const QStringList withFolderPart{QDir(DesktopIntegration::mediaFolder()).relativeFilePath(elsewhere),
+                                         elsewhere, u"sub/nyx-test.wav"_s, u"sub\\nyx-test.wav"_s, u".."_s};
+        QVERIFY(withFolderPart.first().startsWith(u"../"_s));
+        sent.clear();
+        for (const QString &name : withFolderPart)
+            handler->playSound(name);
+        QFile::remove(elsewhere);
+        QFile::remove(inSubfolder);
+        QDir().rmdir(DesktopIntegration::mediaFolder() + u"/sub"_s);
+        QCOMPARE(spiedTexts(sent), QStringList(withFolderPart.size(), FrontcallReply::build({u"0"_s})));
 
         handler->setClipboard(u"Auftrag 4711 ä"_s);
         QProcess xclip;

@@ -11,6 +11,7 @@
 #include "windows/placement/toplevelplacement.h"
 #include "windows/placement/windowplacement.h"
 
+#include "formevents.h"
 #include "screenprogram.h"
 
 #include <QAbstractButton>
@@ -117,14 +118,6 @@ Fgl::Event queuedEvent(const QString &id)
     Fgl::Event event;
     event.id = id;
     return event;
-}
-
-QStringList queuedIds(const FglForm *form)
-{
-    QStringList ids;
-    for (const Fgl::Event &event : form->eventQueue)
-        ids.append(event.id);
-    return ids;
 }
 
 } // namespace
@@ -436,7 +429,7 @@ void TestDialogCommands::innerStatementParksTheOuterOne()
     QCOMPARE(form->currentMode(), int(Context::Input));
     QCOMPARE(handler->getCurrentContext(), outer);
     QCOMPARE(form->context(), outer);
-    QCOMPARE(queuedIds(form), QStringList{u"31"_s});
+    QCOMPARE(queuedEventIds(*form), QStringList{u"31"_s});
     QVERIFY(custNo->isEnabled() && custName->isEnabled());
 
     handler->setFormOpts(u"INPUT"_s, false, 0);

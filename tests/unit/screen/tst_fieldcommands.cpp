@@ -9,6 +9,7 @@
 #include "widgets/table/tablemodel.h"
 #include "widgets/table/tableview.h"
 
+#include "formevents.h"
 #include "screenprogram.h"
 
 #include <QApplication>
@@ -82,14 +83,6 @@ QString colNameOf(QWidget *field)
     return QString();
 }
 
-QStringList queuedIds(const FglForm *form)
-{
-    QStringList ids;
-    for (const Fgl::Event &event : form->eventQueue)
-        ids.append(event.id);
-    return ids;
-}
-
 // The customer list (s_cust: nr, name, city) under a DISPLAY ARRAY of three rows, and a plain field.
 std::unique_ptr<ScreenHandler> programWithArray()
 {
@@ -141,8 +134,8 @@ private Q_SLOTS:
     void displayWithoutNames();
     void displayAt_data();
     void displayAt();
-    void setCursorIsAbsoluteAndClamped_data();
-    void setCursorIsAbsoluteAndClamped();
+    void setCursorMovesInALineEditAndIsAbsoluteInATextEdit_data();
+    void setCursorMovesInALineEditAndIsAbsoluteInATextEdit();
     void nextFieldMovesTheCursor_data();
     void nextFieldMovesTheCursor();
     void nextFieldRunsTheTargetsBeforeField();
@@ -365,20 +358,21 @@ void TestFieldCommands::displayAt()
     QCOMPARE(secondLabel->isVisible(), secondShown);
 }
 
-void TestFieldCommands::setCursorIsAbsoluteAndClamped_data()
+void TestFieldCommands::setCursorMovesInALineEditAndIsAbsoluteInATextEdit_data()
 {
     QTest::addColumn<bool>("textEdit");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("pos");
     QTest::addColumn<int>("expected");
-    QTest::newRow("line edit, absolute") << false << 2 << 5 << 5;
+    // A line edit's cursor moves on from where it stands.
+    QTest::newRow("line edit, moves forward") << false << 2 << 5 << 7;
     QTest::newRow("line edit, past the end") << false << 2 << 99 << 10;
-    QTest::newRow("line edit, negative") << false << 6 << -3 << 0;
+    QTest::newRow("line edit, negative stays") << false << 6 << -3 << 6;
     QTest::newRow("text edit, absolute") << true << 2 << 5 << 5;
     QTest::newRow("text edit, past the end") << true << 0 << 99 << 10;
 }
 
-void TestFieldCommands::setCursorIsAbsoluteAndClamped()
+void TestFieldCommands::setCursorMovesInALineEditAndIsAbsoluteInATextEdit()
 {
     QFETCH(bool, textEdit);
     QFETCH(int, start);
@@ -443,12 +437,12 @@ void TestFieldCommands::nextFieldRunsTheTargetsBeforeField()
 
     handler->setFieldFocus(u"cust_name"_s);
     QCOMPARE(colNameOf(form->currentFocus()), u"cust_name"_s);
-    QCOMPARE(queuedIds(form), QStringList{u"21"_s});
+    QCOMPARE(queuedEventIds(*form), QStringList{u"21"_s});
 
     form->eventQueue.clear();
     handler->setFieldFocus(u"NEXT"_s);
     QCOMPARE(colNameOf(form->currentFocus()), u"remark"_s);
-    QCOMPARE(queuedIds(form), QStringList{u"22"_s});
+    QCOMPARE(queuedEventIds(*form), QStringList{u"22"_s});
 }
 
 void TestFieldCommands::nextPastTheLastFieldAcceptsUnlessWrap()
@@ -500,7 +494,7 @@ void TestFieldCommands::statementStartEntersTheFirstShownField()
 
     handler->setFieldFocus();
     QCOMPARE(colNameOf(form->currentFocus()), u"cust_name"_s);
-    QCOMPARE(queuedIds(form), QStringList{u"32"_s});
+    QCOMPARE(queuedEventIds(*form), QStringList{u"32"_s});
 }
 
 // NEXT FIELD names a column of the screen array: the cursor goes to that column of the current row.

@@ -11,6 +11,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void nestedStatementsKeepTheirContextsAndStates();
     void endingAFreedStatementStillFreesItsContext_data();
     void endingAFreedStatementStillFreesItsContext();
+    void innerStatementWindowKeepsNoEndedOuterContext();
     void endingAnInputArrayTakesItsActionsOffThePanel();
     void inputReplyCarriesValuesAndEnvelopeId_data();
     void inputReplyCarriesValuesAndEnvelopeId();
@@ -256,6 +258,44 @@ void TestInteractionLoop::endingAFreedStatementStillFreesItsContext()
     m_handler->setFormOpts(end, false, 0);
     QCOMPARE(m_handler->contextCount(), 0);
     QCOMPARE(m_form->interactionStates(), (QList<int>{0}));
+}
+
+void TestInteractionLoop::innerStatementWindowKeepsNoEndedOuterContext()
+{
+    // INPUT on window A, then an inner INPUT on window B that ends first: B goes back to the outer
+    // statement's context, which belongs to A.
+    startInput();
+    FglForm *windowA = m_form;
+    const QPointer<Context> outer(m_handler->getCurrentContext());
+    m_handler->createWindow(u"w_inner"_s, QString(), 0, 0, 0, 0, u"f_inner"_s, u"1"_s);
+    m_handler->handleXMLForm(u"w_inner"_s, fixtureText(u"customer_form.xml"_s), true);
+    const QPointer<FglForm> windowB(m_handler->currentForm());
+    QVERIFY(windowB && windowB != windowA);
+    m_handler->setFormOpts(u"INPUT"_s, true, 1);
+    auto *innerField = windowB->formElements()->findChildren<LineEdit *>().value(0);
+    QVERIFY(innerField);
+    m_handler->getCurrentContext()->addField(innerField);
+    m_handler->setFormOpts(u"INPUT"_s, false, 1);
+    QCOMPARE(windowB->context(), outer.data());
+
+    // A's statement ends and its context goes: B must not keep it.
+    m_handler->activeWindow(u"w_cust"_s);
+    QCOMPARE(m_handler->currentForm(), windowA);
+    m_handler->setFormOpts(u"INPUT"_s, false, 0);
+    QVERIFY(!outer);
+    QCOMPARE(windowB->context(), nullptr);
+    QCOMPARE(windowB->dialogContext(), nullptr);
+
+    // Events still queued for B find no context to work in.
+    windowB->show();
+    QCoreApplication::postEvent(innerField, new QFocusEvent(QEvent::FocusIn, Qt::TabFocusReason));
+    QCoreApplication::postEvent(innerField, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s));
+    QCoreApplication::postEvent(innerField, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    QMetaObject::invokeMethod(
+        windowB, [&] { windowB->setCurrentFocus(innerField); }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    QVERIFY(windowB);
+    QCOMPARE(windowB->context(), nullptr);
 }
 
 void TestInteractionLoop::endingAnInputArrayTakesItsActionsOffThePanel()

@@ -82,14 +82,6 @@ public:
                   QTest::qWaitFor([this] { return table->isLayoutRestored(); });
     }
 
-    QStringList replyIds()
-    {
-        QStringList ids;
-        for (const QDomElement &reply : takeReplyElements(*replies))
-            ids.append(reply.attribute(u"ID"_s));
-        return ids;
-    }
-
     void clickHeader(int section)
     {
         QHeaderView *header = table->horizontalHeader();
@@ -153,7 +145,7 @@ void TestTableLayout::headerClickStoresTheSortAndAsksTheProgram()
     QCOMPARE(program.form->settingsKey(), kGroup);
     StderrCapture capture;
     program.clickHeader(1);
-    QCOMPARE(program.replyIds(), QStringList{kSortKeyId});
+    QCOMPARE(takeReplyIds(*program.replies), QStringList{kSortKeyId});
     QCOMPARE(NYX::readSettingsFromIni(kGroup, u"sortIndicator"_s), u"ASC"_s);
     QCOMPARE(NYX::readSettingsFromIni(kGroup, u"sortLogicalIndex"_s), u"1"_s);
     QVERIFY(NYX::readSettingsFromIni(kGroup, u"sortUpdatedAt"_s).toLongLong() >= before);
@@ -164,7 +156,7 @@ void TestTableLayout::headerClickStoresTheSortAndAsksTheProgram()
     // The program answered and waits again; the second click turns the order.
     program.handler->waitForEvent();
     program.clickHeader(1);
-    QCOMPARE(program.replyIds(), QStringList{kSortKeyId});
+    QCOMPARE(takeReplyIds(*program.replies), QStringList{kSortKeyId});
     QCOMPARE(NYX::lastSortAnswer(kGroup), u"2 DESC"_s);
     // The rows stay in the program's order.
     QCOMPARE(program.table->model()->index(0, 1).data().toString(), u"Schraube"_s);
@@ -179,7 +171,7 @@ void TestTableLayout::headerClickWithoutSortKeyStoresNothing()
 
     StderrCapture capture;
     program.clickHeader(2);
-    QVERIFY(program.replyIds().isEmpty());
+    QVERIFY(takeReplyIds(*program.replies).isEmpty());
     QCOMPARE(capture.linesContaining("saveSortOrder: no ON KEY F29 in this dialog -> ignoring header sort").size(), 1);
     QVERIFY(NYX::readSettingsFromIni(kGroup, u"sortIndicator"_s).isEmpty());
     // The arrow does not claim a sort nobody asked for.
@@ -190,7 +182,7 @@ void TestTableLayout::headerClickWithoutSortKeyStoresNothing()
     QVERIFY(withKey.exposed);
     withKey.table->setEnabled(false);
     withKey.table->saveSortOrder(1, Qt::AscendingOrder);
-    QVERIFY(withKey.replyIds().isEmpty());
+    QVERIFY(takeReplyIds(*withKey.replies).isEmpty());
     QVERIFY(NYX::readSettingsFromIni(kGroup, u"sortIndicator"_s).isEmpty());
 }
 
@@ -288,7 +280,7 @@ void TestTableLayout::sortRestoreAppliesDropsOrDefers()
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QCOMPARE(logLinesSince(mark, u"SORT restore apply group=f_art table=s_art idx=2 ind=DESC columns=3"_s).size(), 1);
     // Restoring stores nothing and asks the program nothing.
-    QVERIFY(program.replyIds().isEmpty());
+    QVERIFY(takeReplyIds(*program.replies).isEmpty());
 
     NYX::writeSettingsGroup(kGroup, {{u"sortIndicator"_s, u"ASC"_s}, {u"sortLogicalIndex"_s, u"5"_s}});
     mark = settingsLogText().size();

@@ -1,7 +1,10 @@
 // nyx-test: x11
 #include "core/incident/incidentreporter.h"
+#include "documents/editor/texteditorwidget.h"
 #include "forms/fglform.h"
 #include "forms/statusbar/statusbar.h"
+#include "protocol/dispatch/exchangefolder.h"
+#include "screen/auxwindows/auxiliarywindows.h"
 #include "screen/screenhandler.h"
 #include "screen/typeahead/inputwatchdog.h"
 #include "screen/typeahead/typeaheadreplay.h"
@@ -14,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -90,6 +95,7 @@ private Q_SLOTS:
     void followUpVerdictDependsOnHowSoonTheUserActs_data();
     void followUpVerdictDependsOnHowSoonTheUserActs();
     void loadingBarShowsOnlyAfterAShortWaitAndGoesWhenArmed();
+    void anOpenTextEditorIsNoWedgedKeyboard();
 
 private:
     LineEdit *field(int index) const;
@@ -514,6 +520,51 @@ void TestTypeAhead::loadingBarShowsOnlyAfterAShortWaitAndGoesWhenArmed()
     m_handler->checkLoadingBar();
     QVERIFY(!bar.isShown());
     QVERIFY(!status->isProgressVisible());
+}
+
+void TestTypeAhead::anOpenTextEditorIsNoWedgedKeyboard()
+{
+    // The user chose a menu command, and the program answered by opening a text editor, waiting for
+    // its close answer: the window stays disarmed as long as the editor is open.
+    QFile file(ExchangeFolder::filePath(u"notiz.txt"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Notiz");
+    file.close();
+    QSignalSpy sent(m_handler.get(), &ScreenHandler::fglFormResponse);
+    m_form->menuCommandSent = true;
+    m_handler->createTextEditor(u"notiz.txt"_s, QString(), 0, false, false);
+    QWidget *editor = m_handler->textEditor();
+    QVERIFY(editor);
+    QCOMPARE(editor, static_cast<QWidget *>(m_handler->auxiliaryWindows().textEditor()));
+    QTRY_VERIFY(editor->isVisible());
+
+    LoadingBar &bar = m_handler->loadingBar();
+    bar.setClock([this] { return m_now; });
+    for (int tick = 0; tick < 40; ++tick) {
+        m_handler->checkInputWatchdog();
+        m_handler->checkLoadingBar();
+        advance(2000);
+    }
+    QCOMPARE(m_handler->inputWatchdog().verdict(), u"text editor / PDF is open"_s);
+    QVERIFY(incidentFiles(u"inputfreeze"_s).isEmpty());
+    QVERIFY(!m_form->b_getch_swin);
+    QVERIFY(m_toasts.isEmpty());
+    QVERIFY(!bar.isShown());
+    QVERIFY(!m_form->formStatusBar()->isProgressVisible());
+    QVERIFY(sent.isEmpty());
+
+    // Closed, the editor gives the program its answer.
+    editor->close();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().first().toString(), TextEditorWidget::closeReply());
+
+    // When the program closes all its windows, a text editor still open goes with them.
+    m_handler->createTextEditor(u"notiz.txt"_s, QString(), 0, false, false);
+    QPointer<QWidget> second = m_handler->textEditor();
+    QVERIFY(second);
+    m_handler->closeAllWindows();
+    QVERIFY(!m_handler->textEditor());
+    QTRY_VERIFY(second.isNull());
 }
 
 QTEST_MAIN(TestTypeAhead)

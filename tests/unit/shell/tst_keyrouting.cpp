@@ -343,27 +343,35 @@ void TestKeyRouting::keysWhileBusy_data()
 void TestKeyRouting::keysThatChooseInOpenProposalsSkipTheTypeAhead_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("proposalsOpen");
+    QTest::addColumn<int>("proposals"); // 0: none shown; 1: shown for the field being typed in; 2: for another
     QTest::addColumn<bool>("buffered");
-    QTest::newRow("Down, proposals open") << int(Qt::Key_Down) << true << false;
-    QTest::newRow("Return, proposals open") << int(Qt::Key_Return) << true << false;
-    QTest::newRow("a letter, proposals open") << int(Qt::Key_A) << true << true;
-    QTest::newRow("Down, no proposals") << int(Qt::Key_Down) << false << true;
+    QTest::newRow("Down, proposals of the field") << int(Qt::Key_Down) << 1 << false;
+    QTest::newRow("Return, proposals of the field") << int(Qt::Key_Return) << 1 << false;
+    QTest::newRow("Escape, proposals of the field") << int(Qt::Key_Escape) << 1 << false;
+    QTest::newRow("a letter, proposals of the field") << int(Qt::Key_A) << 1 << true;
+    QTest::newRow("Down, proposals of another field") << int(Qt::Key_Down) << 2 << true;
+    QTest::newRow("Return, proposals of another field") << int(Qt::Key_Return) << 2 << true;
+    QTest::newRow("Down, no proposals") << int(Qt::Key_Down) << 0 << true;
 }
 
 void TestKeyRouting::keysThatChooseInOpenProposalsSkipTheTypeAhead()
 {
     QFETCH(int, key);
-    QFETCH(bool, proposalsOpen);
+    QFETCH(int, proposals);
     QFETCH(bool, buffered);
     startInput();
     m_form->b_getch_swin = false;
     m_form->clearFieldFocus();
-    AutocompletePopup proposals;
-    if (proposalsOpen)
-        proposals.show();
+    field(0)->setFocus();
+    QTRY_VERIFY(field(0)->hasFocus());
+    AutocompletePopup list;
+    if (proposals > 0) {
+        list.attachToField(proposals == 1 ? field(0) : field(1), u"kunden"_s, m_handler.get());
+        list.show();
+    }
     QTest::keyClick(m_form->windowHandle(), Qt::Key(key));
-    // The replay hands held keys to the field past its filters, where the proposals would never see them.
+    // The replay hands held keys to the field past its filters, where the proposals would never see them;
+    // the keys of any other field are type-ahead as ever.
     QCOMPARE(m_handler->typeAhead().buffer().count() > 0, buffered);
 }
 

@@ -5,6 +5,7 @@
 #include "core/settings/settingsini.h"
 #include "core/startup/sessionmarker.h"
 #include "protocol/dispatch/settingsuploadstate.h"
+#include "protocol/seams/protocolmessages.h"
 #include "protocol/seams/screenhandlerlist.h"
 #include "protocol/ssh/quitrequest.h"
 #include "screen/registry/programregistry.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QErrorMessage>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -23,6 +25,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -106,7 +109,9 @@ private Q_SLOTS:
     void debugSwitchDefaultsToOn();
     void firstStartEmptiesSettingsIniOnce();
     void portInUseOffersQuit();
-    void closeRequestedByTheClientOnlyHides();
+    void closeRequestedByTheClientMinimisesUntilTheLastProgramEnds();
+    void connectionMessagesReachTheUser_data();
+    void connectionMessagesReachTheUser();
     void quitAsksWhileProgramWindowsAreOpen_data();
     void quitAsksWhileProgramWindowsAreOpen();
     void quitWaitsForSettingsUpload();
@@ -342,18 +347,83 @@ void TestMainFrame::portInUseOffersQuit()
     QCOMPARE(frame->findChildren<ClientTcp *>().size(), 1);
 }
 
-void TestMainFrame::closeRequestedByTheClientOnlyHides()
+void TestMainFrame::closeRequestedByTheClientMinimisesUntilTheLastProgramEnds()
 {
     // The SSH launch closes the main window by a queued "close": without a tray the client must go on
-    // (the user's own close, which quits, is covered under X11 in tst_mainframeclose).
+    // (the user's own close, which quits, is covered under X11 in tst_mainframeclose), and the window
+    // stays reachable: minimised while programs run, shown again when the last one has ended.
     NYX::writeSessionMarker();
     const auto frame = makeFrame();
     frame->show();
+    frame->requestScreenHandler(1, 100);
+    frame->requestScreenHandler(2, 200);
     QVERIFY(QMetaObject::invokeMethod(frame.get(), "close", Qt::QueuedConnection));
-    QTRY_VERIFY(!frame->isVisible());
+    QTRY_VERIFY(frame->isMinimized());
+    QVERIFY(!frame->isHidden());
     QCOMPARE(m_endedWith, std::nullopt);
     QVERIFY(!NYX::quitRequested());
     QVERIFY(QFile::exists(NYX::sessionMarkerPath()));
+
+    frame->deleteScreenHandler(1, 100);
+    QVERIFY(frame->isMinimized());
+    frame->deleteScreenHandler(2, 200);
+    QTRY_VERIFY(!frame->isMinimized());
+    QVERIFY(frame->isVisible());
+}
+
+void TestMainFrame::connectionMessagesReachTheUser_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("icon"); // QMessageBox::Icon of the box; NoIcon: the login panel's error box
+    QTest::newRow("socket error of a session") << u"connection"_s << u"Connection Error"_s
+                                               << int(QMessageBox::Warning);
+    QTest::newRow("received file cannot be written") << u"command"_s << u"Save File Error"_s
+                                                     << int(QMessageBox::Warning);
+    QTest::newRow("login refused in the handshake") << u"handshake"_s << u"Authentication failed"_s
+                                                    << int(QMessageBox::NoIcon);
+}
+
+// What a connection asks to be shown reaches the user: the connection error and a command's request in
+// the client's message dialog with the warning icon; a handshake failure in the login panel's error
+// box, with the login window given back.
+void TestMainFrame::connectionMessagesReachTheUser()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, title);
+    QFETCH(int, icon);
+    const auto frame = makeFrame();
+    QVERIFY(frame->listenToPort(0));
+    frame->showMinimized();
+    if (source == u"connection"_s) {
+        Q_EMIT frame->clientTcp()->connectionWarning(title, u"The remote host closed the connection"_s);
+    } else {
+        const bool handshake = source == u"handshake"_s;
+        ProtocolMessages::post(handshake ? IProtocolMessageSink::Origin::Handshake
+                                         : IProtocolMessageSink::Origin::Command,
+                               title, handshake ? u"Wrong Username or Password"_s : u"Filename: /x/y.txt"_s,
+                               u"Warning"_s);
+    }
+    if (icon == int(QMessageBox::NoIcon)) {
+        QErrorMessage *errorBox = nullptr;
+        QTRY_VERIFY((errorBox = frame->centralWidget()->findChild<QErrorMessage *>()) && errorBox->isVisible());
+        const auto *text = errorBox->findChild<QTextEdit *>();
+        QVERIFY(text);
+        QCOMPARE(text->toPlainText(), u"Authentication failed: Wrong Username or Password"_s);
+        QTRY_VERIFY(!frame->isMinimized() && frame->isVisible());
+        NYX::flushDiagnosticLogs();
+        const QByteArray startup = readFile(NYX::writableTmpDir() + u"/startup.log"_s);
+        QVERIFY2(startup.contains("SESSION handshake failed title=Authentication failed text=Wrong Username or "
+                                  "Password"),
+                 startup.constData());
+        QVERIFY(startup.contains("LOGIN error=Authentication failed: Wrong Username or Password"));
+        errorBox->close();
+        return;
+    }
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = visibleBox(title)));
+    QCOMPARE(int(box->icon()), icon);
+    box->close();
 }
 
 void TestMainFrame::quitAsksWhileProgramWindowsAreOpen_data()

@@ -22,10 +22,10 @@ QStringList status()
     return {QStringLiteral("status")};
 }
 
-QStringList up(const QString &url, const QString &key)
+// The registration's command line: the setup key goes by the environment (NB_SETUP_KEY) only.
+QStringList up(const QString &url)
 {
-    return {QStringLiteral("up"), QStringLiteral("--management-url"), url, QStringLiteral("--setup-key"),
-            key};
+    return {QStringLiteral("up"), QStringLiteral("--management-url"), url};
 }
 
 } // namespace
@@ -113,8 +113,7 @@ void TestNetBirdInstaller::confirmedSetUpRegistersOnce()
     QCOMPARE(NetBirdInstaller::ensureAgent(QStringLiteral(" https://vpn.test "), secretKey),
              QStringLiteral("started"));
     QCOMPARE(m_questions, QStringList{agent.program() + QStringLiteral(" vpn.test")});
-    QCOMPARE(agent.calls(),
-             (QList<QStringList>{status(), up(QStringLiteral("https://vpn.test"), secretKey)}));
+    QCOMPARE(agent.calls(), (QList<QStringList>{status(), up(QStringLiteral("https://vpn.test"))}));
 
     // Once launched, a process never launches it again, while the agent stays unregistered.
     QCOMPARE(NetBirdInstaller::ensureAgent(QStringLiteral("https://vpn.test"), secretKey),
@@ -122,6 +121,14 @@ void TestNetBirdInstaller::confirmedSetUpRegistersOnce()
     QCOMPARE(agent.calls().size(), 3);
     QCOMPARE(agent.calls().last(), status());
     QCOMPARE(m_questions.size(), 1);
+
+    // The agent got the key by its environment; no command line the process table showed holds it.
+    QCOMPARE(agent.setupKeys(), (QStringList{QString(), secretKey, QString()}));
+    QCOMPARE(agent.commandLines().size(), 3);
+    for (const QStringList &commandLine : agent.commandLines()) {
+        QVERIFY(!commandLine.isEmpty());
+        QVERIFY2(!commandLine.join(QLatin1Char(' ')).contains(secretKey), qPrintable(commandLine.join(' ')));
+    }
 
     std::fflush(stderr);
     QVERIFY(!stderrCapture.text().contains(secretKey.toUtf8()));
@@ -163,7 +170,7 @@ void TestNetBirdInstaller::registrationOutcomes()
                                 QStringLiteral(";true")};
     QFETCH(int, upCalls);
     for (int i = 0; i < upCalls; ++i)
-        expected << up(QStringLiteral("https://vpn.test"), secretKey);
+        expected << up(QStringLiteral("https://vpn.test"));
     QCOMPARE(agent.calls(), expected);
 }
 

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void answersToTheQuestion_data();
     void answersToTheQuestion();
     void sameBuildIsUpToDate();
+    void completedUpdateFromTheLastRunVersion_data();
+    void completedUpdateFromTheLastRunVersion();
 
 private:
     std::unique_ptr<DownloadManager> manager(bool interactive = false);
@@ -166,8 +168,8 @@ void TestDownloadManager::handsOverWithTheLoginManifest()
     QVERIFY(!log.contains(SshdFixture::password().toUtf8()));
     QVERIFY(QFile::exists(dataPath(QStringLiteral("update.lock"))));
     QCOMPARE(incidents(QStringLiteral("updatestarted")).size(), 1);
-    // "-1" is no previous version.
-    QVERIFY(incidents(QStringLiteral("updateok")).isEmpty());
+    // "-1" differs from every version: this first check counts as a completed update.
+    QCOMPARE(incidents(QStringLiteral("updateok")).size(), 1);
     QCOMPARE(NYX::readLocalSetting(QString(), QStringLiteral("lastRunVersion")), QStringLiteral("5.1.166"));
 }
 
@@ -342,6 +344,44 @@ void TestDownloadManager::sameBuildIsUpToDate()
     QCOMPARE(finish(*check, spy, 50), QList<bool>{false});
     QVERIFY(readFileBytes(dataPath(QStringLiteral("update.log"))).contains("SKIP: same version and checksums match"));
     QVERIFY(!QFile::exists(dataPath(QStringLiteral("update.lock"))));
+}
+
+void TestDownloadManager::completedUpdateFromTheLastRunVersion_data()
+{
+    QTest::addColumn<QString>("lastRunVersion"); // empty: the key is absent
+    QTest::addColumn<bool>("completed");
+    QTest::newRow("fresh installation (no key)") << QString() << true;
+    QTest::newRow("older version") << QStringLiteral("5.1.165") << true;
+    QTest::newRow("same version") << QStringLiteral("5.1.166") << false;
+}
+
+// The first check after an installation files "updateok" and forgets the version that failed before;
+// a missing "lastRunVersion" reads as "-1", which differs from every version.
+void TestDownloadManager::completedUpdateFromTheLastRunVersion()
+{
+    QFETCH(QString, lastRunVersion);
+    QFETCH(bool, completed);
+    if (lastRunVersion.isEmpty())
+        NYX::removeLocalSetting(QString(), QStringLiteral("lastRunVersion"));
+    else
+        NYX::writeLocalSetting(QString(), QStringLiteral("lastRunVersion"), lastRunVersion);
+    QVERIFY(writeFileBytes(dataPath(QStringLiteral("update_failed_version")), "5.1.167"));
+    QVERIFY(writeFileBytes(dataPath(QStringLiteral("nyx.xml")), manifest("5.1.166", "b166")));
+    auto check = manager();
+    check->loginManifestSource = QStringLiteral("sftp:127.0.0.1:nyx5update_win.xml");
+    QSignalSpy spy(check.get(), &DownloadManager::checkFinished);
+    check->searchForUpdate();
+    QCOMPARE(finish(*check, spy, 50), QList<bool>{false});
+    const QList<QByteArray> done = incidents(QStringLiteral("updateok"));
+    QCOMPARE(done.size(), completed ? 1 : 0);
+    if (completed) {
+        const QByteArray from = lastRunVersion.isEmpty() ? QByteArray("-1") : lastRunVersion.toUtf8();
+        QVERIFY2(done[0].contains("NYX5 UPDATE SUCCEEDED\nfrom   : " + from + "\nto     : 5.1.166\n"),
+                 done[0].constData());
+    }
+    QCOMPARE(QFile::exists(dataPath(QStringLiteral("update_failed_version"))), !completed);
+    QCOMPARE(NYX::readLocalSetting(QString(), QStringLiteral("lastRunVersion")), QStringLiteral("5.1.166"));
+    QFile::remove(dataPath(QStringLiteral("update_failed_version")));
 }
 
 QTEST_MAIN(TestDownloadManager)

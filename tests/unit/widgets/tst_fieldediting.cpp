@@ -1,6 +1,7 @@
 #include "core/serverinfo/clientfilenames.h"
 #include "core/text/serverlocale.h"
 #include "support/stderrcapture.h"
+#include "typing.h"
 #include "widgets/fields/checkbox.h"
 #include "widgets/fields/edit.h"
 #include "widgets/fields/fieldvalues.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -21,20 +23,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 
 const QString kUtf8Locale = QStringLiteral("de_DE.utf8");
 const QString kLatin1Locale = QStringLiteral("de_DE.8859-1");
-
-// Types text the way a keyboard does: one key event per character, with the character as its text.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        const bool ascii = c.unicode() < 0x80 && c.isLetterOrNumber();
-        const auto key = ascii ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
-    }
-}
 
 void pressPasteKey(QWidget *widget)
 {
@@ -124,6 +119,8 @@ private Q_SLOTS:
     void textEditFull_data();
     void textEditFull();
     void textEditPasteIsCleanedAndCut();
+    void textEditLongPasteIsCutInOneStep_data();
+    void textEditLongPasteIsCutInOneStep();
     void disabledTextEditScrollsWithWheel();
     void drop_data();
     void drop();
@@ -522,6 +519,55 @@ void TestFieldEditing::textEditPasteIsCleanedAndCut()
     QCOMPARE(free.toPlainText(), QStringLiteral("ab\nc"));
 }
 
+void TestFieldEditing::textEditLongPasteIsCutInOneStep_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("expected");
+
+    // The surplus goes from just before the cursor, that is from the end of what was pasted.
+    QTest::newRow("empty field") << QString() << 0 << QString(255, QLatin1Char('x'));
+    QTest::newRow("between kept texts") << QStringLiteral("abcdef") << 3
+                                        << QStringLiteral("abc") + QString(249, QLatin1Char('x')) +
+                                               QStringLiteral("def");
+}
+
+void TestFieldEditing::textEditLongPasteIsCutInOneStep()
+{
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, expected);
+
+    // A single-byte server: no byte cut of the paste, only the CHAR length limits the text.
+    NYX::setServerLocale(kLatin1Locale);
+    TextEdit edit;
+    edit.setEnabled(true);
+    edit.setSqlType(QStringLiteral("CHAR(255)"));
+    edit.setPlainText(before);
+    QTextCursor at = edit.textCursor();
+    at.setPosition(cursor);
+    edit.setTextCursor(at);
+
+    // How often the text changes and how deep below this frame the changes are announced.
+    int changes = 0;
+    std::ptrdiff_t deepest = 0;
+    const char here = 0;
+    connect(&edit, &QTextEdit::textChanged, this, [&] {
+        const char level = 0;
+        ++changes;
+        deepest = std::max(deepest, &here - &level);
+    });
+    QGuiApplication::clipboard()->setText(QString(20000, QLatin1Char('x')));
+    pressPasteKey(&edit);
+
+    QCOMPARE(edit.toPlainText(), expected);
+    QCOMPARE(edit.textCursor().position(), cursor + 255 - int(before.size()));
+    // The paste and one cut; never one change per surplus character.
+    QVERIFY2(changes <= 2, qPrintable(QString::number(changes)));
+    constexpr std::ptrdiff_t shallowStackBytes = 256 * 1024;
+    QVERIFY2(deepest < shallowStackBytes, qPrintable(QString::number(deepest)));
+}
+
 void TestFieldEditing::disabledTextEditScrollsWithWheel()
 {
     TextEdit edit;
@@ -616,10 +662,18 @@ void TestFieldEditing::dropOfFileRecordsClientName()
     QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     edit.dropEvent(&drop);
 
-    // The field names a copy the server can take; the client remembers the user's name for it.
+    // The field names a copy under a plain name of its own, which the server can take; the client remembers
+    // the user's name for it.
     const QString path = edit.text();
     QVERIFY(!path.isEmpty());
-    QVERIFY(QFile::exists(path));
+    QVERIFY(path != source);
+    const QString copyName = QFileInfo(path).fileName();
+    QVERIFY2(copyName != QFileInfo(source).fileName(), qPrintable(copyName));
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9A-Za-z_.-]+\\.txt$")).match(copyName).hasMatch(),
+             qPrintable(copyName));
+    QFile copy(path);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("bericht"));
     QCOMPARE(NYX::lookupClientFileName(path), QString::fromUtf8("Prüfbericht.txt"));
 }
 

@@ -14,6 +14,7 @@
 #include "appearance/theme/themeflag.h"
 
 #include "support/stderrcapture.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,18 +51,6 @@ std::unique_ptr<Edit> charField(const QString &sqlType)
     edit->show();
     edit->setFocus();
     return edit;
-}
-
-// Types the text key by key, as QTest::keyClicks does for ASCII.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        const auto key = Qt::Key(c.toUpper().unicode());
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 QString exchangePath(const QString &name)

@@ -1,4 +1,5 @@
 #include "core/text/serverlocale.h"
+#include "typing.h"
 #include "widgets/fields/edit.h"
 #include "widgets/fields/fieldvalues.h"
 
@@ -9,16 +10,6 @@ namespace {
 const QString kUtf8Locale = QStringLiteral("en_US.UTF8");
 const QString kUtf8CodePage = QStringLiteral("de_DE.57372");
 const QString kLatin1Locale = QStringLiteral("de_DE.8859-1");
-
-// Types text the way a keyboard does: one key event per character, with the character as its text.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        const bool ascii = c.unicode() < 0x80 && c.isLetterOrNumber();
-        const auto key = ascii ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
-    }
-}
 
 } // namespace
 

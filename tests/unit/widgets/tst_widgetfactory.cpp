@@ -18,9 +18,12 @@
 
 #include "support/stderrcapture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTest>
 #include <QVBoxLayout>
@@ -28,8 +31,6 @@
 namespace {
 
 const bool kWebEngineReady = prepareWebEngineForTests();
-
-constexpr double kDefaultFactor = 1.1;
 
 // The FormField element of a form layout.
 QDomElement formField(const QString &xml)
@@ -43,10 +44,13 @@ QDomElement formField(const QString &xml)
     return document.documentElement();
 }
 
-int pixelWidth(const QWidget *widget, int characters, double factor = kDefaultFactor)
-{
-    return int(factor * QFontMetrics(widget->font()).averageCharWidth() * characters + 10);
-}
+// The fields are laid out in a font of known metrics, so that sizes are plain numbers: DejaVu Sans Mono at
+// 10 px has an average character width of 6 px. A width of n characters is then 1.1 x 6 x n + 10 px (the
+// factor 1.1 is the default of the local setting).
+const char kFieldFontFamily[] = "DejaVu Sans Mono";
+constexpr int kFieldFontPixels = 10;
+constexpr int kFieldCharWidth = 6;
+constexpr int kFieldLineSpacing = 11;
 
 bool hasFixedWidth(const QWidget *widget, int width)
 {
@@ -87,6 +91,12 @@ private Q_SLOTS:
 void TestWidgetFactory::initTestCase()
 {
     QVERIFY(kWebEngineReady);
+    QFont font(QString::fromLatin1(kFieldFontFamily));
+    font.setPixelSize(kFieldFontPixels);
+    QApplication::setFont(font);
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QString::fromLatin1(kFieldFontFamily));
+    QCOMPARE(QFontMetrics(QApplication::font()).averageCharWidth(), kFieldCharWidth);
+    QCOMPARE(QFontMetrics(QApplication::font()).lineSpacing(), kFieldLineSpacing);
     NYX::setServerLocale(QStringLiteral("de_DE.utf8"));
 }
 
@@ -101,31 +111,31 @@ void TestWidgetFactory::kinds_data()
 {
     QTest::addColumn<QString>("xml");
     QTest::addColumn<QString>("className");
-    QTest::addColumn<int>("widthChars"); // -1: no fixed width from characters
+    QTest::addColumn<int>("width");      // pixels; -1: no fixed width from characters
     QTest::addColumn<int>("maxLength");  // -1: not a line edit
     QTest::addColumn<QString>("format");
 
     QTest::newRow("Edit")
         << R"X(<FormField name="kunde.name" colName="name" sqlType="CHAR(20)"><Edit width="12"/></FormField>)X"
-        << "Edit" << 12 << 20 << "";
+        << "Edit" << 89 << 20 << "";
     QTest::newRow("Edit without CHAR takes its width")
         << R"X(<FormField colName="nr" sqlType="INTEGER"><Edit width="6" format="###"/></FormField>)X"
-        << "Edit" << 6 << 6 << "";
+        << "Edit" << 49 << 6 << "";
     QTest::newRow("Edit with scroll")
         << R"X(<FormField colName="t" sqlType="CHAR(20)"><Edit width="8" scroll="1"/></FormField>)X"
-        << "Edit" << 8 << 250 << "";
+        << "Edit" << 62 << 250 << "";
     QTest::newRow("DECIMAL Edit keeps its format")
         << R"X(<FormField colName="b" sqlType="DECIMAL(10,2)"><Edit width="10" format="-,--&amp;.&amp;&amp;"/></FormField>)X"
-        << "Edit" << 10 << 10 << "-,--&.&&";
+        << "Edit" << 76 << 10 << "-,--&.&&";
     QTest::newRow("ButtonEdit")
         << R"X(<FormField colName="kd" sqlType="CHAR(8)"><ButtonEdit width="8" image="pics/lupe.png" action="F5"/></FormField>)X"
-        << "ButtonEdit" << 8 << 8 << "";
+        << "ButtonEdit" << 62 << 8 << "";
     QTest::newRow("DateEdit")
         << R"X(<FormField colName="dat" sqlType="DATE"><DateEdit width="10"/></FormField>)X"
-        << "DateEdit" << 10 << 10 << "";
+        << "DateEdit" << 76 << 10 << "";
     QTest::newRow("TextEdit")
         << R"X(<FormField colName="memo" sqlType="CHAR(200)"><TextEdit width="30" height="3"/></FormField>)X"
-        << "TextEdit" << 30 << -1 << "";
+        << "TextEdit" << 208 << -1 << "";
     QTest::newRow("Label") << R"X(<FormField colName="lbl"><Label width="9" text="Kunde"/></FormField>)X"
                            << "Label" << -1 << -1 << "";
     QTest::newRow("RipLabel") << R"X(<FormField colName="r"><RipLabel/></FormField>)X"
@@ -136,15 +146,15 @@ void TestWidgetFactory::kinds_data()
     QTest::newRow("Button") << R"X(<FormField colName="ok"><Button width="6" action="accept"/></FormField>)X"
                             << "Button" << -1 << -1 << "";
     QTest::newRow("Browser") << R"X(<FormField colName="web"><Browser width="20"/></FormField>)X"
-                             << "WebView" << 20 << -1 << "";
+                             << "WebView" << 142 << -1 << "";
     QTest::newRow("ComboBox") << R"X(<FormField colName="land"><ComboBox width="7"/></FormField>)X"
-                              << "ComboBox" << 7 << -1 << "";
+                              << "ComboBox" << 56 << -1 << "";
     QTest::newRow("CheckBox")
         << R"X(<FormField colName="aktiv"><CheckBox width="5" text="Aktiv"/></FormField>)X"
-        << "CheckBox" << 5 << -1 << "";
+        << "CheckBox" << 43 << -1 << "";
     QTest::newRow("ProgressBar")
         << R"X(<FormField colName="p"><ProgressBar width="15" valueMin="0" valueMax="50"/></FormField>)X"
-        << "ProgressBar" << 15 << -1 << "";
+        << "ProgressBar" << 109 << -1 << "";
     QTest::newRow("unknown kind") << R"X(<FormField colName="x"><Slider/></FormField>)X"
                                   << "QWidget" << -1 << -1 << "";
     QTest::newRow("first child no element") << R"X(<FormField colName="y">text<Edit width="3"/></FormField>)X"
@@ -155,7 +165,7 @@ void TestWidgetFactory::kinds()
 {
     QFETCH(QString, xml);
     QFETCH(QString, className);
-    QFETCH(int, widthChars);
+    QFETCH(int, width);
     QFETCH(int, maxLength);
     QFETCH(QString, format);
 
@@ -164,9 +174,9 @@ void TestWidgetFactory::kinds()
     QVERIFY(widget);
     QCOMPARE(widget->parent(), &form);
     QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
-    if (widthChars >= 0)
+    if (width >= 0)
         QVERIFY2(
-            hasFixedWidth(widget, pixelWidth(widget, widthChars)),
+            hasFixedWidth(widget, width),
             qPrintable(QStringLiteral("%1..%2").arg(widget->minimumWidth()).arg(widget->maximumWidth())));
     if (auto *edit = qobject_cast<LineEdit *>(widget)) {
         QCOMPARE(edit->maxLength(), maxLength);
@@ -180,7 +190,8 @@ void TestWidgetFactory::sizeFactorIsTheLocalSetting()
     FakeForm form;
     QWidget *edit = WidgetHelper::createFormWidget(
         formField(R"X(<FormField colName="a"><Edit width="10"/></FormField>)X"), &form);
-    QVERIFY(hasFixedWidth(edit, pixelWidth(edit, 10, 2.0)));
+    // 2.0 x 6 x 10 + 10.
+    QVERIFY(hasFixedWidth(edit, 130));
 }
 
 void TestWidgetFactory::editWidthByParent()
@@ -189,12 +200,12 @@ void TestWidgetFactory::editWidthByParent()
         formField(R"X(<FormField colName="a" sqlType="CHAR(10)"><Edit width="10"/></FormField>)X");
 
     QWidget *loose = WidgetHelper::createFormWidget(element, nullptr);
-    QVERIFY(hasFixedWidth(loose, pixelWidth(loose, 10)));
+    QVERIFY(hasFixedWidth(loose, 76));
     delete loose;
 
     QWidget container;
     QWidget *inside = WidgetHelper::createFormWidget(element, &container);
-    QCOMPARE(inside->size(), QSize(pixelWidth(inside, 10), 21));
+    QCOMPARE(inside->size(), QSize(76, 21));
     QVERIFY(!hasFixedWidth(inside, inside->width()));
 
     QWidget disabled;
@@ -206,31 +217,27 @@ void TestWidgetFactory::editWidthByParent()
 void TestWidgetFactory::buttonWidths_data()
 {
     QTest::addColumn<int>("characters");
-    QTest::addColumn<bool>("padded");
+    QTest::addColumn<int>("pixels");
 
-    QTest::newRow("width 1 is padded") << 1 << true;
-    QTest::newRow("width 2 is not") << 2 << false;
-    QTest::newRow("width 0") << 0 << false;
-    QTest::newRow("huge is clamped") << 5000 << false;
+    // 1.1 x 6 px per character, cut to whole pixels; only a one-character button gets 10 px more.
+    QTest::newRow("width 1 is padded") << 1 << 16;
+    QTest::newRow("width 2 is not") << 2 << 13;
+    QTest::newRow("width 0") << 0 << 0;
+    QTest::newRow("huge is clamped") << 5000 << 10000;
 }
 
 void TestWidgetFactory::buttonWidths()
 {
     QFETCH(int, characters);
-    QFETCH(bool, padded);
+    QFETCH(int, pixels);
 
     FakeForm form;
     QWidget *button = WidgetHelper::createFormWidget(
         formField(
             QStringLiteral(R"X(<FormField colName="b"><Button width="%1"/></FormField>)X").arg(characters)),
         &form);
-    const int expected =
-        qBound(0,
-               int(kDefaultFactor * QFontMetrics(button->font()).averageCharWidth() * characters) +
-                   (padded ? 10 : 0),
-               10000);
-    QVERIFY(hasFixedWidth(button, expected));
-    QVERIFY(button->minimumWidth() <= 10000);
+    QVERIFY2(hasFixedWidth(button, pixels),
+             qPrintable(QStringLiteral("%1..%2").arg(button->minimumWidth()).arg(button->maximumWidth())));
 }
 
 void TestWidgetFactory::heights_data()
@@ -467,8 +474,8 @@ void TestWidgetFactory::textEditStretch()
             R"X(<FormField colName="m" sqlType="CHAR(99)"><TextEdit width="20" height="4" stretch="Both" wantReturns="0"/></FormField>)X"),
         &form));
     QVERIFY(both);
-    const int lines = 4 * QFontMetrics(both->font()).lineSpacing() + 6;
-    QCOMPARE(both->minimumSize(), QSize(pixelWidth(both, 20), lines));
+    // Four lines of 11 px and 6 px around them.
+    QCOMPARE(both->minimumSize(), QSize(142, 50));
     QCOMPARE(both->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QCOMPARE(both->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     QCOMPARE(both->stretch, QStringLiteral("both"));
@@ -479,8 +486,8 @@ void TestWidgetFactory::textEditStretch()
         formField(
             R"X(<FormField colName="n"><TextEdit width="20" scrollBars="X" wantTabs="1"/></FormField>)X"),
         &form));
-    QCOMPARE(fixed->minimumHeight(), QFontMetrics(fixed->font()).lineSpacing() + 6);
-    QVERIFY(hasFixedWidth(fixed, pixelWidth(fixed, 20)));
+    QCOMPARE(fixed->minimumHeight(), 17);
+    QVERIFY(hasFixedWidth(fixed, 142));
     QCOMPARE(fixed->stretch, QStringLiteral("none"));
     QCOMPARE(fixed->lineWrapMode(), QTextEdit::NoWrap);
     QVERIFY(!fixed->tabChangesFocus());

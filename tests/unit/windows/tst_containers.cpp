@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 
@@ -306,13 +308,18 @@ void ContainersTest::newerRouteSilencesTheFocusAttemptsOfAnOlderOne()
     manager->routeFormToModule(makeForm(first.get(), u"w1"_s), u"M1"_s, u"01"_s, first.get());
     const quint64 firstRoute = manager->routeSequence();
     QVERIFY(manager->isRoutingActive());
-    QTest::qWait(200);
+    QTest::qWait(500);
+    QElapsedTimer sinceNewerRoute;
+    sinceNewerRoute.start();
     manager->routeFormToModule(makeForm(second.get(), u"w2"_s), u"M2"_s, u"01"_s, second.get());
     QCOMPARE(manager->routeSequence(), firstRoute + 1);
-    // The older route's last attempt (at 1000 ms) would clear the flag; only the newer one's does.
-    QTest::qWait(900);
-    QVERIFY(manager->isRoutingActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!manager->isRoutingActive(), 2000);
+    // The older route's last attempt (at 1000 ms, half a second earlier) would clear the flag; only the
+    // newer one's does, however late the machine gets to either.
+    const int lastAttemptMs = std::end(ContainerManager::focusAttemptDelaysMs)[-1];
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->isRoutingActive(), 10000);
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(sinceNewerRoute.elapsed() >= lastAttemptMs * 19 / 20,
+             qPrintable(QString::number(sinceNewerRoute.elapsed())));
 }
 
 void ContainersTest::auxiliaryWindowsFindTheirProgramsContainer()
@@ -686,8 +693,10 @@ void ContainersTest::subWindowFillToggles()
 
     // The fill state is kept for the next time the same kind of window opens.
     container->maximizeAsResize(subWindow);
+    // The container goes (deferred) with its last sub-window.
+    const QPointer<ModuleContainer> guard(container);
     subWindow->close();
-    QTRY_VERIFY(container->subWindows().isEmpty());
+    QTRY_VERIFY(!guard || guard->subWindows().isEmpty());
     const QHash<QString, QString> stored = NYX::readSettingsGroup(u"Fill--QWidget"_s);
     QCOMPARE(stored.value(u"windowIsMaximized"_s), u"1"_s);
 }
@@ -935,14 +944,33 @@ void ContainersTest::customerLogoStaysOverTrainingLogo()
     picture.fill(Qt::red);
     QVERIFY(picture.save(QDir(QDir::tempPath()).filePath(u"firma.png"_s)));
     ModuleContainer *container = ContainerManager::instance()->getOrCreateModule(u"Logo"_s, u"01"_s, 1);
+    auto *logo = container->findChild<QLabel *>(u"containerLogo"_s);
+    QVERIFY(logo);
+    const auto shown = [logo] { return logo->pixmap().toImage(); };
+    const auto showsTheCustomerLogo = [&shown] {
+        const QImage image = shown();
+        return image.height() == ModuleContainer::logoHeight && image.width() == 3 * image.height() &&
+               image.pixelColor(image.width() / 2, image.height() / 2) == QColor(Qt::red);
+    };
+    const QImage builtIn = shown();
+    QVERIFY(!builtIn.isNull());
+
     container->setCustomerLogo(u"logos/firma.png"_s);
-    QVERIFY(container->hasCustomerLogo());
+    QVERIFY(showsTheCustomerLogo());
+    // Training mode puts its own logo up only where no customer logo is shown.
     container->setTrainingMode(true);
-    QVERIFY(container->hasCustomerLogo());
+    QVERIFY(showsTheCustomerLogo());
+    // A logo that cannot be loaded keeps the one shown.
     container->setCustomerLogo(u"logos/missing.png"_s);
-    QVERIFY(container->hasCustomerLogo());
+    QVERIFY(showsTheCustomerLogo());
+    // Without a customer logo, the training logo.
     container->setCustomerLogo(QString());
-    QVERIFY(!container->hasCustomerLogo());
+    const QImage training = QPixmap(u":/pics/TR_logo.png"_s)
+                                .scaledToHeight(ModuleContainer::logoHeight, Qt::SmoothTransformation)
+                                .toImage();
+    QVERIFY(!training.isNull());
+    QCOMPARE(shown().convertToFormat(QImage::Format_ARGB32), training.convertToFormat(QImage::Format_ARGB32));
+    QVERIFY(shown() != builtIn);
 }
 
 void ContainersTest::titleBarColoursAndGlyphs()

@@ -9,6 +9,7 @@
 #include "windows/lifecycle/formlifecyclemanager.h"
 #include "windows/lifecycle/lifecycleclock.h"
 
+#include "formevents.h"
 #include "support/stderrcapture.h"
 
 #include <QApplication>
@@ -69,14 +70,6 @@ void waitForInput(FglForm *form)
 {
     QObject::disconnect(form, &FglForm::processResponse, nullptr, nullptr);
     form->b_getch_swin = true;
-}
-
-QStringList queuedIds(const FglForm *form)
-{
-    QStringList ids;
-    for (const Fgl::Event &event : form->eventQueue)
-        ids.append(event.id);
-    return ids;
 }
 
 // A module container that keeps the active sub-window when one closes.
@@ -341,7 +334,7 @@ void TestFormLifecycle::closeDecision()
     const bool mayClose = manager->requestClose(form, Reason(reason), "test");
 
     QCOMPARE(mayClose, action == Decision::AllowClose);
-    QCOMPARE(queuedIds(form),
+    QCOMPARE(queuedEventIds(*form),
              action == Decision::SendInterrupt ? QStringList{u"INTERRUPT"_s} : QStringList{});
     if (action == Decision::ClickCancelButton)
         QTRY_COMPARE(clicks.count(), 1);
@@ -377,7 +370,7 @@ void TestFormLifecycle::exitCaptionsAreExact()
     QVERIFY(!FormLifecycleManager::findCancelButton(nullptr));
 
     FormLifecycleManager::instance()->requestClose(form, Reason::UserRequestedXButton, "test");
-    QCOMPARE(queuedIds(form), found.isEmpty() ? QStringList{u"INTERRUPT"_s} : QStringList{});
+    QCOMPARE(queuedEventIds(*form), found.isEmpty() ? QStringList{u"INTERRUPT"_s} : QStringList{});
 }
 
 // The guard holds for 399 ms after the latest show (a tab brought to the front shows the form again) and
@@ -399,7 +392,7 @@ void TestFormLifecycle::graceCountsFromTheLatestShow()
         capture.text().contains("  -> DenyClose (reason=0 399 ms after the form appeared, grace=400 ms)\n"));
     m_now += 1;
     QVERIFY(!manager->requestClose(form, Reason::UserRequestedEscape, "test"));
-    QCOMPARE(queuedIds(form), QStringList{u"INTERRUPT"_s});
+    QCOMPARE(queuedEventIds(*form), QStringList{u"INTERRUPT"_s});
 }
 
 // While the program has not answered the first INTERRUPT, a second request does nothing; once the program
@@ -411,7 +404,7 @@ void TestFormLifecycle::secondRequestWaitsForTheProgram()
     auto *manager = FormLifecycleManager::instance();
     QVERIFY(!manager->requestClose(form, Reason::UserRequestedXButton, "test"));
     QVERIFY(!manager->requestClose(form, Reason::UserRequestedXButton, "test"));
-    QCOMPARE(queuedIds(form), QStringList{u"INTERRUPT"_s});
+    QCOMPARE(queuedEventIds(*form), QStringList{u"INTERRUPT"_s});
 
     form->eventQueue.clear();
     QPushButton *exit = enterMenu(form, {u"&Abbrechen"_s})->buttons().value(0);
@@ -452,7 +445,7 @@ void TestFormLifecycle::displayArrayInterruptOffersAfterInputOnce()
     form->addFormEvent(afterInput);
     waitForInput(form);
     QVERIFY(!FormLifecycleManager::instance()->requestClose(form, Reason::UserRequestedXButton, "test"));
-    QCOMPARE(queuedIds(form), (QStringList{u"31"_s, u"INTERRUPT"_s}));
+    QCOMPARE(queuedEventIds(*form), (QStringList{u"31"_s, u"INTERRUPT"_s}));
 }
 
 // The window's close button: the window stays while the program is asked, and goes once it is approved.
@@ -467,7 +460,7 @@ void TestFormLifecycle::closeButtonOfAWindowIsAQuestionToTheProgram()
 
     QVERIFY(!form->close());
     QVERIFY(form->isVisible());
-    QCOMPARE(queuedIds(form), QStringList{u"INTERRUPT"_s});
+    QCOMPARE(queuedEventIds(*form), QStringList{u"INTERRUPT"_s});
 
     form->b_allowClose = true;
     QVERIFY(form->close());
@@ -496,14 +489,14 @@ void TestFormLifecycle::closeButtonsOfAHostingWindowAskTheProgram()
 
     // The tab of the window in INPUT, though another tab is the current one.
     Q_EMIT window->tabBar()->tabCloseRequested(window->tabIndexOf(list));
-    QCOMPARE(queuedIds(list), QStringList{u"INTERRUPT"_s});
+    QCOMPARE(queuedEventIds(*list), QStringList{u"INTERRUPT"_s});
     QCOMPARE(window->tabBar()->count(), 2);
     QCOMPARE(window->activeForm(), booking);
 
     // The window's close button: the newest window's MENU is left by its exit option.
     QVERIFY(!window->close());
     QTRY_COMPARE(clicks.count(), 1);
-    QVERIFY(!queuedIds(booking).contains(u"INTERRUPT"_s));
+    QVERIFY(!queuedEventIds(*booking).contains(u"INTERRUPT"_s));
     QVERIFY(window->isVisible());
     QCOMPARE(window->tabBar()->count(), 2);
 
@@ -528,7 +521,7 @@ void TestFormLifecycle::escapeInAFormIsACloseRequest()
     QVERIFY(form->eventQueue.isEmpty()); // the window has only just appeared
     m_now += 1000;
     QTest::keyClick(form, Qt::Key_Escape);
-    QCOMPARE(queuedIds(form), QStringList{u"INTERRUPT"_s});
+    QCOMPARE(queuedEventIds(*form), QStringList{u"INTERRUPT"_s});
     QVERIFY(form->isVisible());
 }
 
@@ -560,7 +553,7 @@ void TestFormLifecycle::masterMenuInTabModeWaitsForModulePrograms()
     delete moduleForm;
     QVERIFY(manager->isEndeAllowed(menuForm));
     QVERIFY(!manager->requestClose(menuForm, Reason::UserRequestedEscape, "test"));
-    QCOMPARE(queuedIds(menuForm), QStringList{u"INTERRUPT"_s});
+    QCOMPARE(queuedEventIds(*menuForm), QStringList{u"INTERRUPT"_s});
 }
 
 // In MDI mode a master menu form waits for the module forms of its company; a closing container is never
@@ -594,7 +587,7 @@ void TestFormLifecycle::masterMenuInMdiModeWaitsForItsCompanysModules()
     QVERIFY(!manager->requestClose(menuForm, Reason::UserRequestedEscape, "test"));
     QVERIFY(menuForm->eventQueue.isEmpty());
     QVERIFY(!manager->requestClose(menuForm, Reason::ContainerClosing, "test"));
-    QCOMPARE(queuedIds(menuForm), QStringList{u"INTERRUPT"_s});
+    QCOMPARE(queuedEventIds(*menuForm), QStringList{u"INTERRUPT"_s});
     menuForm->eventQueue.clear();
     manager->formInfo(menuForm)->closeInProgress = false;
 
@@ -605,7 +598,7 @@ void TestFormLifecycle::masterMenuInMdiModeWaitsForItsCompanysModules()
     QVERIFY(manager->canCloseCompany(u"K01"_s));
     QVERIFY(!manager->canCloseCompany(u"K02"_s));
     QVERIFY(!manager->requestClose(menuForm, Reason::UserRequestedEscape, "test"));
-    QCOMPARE(queuedIds(menuForm), QStringList{u"INTERRUPT"_s});
+    QCOMPARE(queuedEventIds(*menuForm), QStringList{u"INTERRUPT"_s});
 }
 
 // A master menu outside every container, without a company of its own, belongs to the company of the

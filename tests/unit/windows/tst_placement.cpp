@@ -364,9 +364,20 @@ void PlacementTest::childWindowsJoinTheParentsHostingWindow()
         mdiLog().contains(u"TAB route window=w_stranger childPid=4602 ancestorPid=0 fallback=0 host=0 -> new "
                           "window"_s));
 
-    // The program brings its window to the front: its tab becomes current.
+    // CURRENT WINDOW of the parent while the child's tab is selected: the child's tab stays.
     WindowPlacement::instance()->bringToFront(parentForm);
+    QCOMPARE(host->activeForm(), childForm.data());
+    // The user selects the parent's tab; the child's CURRENT WINDOW leaves it selected as well.
+    host->setCurrentForm(parentForm);
+    WindowPlacement::instance()->bringToFront(childForm);
     QCOMPARE(host->activeForm(), parentForm.data());
+    // While one of its own tabs is selected, a program's CURRENT WINDOW selects the window's tab.
+    QPointer<FglForm> secondParentForm = makeForm(parent.get(), u"w_parent2"_s);
+    WindowPlacement::instance()->placeForm(secondParentForm, parent.get(), false);
+    QCOMPARE(HostingWindow::hostOf(secondParentForm), host.data());
+    host->setCurrentForm(parentForm);
+    WindowPlacement::instance()->bringToFront(secondParentForm);
+    QCOMPARE(host->activeForm(), secondParentForm.data());
 
     QPointer<HostingWindow> strangerHost = HostingWindow::hostOf(strangerForm);
     delete host.data();

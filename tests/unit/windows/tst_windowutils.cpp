@@ -38,7 +38,7 @@ class TestWindowUtils : public QObject
 private Q_SLOTS:
     void maximisedWindowKeepsTheRectangleItCovered();
     void normalWindowOnlyShowsNormal();
-    void nullWidgetIsIgnored();
+    void missingOrDeletedWindowTouchesNoOtherWindow();
     void restoreCursorFromAnyThread();
 };
 
@@ -86,9 +86,33 @@ void TestWindowUtils::normalWindowOnlyShowsNormal()
     QVERIFY(!window.isMaximized());
 }
 
-void TestWindowUtils::nullWidgetIsIgnored()
+void TestWindowUtils::missingOrDeletedWindowTouchesNoOtherWindow()
 {
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.resize(300, 200);
+    other.showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(&other, kExposeTimeoutMs));
+    QTRY_VERIFY(other.isMaximized());
+
+    // No window: nothing happens to any window.
     NYX::showNormalKeepingGeometry(nullptr);
+    QVERIFY(other.isMaximized());
+
+    // A window that goes while its covered rectangle is being kept: the keeping ends with it, and the
+    // window manager's answers that arrive afterwards touch nothing.
+    auto *going = new QWidget;
+    going->setWindowTitle(QStringLiteral("going"));
+    going->resize(400, 300);
+    going->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(going, kExposeTimeoutMs));
+    QTRY_VERIFY(going->isMaximized());
+    NYX::showNormalKeepingGeometry(going);
+    delete going;
+    const QRect otherFrame = settledFrameGeometry(other);
+    QVERIFY(other.isMaximized());
+    QCOMPARE(settledFrameGeometry(other), otherFrame);
+    QCOMPARE(QApplication::topLevelWidgets(), QList<QWidget *>{&other});
 }
 
 void TestWindowUtils::restoreCursorFromAnyThread()

@@ -38,6 +38,9 @@ signals:
     void fglFormResponse(const QString &reply);
 
 public slots:
+    // The program's reply path for background requests: the line leaves as a reply, unlogged.
+    void sendBackgroundRequest(const QString &text) { emit fglFormResponse(text); }
+
     // Windows and forms
     void createWindow(const QString &windowTitle, const QString &style, int x, int y, int h, int w,
                       const QString &source, const QString &id);

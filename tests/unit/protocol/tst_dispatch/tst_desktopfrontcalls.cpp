@@ -1,3 +1,4 @@
+#include "core/files/pickedfiles.h"
 #include "core/serverinfo/clientfilenames.h"
 #include "core/settings/localsettings.h"
 #include "core/settings/settingsdir.h"
@@ -390,7 +391,14 @@ void TestDesktopFrontcalls::hashes_data()
     writeFile(ExchangeFolder::filePath(QStringLiteral("settings.ini")), "other");
     writeFile(QDir::homePath() + QStringLiteral("/outside.txt"), "outside");
 
+    // A file the user picked in a file dialog leaves with REQUESTFILE: its hash is answered as well.
+    const QByteArray picked = "picked by the user";
+    const QString pickedPath = QDir::homePath() + QStringLiteral("/picked.txt");
+    writeFile(pickedPath, picked);
+    NYX::rememberPickedFile(pickedPath);
+
     QTest::newRow("file of the exchange folder") << "beleg.pdf" << md5Of(sent);
+    QTest::newRow("file the user picked") << pickedPath << md5Of(picked);
     QTest::newRow("settings.ini of the settings folder") << "settings.ini" << md5Of(settings);
     QTest::newRow("found but unreadable") << "a folder"
                                           << "-1";

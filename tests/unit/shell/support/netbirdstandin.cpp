@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QUuid>
@@ -72,6 +73,33 @@ QList<QStringList> NetBirdStandIn::calls() const
         for (const QJsonValue &value : QJsonDocument::fromJson(line).array())
             arguments << value.toString();
         result << arguments;
+    }
+    return result;
+}
+
+QList<QStringList> NetBirdStandIn::commandLines() const
+{
+    QList<QStringList> result;
+    for (const QByteArray &line : readAll(m_folder + QStringLiteral("/seen.jsonl")).split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QStringList parts;
+        for (const QJsonValue &value :
+             QJsonDocument::fromJson(line).object().value(QLatin1String("cmdline")).toArray())
+            parts << value.toString();
+        result << parts;
+    }
+    return result;
+}
+
+QStringList NetBirdStandIn::setupKeys() const
+{
+    QStringList result;
+    for (const QByteArray &line : readAll(m_folder + QStringLiteral("/seen.jsonl")).split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const QJsonValue key = QJsonDocument::fromJson(line).object().value(QLatin1String("NB_SETUP_KEY"));
+        result << (key.isString() ? key.toString() : QString());
     }
     return result;
 }

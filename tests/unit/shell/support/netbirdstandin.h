@@ -29,6 +29,10 @@ public:
 
     // The arguments of every call so far, in order.
     QList<QStringList> calls() const;
+    // Of every call so far: its command line as the process table showed it, and the NB_SETUP_KEY of
+    // its environment (a null text when unset).
+    QList<QStringList> commandLines() const;
+    QStringList setupKeys() const;
 
     // Writes one deployment setting (the native store's "Deployment" group); empty removes it.
     static void setDeployment(const QString &key, const QString &value);

@@ -9,6 +9,7 @@
 #include "shell/login/loginform.h"
 #include "shell/vpn/netbirdinstaller.h"
 
+#include <QElapsedTimer>
 #include <QErrorMessage>
 #include <QFile>
 #include <QJsonDocument>
@@ -111,6 +112,8 @@ void TestLoginVpn::reconnectRepeatsTheLogin()
     ManualUpdateChecks checks;
     MainWindowStandIn window;
     LoginForm form(&window);
+    QElapsedTimer sinceLogin;
+    sinceLogin.start();
     logIn(form, host);
 
     QCOMPARE(linesStartingWith(QStringLiteral("LOGIN netbird")),
@@ -120,8 +123,10 @@ void TestLoginVpn::reconnectRepeatsTheLogin()
         QStringLiteral("Maintenance VPN (NetBird) reconnected \u2014 signing you in\u2026")));
     QVERIFY(errorBoxText(form).isEmpty());
     // The login repeats by itself, not before 400 ms, and reaches the server the reconnect made reachable.
-    QTest::qWait(300);
     QCOMPARE(linesStartingWith(QStringLiteral("LOGIN attempt")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(QStringLiteral("LOGIN attempt")).size(), 2, waitMs);
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(sinceLogin.elapsed() >= 400 * 19 / 20, qPrintable(QString::number(sinceLogin.elapsed())));
     QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(QStringLiteral("LOGIN proxy connected")),
                               QStringList{QStringLiteral("LOGIN proxy connected server=%1").arg(host)},
                               waitMs);

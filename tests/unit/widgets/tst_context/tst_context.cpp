@@ -1,11 +1,13 @@
 #include "dialogfakes.h"
 
 #include "core/incident/incidentreporter.h"
+#include "core/values/sqltypes.h"
 #include "widgets/context/context.h"
 #include "widgets/context/dialogcontexts.h"
 #include "widgets/context/eventregistrar.h"
 #include "widgets/fields/edit.h"
 #include "widgets/fields/lineedit.h"
+#include "widgets/fields/touchedflag.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void addFieldEnablesAndPutsDefault_data();
     void addFieldEnablesAndPutsDefault();
     void constructMakesLineEditFreeText();
+    void endOfConstructGivesFieldsTheirRulesBack_data();
+    void endOfConstructGivesFieldsTheirRulesBack();
     void delegateEnablesItsTable();
     void inputScreenRecordStartsOnFirstInputColumn_data();
     void inputScreenRecordStartsOnFirstInputColumn();
@@ -173,6 +177,64 @@ void TestContext::constructMakesLineEditFreeText()
     number.setSqlType(QStringLiteral("INTEGER"));
     input.addField(&number);
     QCOMPARE(number.sqlType, QStringLiteral("INTEGER"));
+}
+
+void TestContext::endOfConstructGivesFieldsTheirRulesBack_data()
+{
+    QTest::addColumn<bool>("freed");
+    QTest::newRow("FREE deletes the context") << true;
+    QTest::newRow("the next statement takes the context over") << false;
+}
+
+void TestContext::endOfConstructGivesFieldsTheirRulesBack()
+{
+    QFETCH(bool, freed);
+    LineEdit number;
+    number.setSqlType(QStringLiteral("INTEGER"));
+    number.setInputMask(QStringLiteral("9999"));
+    LineEdit name;
+    name.setSqlType(QStringLiteral("CHAR(30)"));
+    LineEdit amount;
+    amount.setSqlType(QStringLiteral("DECIMAL(10,2)"));
+    const int numberLength = number.maxLength();
+    QCOMPARE(name.maxLength(), 30);
+    QCOMPARE(amount.alignment(), Qt::Alignment(Qt::AlignRight));
+
+    auto context = std::make_unique<Context>();
+    context->setType(Context::Construct);
+    for (LineEdit *field : {&number, &name, &amount})
+        context->addField(field);
+    name.setText(QString(40, QLatin1Char('n')));
+    QCOMPARE(amount.alignment() & Qt::AlignRight, Qt::Alignment());
+    if (freed)
+        context.reset();
+    else
+        context->setType(Context::Input);
+
+    QCOMPARE(number.sqlType, QStringLiteral("INTEGER"));
+    QCOMPARE(number.inputMask(), QStringLiteral("9999"));
+    QCOMPARE(number.maxLength(), numberLength);
+    QCOMPARE(name.sqlType, QStringLiteral("CHAR(30)"));
+    QCOMPARE(name.maxLength(), 30);
+    QCOMPARE(name.charLengthLimit(), 30);
+    QCOMPARE(amount.sqlType, QStringLiteral("DECIMAL(10,2)"));
+    QCOMPARE(amount.alignment(), Qt::Alignment(Qt::AlignRight));
+    QCOMPARE(amount.sqlTypeCode(), NYX::sqlTypeCode(QStringLiteral("DECIMAL(10,2)")));
+    // Giving the rules back is nothing the user did.
+    QCOMPARE(amount.property(TouchedFlag::property).toBool(), false);
+    // An INTEGER field refuses a letter again.
+    number.setInputMask(QString());
+    number.setFocus();
+    number.clear();
+    QTest::keyClicks(&number, QStringLiteral("4a"));
+    QCOMPARE(number.text(), QStringLiteral("4"));
+
+    // A second CONSTRUCT knows the columns' own types again.
+    Context second;
+    second.setType(Context::Construct);
+    second.addField(&number);
+    QCOMPARE(number.sqlType, QStringLiteral("CHAR"));
+    QCOMPARE(number.previousSqlType(), QStringLiteral("INTEGER"));
 }
 
 void TestContext::delegateEnablesItsTable()

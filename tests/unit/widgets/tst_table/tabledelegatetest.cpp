@@ -2,6 +2,7 @@
 
 #include "core/text/serverlocale.h"
 #include "protocol/trace/protocoltrace.h"
+#include "typing.h"
 #include "widgets/fields/checkbox.h"
 #include "widgets/fields/combobox.h"
 #include "widgets/fields/dateedit.h"
@@ -12,6 +13,7 @@
 #include "widgets/table/tableview.h"
 #include "appearance/theme/attributecolors.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -37,17 +39,6 @@ QWidget *openEditor(TableFixture &table)
         editor->setFocus();
     table.form.waiting = true;
     return editor;
-}
-
-// Types text that QTest's ASCII key table does not know, one key event per character.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &release);
-    }
 }
 
 } // namespace
@@ -135,29 +126,47 @@ void TestTableDelegate::committedValueGoesToTheModel_data()
         << R"X(<FormField colName="k" sqlType="CHAR(1)"><ComboBox width="6"><Item name="Alpha" text="A"/><Item name="Beta" text="B"/></ComboBox></FormField>)X"
         << "1"
         << "Beta";
-    QTest::newRow("CheckBox stores nothing")
+    QTest::newRow("CheckBox clicked stores nothing")
+        << R"X(<FormField colName="c" sqlType="CHAR(1)"><CheckBox text="Ja" valueChecked="J" valueUnchecked="N"/></FormField>)X"
+        << "click"
+        << "";
+    // An editor the user left alone keeps the cell as the server sent it.
+    QTest::newRow("ComboBox untouched")
+        << R"X(<FormField colName="k" sqlType="CHAR(1)"><ComboBox width="6"><Item name="Alpha" text="A"/><Item name="Beta" text="B"/></ComboBox></FormField>)X"
+        << ""
+        << "alt";
+    QTest::newRow("CheckBox untouched")
         << R"X(<FormField colName="c" sqlType="CHAR(1)"><CheckBox text="Ja" valueChecked="J" valueUnchecked="N"/></FormField>)X"
         << ""
-        << "";
+        << "alt";
+    QTest::newRow("status mark untouched")
+        << R"X(<FormField colName="t" sqlType="CHAR(10)"><Edit width="10"/></FormField>)X"
+        << ""
+        << "x";
 }
 
 void TestTableDelegate::committedValueGoesToTheModel()
 {
     QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
     TableFixture table(columnTable(column));
-    table.view->setText(QStringLiteral("alt"), 0, 1);
+    // The status mark "x" shows as an icon and an empty editor.
+    table.view->setText(stored == QLatin1String("x") ? stored : QStringLiteral("alt"), 0, 1);
     QWidget *editor = openEditor(table);
     QVERIFY(editor);
-    QFETCH(QString, typed);
-    if (auto *combo = qobject_cast<ComboBox *>(editor)) {
+    if (typed.isEmpty()) {
+        // Untouched.
+    } else if (auto *combo = qobject_cast<ComboBox *>(editor)) {
         combo->setCurrentIndex(typed.toInt());
     } else if (auto *edit = qobject_cast<LineEdit *>(editor)) {
         edit->selectAll();
         QTest::keyClicks(edit, typed);
+    } else if (auto *check = qobject_cast<QCheckBox *>(editor)) {
+        check->click();
     }
     // Moving on commits the editor.
     table.view->setCurrentIndex(table.proxy->index(1, 1));
-    QFETCH(QString, stored);
     QCOMPARE(table.model->index(0, 1).data(TableModel::RawTextRole).toString(), stored);
 }
 
