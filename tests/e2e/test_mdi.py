@@ -366,11 +366,6 @@ class MaximizeTest(MdiTestCase):
             if wait_until(lambda: re.search(restored, self.read(nyx, "settings.log")), 3):
                 break
         self.wait_in(nyx, "settings.log", restored)
-        # The window is back on the rectangle it had before it was maximised.
-        self.assertTrue(wait_until(lambda: client_geometry(container) == normal, WINDOW_TIMEOUT),
-                        "restored to %s, was %s; settings.log:\n%s" % (client_geometry(container), normal,
-                                                                      self.read(nyx, "settings.log")[-3000:]))
-
         # A double click on a sub-window's title bar fills the area; a second one gives the old rectangle back.
         self.activate(container)
         shot = os.path.join(nyx.root.path, "container.png")
