@@ -51,6 +51,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// How long a stand-in program may take to start or end on a busy machine.
+constexpr int kProcessWaitMs = 30000;
+
 const bool kWebEngineReady = prepareWebEngineForTests();
 
 QByteArray readAll(const QString &path)
@@ -433,13 +436,13 @@ void TestSupportTools::remoteSupportPrefersInstallationFolder()
     QProcess running;
     running.start(binDir() + u"/rustdesk"_s, {u"--service"_s});
     QVERIFY(running.waitForStarted());
-    QTRY_VERIFY(readAll(pathLog).contains("pid="));
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(pathLog).contains("pid="), kProcessWaitMs);
 
     QMainWindow window;
     LoginForm form(&window);
     form.openQuickSupport();
-    QVERIFY(running.waitForFinished(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(readAll(besideLog).contains("pid="), 5000);
+    QVERIFY(running.waitForFinished(kProcessWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(besideLog).contains("pid="), kProcessWaitMs);
     const QList<QByteArray> started = readAll(besideLog).split('\n');
     QCOMPARE(started.first(), QByteArray("argc=0"));
     QCOMPARE(readAll(pathLog).count("argc="), 1);
@@ -493,7 +496,7 @@ void TestSupportTools::remoteSupportConfigFailureStillStarts()
     form.openQuickSupport();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(u"config"_s)));
     QVERIFY(stderrCapture.waitForLines("QuickSupport: RustDesk auto-config failed: " + reason, 1, 2000));
-    QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains("pid="), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains("pid="), kProcessWaitMs);
     QCOMPARE(readAll(config), own);
     ::kill(pid_t(readAll(log).split('\n').at(1).mid(4).toLongLong()), SIGTERM);
 }
