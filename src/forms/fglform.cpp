@@ -700,8 +700,10 @@ void FglForm::keyPressEvent(QKeyEvent *event)
 void FglForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // After the show has settled: the user's field choices apply, the form grows to its content, and the
-    // close guard counts from the moment the window is on the screen.
+    // The close guard counts from this show: a key that arrives together with it (a tab switch and Escape
+    // typed in one go, a window restored with a key behind it) is held like one a moment later.
+    FormLifecycle::notifyShown(this);
+    // After the show has settled: the user's field choices apply and the form grows to its content.
     QTimer::singleShot(0, this, [this] {
         if (!isDestroying)
             runShowStep();
@@ -713,7 +715,6 @@ void FglForm::runShowStep()
     restoreDeferredTableSettings();
     applyVisibilityOverrides();
     refit();
-    FormLifecycle::notifyShown(this);
 }
 
 void FglForm::moveEvent(QMoveEvent *event)

@@ -4,6 +4,7 @@ INTERRUPT, an Escape pressed as the window appears is refused, and quitting the 
 connected program to stop, once. Replies are compared as parsed XML."""
 
 import re
+import signal
 import subprocess
 import time
 import unittest
@@ -22,9 +23,9 @@ SETTLE_SECONDS = 0.3
 # makes sure a key is decided by the program's state.
 GRACE_SECONDS = 0.4
 QUIET_SECONDS = 0.7
-GUARD_ATTEMPTS = 6
 # Escape reaches the close protocol as the key itself or as the form's "cancel" action.
 DENIED_LINE = re.compile(r"  -> DenyClose \(reason=[02] (\d+) ms after the form appeared, grace=400 ms\)")
+DENIED_PREFIX = "  -> DenyClose (reason="
 
 
 def window_command(name="w_kunden"):
@@ -42,12 +43,6 @@ def input_command():
                    element("EVENTS", None),
                    element("FIELDLIST", None, element("FIELD", {"NAME": "custno"}),
                            element("FIELD", {"NAME": "custname"})))
-
-
-def visible_windows(title_regex):
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_regex], capture_output=True,
-                            text=True, check=False)
-    return result.stdout.split()
 
 
 class CloseTestCase(ProgramTestCase):
@@ -82,39 +77,42 @@ class CloseRequestTest(CloseTestCase):
         self.assertTrue(self.nyx.find_windows("w_kunden"))
 
     def test_escape_as_the_window_appears_is_refused(self):
-        # The key goes out the moment the window is on the screen; on a machine too slow for that the
-        # program opens a fresh window and the key is tried again.
-        for attempt in range(GUARD_ATTEMPTS):
-            name = "w_kunden%d" % attempt
-            denied_before = len(DENIED_LINE.findall(self.nyx.read_log()))
-            startup = [program_startup("p_kunden.42r", envelope_id=PROGRAM_ID)] if attempt == 0 else []
-            self.send(PROGRAM_ID, PROGRAM_PID, *startup, window_command(name), input_command(),
-                      element("WAITFOREVENT"))
-            self.assertTrue(wait_until(lambda: visible_windows(name), WINDOW_TIMEOUT, interval=0.005))
-            xdotool("key", "Escape")
-            time.sleep(QUIET_SECONDS)
-            if len(DENIED_LINE.findall(self.nyx.read_log())) > denied_before:
-                break
-            # Too late for the grace: the key was an ordinary close request, or met no window.
-            self.drain_replies()
-        else:
-            self.fail("no Escape reached a window within its first 400 ms in %d attempts" % GUARD_ATTEMPTS)
+        window = self.open_window(input_command())
+        time.sleep(GRACE_SECONDS)  # the first show is long past
+        xdotool("windowminimize", "--sync", window)
+        self.assertTrue(wait_until(lambda: "Iconic" in window_state(window), WINDOW_TIMEOUT), window_state(window))
 
+        # The window comes back with an Escape right behind it. The client is held while both happen, so it
+        # finds them together however slow the machine: the restore shows the form again and the key that
+        # follows at once is one the user typed for what was there before.
+        self.nyx.signal(signal.SIGSTOP)
+        try:
+            xdotool("windowactivate", window)
+            self.assertTrue(wait_until(lambda: keyboard_window() == window, WINDOW_TIMEOUT),
+                            "the keyboard is at %s, not at %s" % (keyboard_window(), window))
+            xdotool("key", "Escape")
+        finally:
+            self.nyx.signal(signal.SIGCONT)
+        self.nyx.wait_for_log(DENIED_PREFIX, timeout=10)
         self.fgl.expect_no_reply(wait=QUIET_SECONDS)
-        self.assertTrue(self.nyx.find_windows(name))
+        self.assertTrue(self.nyx.find_windows("w_kunden"))
+
         # Past the grace, the same key is the user's close request of the INPUT.
-        window = self.nyx.wait_for_window(name)
         xdotool("windowactivate", "--sync", window)
         time.sleep(GRACE_SECONDS)
         xdotool("key", "Escape")
         self.assert_one_reply("INTERRUPT")
+        self.assertEqual(len(DENIED_LINE.findall(self.nyx.read_log())), 1, self.nyx.read_log()[-3000:])
 
-    def drain_replies(self):
-        while True:
-            try:
-                self.fgl.read_reply(timeout=QUIET_SECONDS)
-            except TimeoutError:
-                return
+
+def window_state(window):
+    return subprocess.run(["xprop", "-id", window, "WM_STATE"], capture_output=True, text=True,
+                          check=False).stdout
+
+
+def keyboard_window():
+    return subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True,
+                          check=False).stdout.strip()
 
 
 class QuitTest(unittest.TestCase):

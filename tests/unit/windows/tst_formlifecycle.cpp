@@ -108,6 +108,8 @@ private Q_SLOTS:
     void closeButtonOfAWindowIsAQuestionToTheProgram();
     void closeButtonsOfAHostingWindowAskTheProgram();
     void escapeInAFormIsACloseRequest();
+    void escapeArrivingWithTheShowIsHeld_data();
+    void escapeArrivingWithTheShowIsHeld();
     void masterMenuInTabModeWaitsForModulePrograms();
     void masterMenuInMdiModeWaitsForItsCompanysModules();
     void masterMenuOutsideContainersIsAdoptedByItsFirstModule();
@@ -523,6 +525,37 @@ void TestFormLifecycle::escapeInAFormIsACloseRequest()
     QTest::keyClick(form, Qt::Key_Escape);
     QCOMPARE(queuedEventIds(*form), QStringList{u"INTERRUPT"_s});
     QVERIFY(form->isVisible());
+}
+
+void TestFormLifecycle::escapeArrivingWithTheShowIsHeld_data()
+{
+    QTest::addColumn<bool>("shownBefore");
+    QTest::newRow("first show") << false;
+    QTest::newRow("shown again five seconds later") << true;
+}
+
+// An Escape that the event loop hands over together with the show (nothing posted has run in between) is
+// the key typed for the window underneath or for the tab just left: the guard holds it.
+void TestFormLifecycle::escapeArrivingWithTheShowIsHeld()
+{
+    QFETCH(bool, shownBefore);
+    auto handler = startProgram(1, u"p_kunden"_s);
+    FglForm *form = openWindow(*handler, u"w_kunden"_s);
+    form->pushInteractionState(FglForm::InputState);
+    waitForInput(form);
+    if (shownBefore) {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCoreApplication::processEvents();
+        m_now += 5000;
+        form->hide();
+    }
+    form->show();
+    QTest::keyClick(form, Qt::Key_Escape);
+    QVERIFY2(form->eventQueue.isEmpty(), qPrintable(queuedEventIds(*form).join(u',')));
+    m_now += 400;
+    QTest::keyClick(form, Qt::Key_Escape);
+    QCOMPARE(queuedEventIds(*form), QStringList{u"INTERRUPT"_s});
 }
 
 // Without containers, the master menu may not be left while a tab of a module program is open.
