@@ -31,6 +31,8 @@ CLOSE_GRACE_SECONDS = 0.6
 HEADER_HEIGHT = 55
 # How far below a sub-window's top its left edge is looked at: below the title bar.
 ACTIVE_EDGE_DOWN = 60
+# Longer than the pause (1.5 s) after which the container no longer takes geometry changes for a loop.
+LOOP_GUARD_PAUSE = 2.0
 SUB_WINDOW_TITLE_HEIGHT = 26
 
 
@@ -333,6 +335,7 @@ class MaximizeTest(MdiTestCase):
         xdotool("windowmove", "--sync", container, str(self.PLACED[0]), str(self.PLACED[1]))
         self.wait_in(nyx, "settings.log", r"CONTAINER save key=%s pos=\d+,\d+ size=%dx%d"
                      % (CONTAINER_KEY, self.PLACED[2], self.PLACED[3]))
+        normal = client_geometry(container)
         maximize(container)
         self.wait_in(nyx, "settings.log", r"container/applyVisualMaximize applied")
         area_x, area_y, area_w, area_h = work_area()
@@ -356,24 +359,45 @@ class MaximizeTest(MdiTestCase):
         self.assertTrue(covers(client_geometry(container)),
                         "%s after the ignored maximise, filled %s" % (client_geometry(container), filled))
         # The window manager may drop a state request that comes while it is still busy with the last one:
-        # the click is repeated a few times at most.
+        # the click is repeated a few times at most. The clicks are a user's, not a feedback loop: each comes
+        # after a pause the container's loop guard resets on, or it freezes the size for four seconds.
         restored = r"event=maximized \(second click, restore\)"
         for _ in range(3):
+            time.sleep(LOOP_GUARD_PAUSE)
             maximize(container, on=False)
-            time.sleep(0.6)
+            time.sleep(LOOP_GUARD_PAUSE)
             maximize(container)
             if wait_until(lambda: re.search(restored, self.read(nyx, "settings.log")), 3):
                 break
         self.wait_in(nyx, "settings.log", restored)
+        # The window is back in the rectangle the user gave it, and stays there.
+        self.assertTrue(wait_until(lambda: client_geometry(container) == normal, 5),
+                        "restored to %s, placed at %s; %s; settings.log:\n%s"
+                        % (client_geometry(container), normal,
+                           [line for line in nyx.read_log().splitlines() if "checkGeometryLoop" in line],
+                           self.read(nyx, "settings.log")[-3000:]))
+        time.sleep(1)
+        self.assertEqual(client_geometry(container), normal)
+
         # A double click on a sub-window's title bar fills the area; a second one gives the old rectangle back.
         self.activate(container)
+        shot = os.path.join(nyx.root.path, "container.png")
+        size = lambda: sub_window_size(container, shot, HEADER_HEIGHT + ACTIVE_EDGE_DOWN, ACTIVE_EDGE_DOWN)
+        before = wait_until(lambda: (lambda found: found if found[0] > 0 and found[1] > 0 else None)(size()),
+                            WINDOW_TIMEOUT)
+        self.assertIsNotNone(before, "the active sub-window's border is not on the screen")
+        area = (normal[2], normal[3] - HEADER_HEIGHT)
         time.sleep(0.5)
         xdotool("mousemove", "--window", container, "150", str(HEADER_HEIGHT + 10))
         xdotool("click", "--repeat", "2", "--delay", "80", "1")
-        self.wait_in(nyx, "mdi.log", r"MAXIMIZE as-resize window='w_a1' filled=1")
+        grown = wait_until(lambda: (lambda found: found if found[0] > before[0] and found[1] > before[1] else None)(
+            size()), WINDOW_TIMEOUT)
+        self.assertIsNotNone(grown, "the sub-window did not fill the area: %s, was %s" % (size(), before))
+        self.assertGreater(grown[0], area[0] * 0.9, (grown, area))
         time.sleep(0.3)
         xdotool("click", "--repeat", "2", "--delay", "80", "1")
-        self.wait_in(nyx, "mdi.log", r"MAXIMIZE as-resize window='w_a1' filled=0")
+        self.assertTrue(wait_until(lambda: size() == before, WINDOW_TIMEOUT),
+                        "the sub-window is %s after the second double click, was %s" % (size(), before))
 
         # The program ends: its window goes, and with the last one the container.
         a.send(program_stop())

@@ -362,6 +362,11 @@ void Container::showEvent(QShowEvent *event)
 
 void Container::checkGeometryLoop()
 {
+    if (animatesOwnGeometry()) {
+        m_recentGeometries.clear();
+        m_oscRevisits = 0;
+        return;
+    }
     const QRect g = geometry();
     if (!m_oscWindowTimer.isValid() || m_oscWindowTimer.elapsed() > loopWindowMs) {
         m_recentGeometries.clear();

@@ -122,6 +122,9 @@ protected:
 
     // The loop guard, run on every move and resize.
     void checkGeometryLoop();
+    // The container animates its own geometry (the way back from a visual maximise): its frames are not a
+    // feedback loop, and the guard starts afresh once the animation is over.
+    virtual bool animatesOwnGeometry() const { return false; }
 
 private:
     void moveCluster(const QPoint &delta);

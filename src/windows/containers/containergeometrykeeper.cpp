@@ -197,6 +197,10 @@ void ContainerGeometryKeeper::windowStateChanged()
                 NYX::writeSettingsLog(
                     QStringLiteral("CONTAINER state key=%1 event=maximized (suppressed, already visual-max)")
                         .arg(key));
+                // The click is ignored, but the window manager has maximised the window again: it goes back
+                // to the visual maximise, or the next save takes the manager's maximised rectangle for the
+                // user's own one and the window can no longer be restored.
+                QTimer::singleShot(0, &m_container, [this] { keepVisualMaximize(); });
             }
         } else if (m_container.isMinimized() || m_applyingVisualMaximize || m_visuallyMaximized) {
             NYX::writeSettingsLog(QStringLiteral("CONTAINER state key=%1 event=minimized").arg(key));
@@ -259,6 +263,22 @@ void ContainerGeometryKeeper::applyVisualMaximize()
     }
     m_visualMaximizeQueued = false;
     m_container.applyPendingFits();
+}
+
+bool ContainerGeometryKeeper::isAnimatingRestore() const
+{
+    return m_restoreAnimation && m_restoreAnimation->state() == QAbstractAnimation::Running;
+}
+
+void ContainerGeometryKeeper::keepVisualMaximize()
+{
+    if (!m_visuallyMaximized || !m_container.isMaximized() || !m_visualMaximizeGeometry.isValid())
+        return;
+    m_applyingVisualMaximize = true;
+    m_container.setWindowState(m_container.windowState() & ~Qt::WindowMaximized);
+    m_applyingVisualMaximize = false;
+    m_container.setGeometry(m_visualMaximizeGeometry);
+    NYX::writeSettingsLog(NYX::geometryTraceLine("container/keepVisualMaximize", &m_container));
 }
 
 void ContainerGeometryKeeper::restoreFromVisualMaximize()

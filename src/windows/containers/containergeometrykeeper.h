@@ -36,11 +36,17 @@ public:
     bool isVisuallyMaximized() const { return m_visuallyMaximized; }
     // A visual maximise waits to be applied: the viewport's size is not final yet.
     bool isVisualMaximizeQueued() const { return m_visualMaximizeQueued; }
+    // The animated way back from the visual maximise is running.
+    bool isAnimatingRestore() const;
     // The first show found no position of the window manager's or the program's: fitToContent centres
     // the container on the screen under the mouse.
     void setFirstShowUnplaced(bool unplaced) { m_firstShowUnplaced = unplaced; }
 
 private:
+    // Takes the window out of the window manager's maximised state again and gives it the geometry of the
+    // visual maximise.
+    void keepVisualMaximize();
+
     ModuleContainer &m_container;
     QTimer *m_saveTimer = nullptr;
     bool m_sizeRestored = false;

@@ -1008,6 +1008,11 @@ void ModuleContainer::changeEvent(QEvent *event)
     Container::changeEvent(event);
 }
 
+bool ModuleContainer::animatesOwnGeometry() const
+{
+    return m_geometryKeeper.isAnimatingRestore();
+}
+
 void ModuleContainer::applyVisualMaximize()
 {
     m_geometryKeeper.applyVisualMaximize();

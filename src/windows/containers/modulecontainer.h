@@ -179,6 +179,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool animatesOwnGeometry() const override;
 
 private:
     friend class ContainerEventFilter;

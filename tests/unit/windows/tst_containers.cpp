@@ -176,6 +176,7 @@ private Q_SLOTS:
     void escapeClosesTheActiveFormOnRelease();
     void escapeFromTheWindowSystemIsTheContainersAlone();
     void visualMaximizeFillsTheScreenAndStoresOnlyTheFlag();
+    void restoreAnimationIsNoGeometryLoop();
     void restoreSettingsRules();
     void settingsKeyAndWindowCount();
     void aiPanelSplit_data();
@@ -844,6 +845,34 @@ void ContainersTest::visualMaximizeFillsTheScreenAndStoresOnlyTheFlag()
     QVERIFY(again != container);
     QTRY_VERIFY(again->isVisuallyMaximized());
     QTRY_COMPARE(again->geometry(), filled);
+}
+
+// The way back from a visual maximise is animated; a window manager answering each frame late makes the
+// container flip between old and new rectangles meanwhile. That is the container's own doing, not a
+// feedback loop: nothing is frozen, and the guard still catches a real loop afterwards.
+void ContainersTest::restoreAnimationIsNoGeometryLoop()
+{
+    ModuleContainer *container = shownContainer(u"Zurueck"_s, 1, QSize(700, 500));
+    container->addWindow(makeForm(nullptr, u"f_zurueck"_s), u"f_zurueck"_s, nullptr);
+    const QRect normal(40, 50, 700, 500);
+    container->setGeometry(normal);
+    container->saveSettings();
+    container->applyVisualMaximize();
+    const QRect filled = container->geometry();
+    QVERIFY(filled != normal);
+
+    NYX::writeLocalSetting(u"NYX"_s, u"windowAnimation"_s, u"1"_s);
+    container->restoreFromVisualMaximize();
+    NYX::writeLocalSetting(u"NYX"_s, u"windowAnimation"_s, u"3"_s);
+    const QRect late = filled.adjusted(60, 0, 0, 0);
+    for (int event = 1; event <= 14; ++event)
+        container->setGeometry(event % 2 ? filled : late);
+    QVERIFY(!container->isDamped());
+    QTRY_COMPARE(container->geometry(), normal);
+
+    for (int event = 1; event <= 14; ++event)
+        container->setGeometry(event % 2 ? filled : late);
+    QVERIFY(container->isDamped());
 }
 
 void ContainersTest::restoreSettingsRules()
