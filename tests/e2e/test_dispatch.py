@@ -10,7 +10,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 from fakefgl import base64_text, element, program_startup, program_stop, reply_values
-from nyxprocess import wait_until
+from nyxprocess import read_text, wait_for_texts, wait_until
 from programcase import ProgramTestCase
 
 # A reply the program waits for must arrive within this bound.
@@ -67,8 +67,9 @@ class DispatchTest(ProgramTestCase):
         settings = read_bytes(os.path.join(self.nyx.root.settings_dir, "settings.ini")).decode("utf-8")
         self.assertRegex(settings, r"(?m)^a4gl_version=7\.51\.UC1$")
         self.assertRegex(settings, r"(?m)^xml_version=2$")
-        startup_log = read_bytes(os.path.join(self.nyx.root.data_dir, "startup.log")).decode("utf-8")
-        self.assertIn("STARTUP PROGRAMSTARTUP program=fakeprog pid=4100", startup_log)
+        # startup.log is written a moment after the standard error line.
+        wait_for_texts(lambda: read_text(os.path.join(self.nyx.root.data_dir, "startup.log")),
+                       "STARTUP PROGRAMSTARTUP program=fakeprog pid=4100")
 
         self.send(2, 4100, program_startup("fakeprog", {"DB_LOCALE": "en_US.utf8"}), request_file("Grüße.txt"))
         self.fgl.encoding = "utf-8"

@@ -12,7 +12,7 @@ import time
 import unittest
 
 from fakefgl import element, program_startup
-from nyxprocess import NyxProcess, NyxRoot, wait_until
+from nyxprocess import NyxProcess, NyxRoot, read_text, wait_for_texts, wait_until
 from programcase import WINDOW_TIMEOUT, Program, open_window_with_form, read_screen_fixture, runinfo, xdotool
 from test_mainwindow import frame_position
 
@@ -102,9 +102,10 @@ class RunFamilyTest(HostingTestCase):
                    element("WAITFOREVENT"))
         self.assertEqual(self.wait_for_title(nyx, "w_b1"), window)
 
-        log = self.mdi_log(nyx)
-        self.assertIn("SETUP linked childProcessPid=%d parentProcessPid=%d mode=0 source=pendingRunParent"
-                      % (CHILD_PID, PARENT_PID), log)
+        # The log is written a moment after the windows appear: read once it tells of the last one.
+        log = wait_for_texts(lambda: self.mdi_log(nyx),
+                             "SETUP linked childProcessPid=%d parentProcessPid=%d mode=0 source=pendingRunParent"
+                             % (CHILD_PID, PARENT_PID), "TAB route window=w_b1 ", timeout=WINDOW_TIMEOUT)
         self.assertRegex(log, r"TAB route window=w_a1 childPid=%d ancestorPid=0 fallback=0 host=0 -> new window"
                          % PARENT_PID)
         hosts = {}
@@ -199,9 +200,10 @@ class GeometryTest(HostingTestCase):
         # The frame's position (where the title bar starts) with the client size.
         self.assertEqual((int(group["posX"]), int(group["posY"]), int(group["width"]), int(group["height"])),
                          frame + MOVED_TO[2:])
-        with open(os.path.join(root.data_dir, "settings.log"), encoding="utf-8") as handle:
-            self.assertRegex(handle.read(), r"HOSTING save key=f_geo--HostingWindow pos=\d+,\d+ size=700x520 "
-                                            r"maximized=0")
+        # The log line is written a moment after the settings.
+        saved = re.compile(r"HOSTING save key=f_geo--HostingWindow pos=\d+,\d+ size=700x520 maximized=0")
+        self.assertTrue(wait_until(lambda: saved.search(read_text(os.path.join(root.data_dir, "settings.log"))),
+                                   WINDOW_TIMEOUT), read_text(os.path.join(root.data_dir, "settings.log")))
         program.close()
         nyx.stop()
 
