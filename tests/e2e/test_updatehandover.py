@@ -11,7 +11,7 @@ import unittest
 import subprocess
 import tempfile
 
-from nyxprocess import free_port, wait_until
+from nyxprocess import free_port, wait_for_texts, wait_until
 from screenshots import screenshot
 from test_login import (PASSWORD, SERVERS, SSH_TEST_PASSWORD, TIMEOUT, LoginTest, Server, json_lines, read_bytes,
                         startup_log, store_local, store_login)
@@ -164,9 +164,10 @@ class UpdateHandOverTest(LoginTest):
         app, out = self.ssh_login(SERVED_VERSIONS, ask=False)
         self.wait_for_log_line("LOGIN ssh launch continuing after update check")
         self.assertTrue(wait_until(lambda: b"nyx5" in read_bytes(out), TIMEOUT))
-        update_log = read_text(os.path.join(self.root.data_dir, "update.log"))
-        self.assertIn("[UPDATE] Using nyx.xml fetched over the login session (sftp:127.0.0.1:", update_log)
-        self.assertIn("[UPDATE] checkClientVersion() returned FALSE", update_log)
+        # update.log is written a moment after the line on standard error.
+        wait_for_texts(lambda: read_text(os.path.join(self.root.data_dir, "update.log")),
+                       "[UPDATE] Using nyx.xml fetched over the login session (sftp:127.0.0.1:",
+                       "[UPDATE] checkClientVersion() returned FALSE", timeout=TIMEOUT)
         self.assertFalse(os.path.exists(os.path.join(app, "stub")))
 
     def ask_over_the_splash(self):
