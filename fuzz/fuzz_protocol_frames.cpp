@@ -161,7 +161,7 @@ void checkFrame(QByteArrayView frame, EnvelopeParser &parser, XmlTreeReader &tre
     const XmlElement commands = document.documentElement().firstChildElement(QStringLiteral("COMMANDS"));
     for (XmlElement command = commands.firstChildElement(); !command.isNull();
          command = command.nextSiblingElement()) {
-        mask.learn(command);
+        mask.learn(command.tagName().toUpper(), command);
     }
 }
 

@@ -155,10 +155,6 @@ ScreenHandler::~ScreenHandler()
 
     ScreenHandlerList::remove(this);
 
-    if (m_progressWindow) {
-        m_progressWindow->hide();
-        m_progressWindow->deleteLater();
-    }
     NYX::traceFunction(traceClass, "~ScreenHandler", "cleanup complete");
 }
 

@@ -518,7 +518,6 @@ private:
     bool m_menuEnabled = false;
 
     QPointer<QWidget> m_prompt;
-    QPointer<QWidget> m_progressWindow;
     ProgramDashboard m_dashboard{*this};
     DialogContexts m_dialogContexts;
     DialogStatements m_statements{*this};

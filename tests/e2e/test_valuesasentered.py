@@ -14,6 +14,8 @@ from programcase import ProgramTestCase, open_window_with_form, xdotool
 PROGRAM_ID = 1
 PROGRAM_PID = 4360
 SETTLE_SECONDS = 0.3
+# Row and field replies the walk through the array may send before the ACCEPT.
+MAX_REPLIES_BEFORE_ACCEPT = 10
 
 QUERY_FORM = """<?xml version="1.0" encoding="UTF-8"?>
 <Form name="f_query" width="44" height="3">
@@ -157,13 +159,17 @@ class InputArrayPassThroughTest(ValuesTestCase):
         for _ in range(4):
             xdotool("key", "--clearmodifiers", "Tab")
             time.sleep(0.2)
-        # Any row or field replies on the way are answered by waiting again.
-        while True:
-            xdotool("key", "--clearmodifiers", "F12")
+        # One F12; the row or field replies on the way are answered by waiting again, and the ACCEPT
+        # comes behind them.
+        xdotool("key", "--clearmodifiers", "F12")
+        replies = []
+        for _ in range(MAX_REPLIES_BEFORE_ACCEPT):
             root = ElementTree.fromstring(self.fgl.read_line(timeout=10.0))
+            replies.append(root.get("ID"))
             if root.get("ID") == "ACCEPT":
                 break
             self.send(PROGRAM_ID, PROGRAM_PID, element("WAITFOREVENT"))
+        self.assertEqual(replies[-1], "ACCEPT", replies)
         rows = {row.get("SUBSCRIPT"): [sv.text or "" for sv in row.iter("SV")] for row in root.iter("ROW")}
         self.assertEqual(rows, {"1": ["x", "3", "m"], "2": ["", "5", "pc"]})
 

@@ -167,7 +167,6 @@ void AiAssistantPanel::showError(const QString &message)
 
 void AiAssistantPanel::onPageCommand(const QString &text)
 {
-    emit pageCommandReceived(text);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {

@@ -63,8 +63,6 @@ public slots:
 signals:
     void closeRequested();
     void helpPageRequested(const QUrl &url);
-    // Every command text the page sent, before it is read.
-    void pageCommandReceived(const QString &text);
     // Every script handed to the page, in order.
     void scriptSent(const QString &script);
 

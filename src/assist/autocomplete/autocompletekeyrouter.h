@@ -26,8 +26,6 @@ public:
     // The list was hidden: the router leaves once the keys it took are released.
     void disarm();
 
-    bool isInstalled() const { return m_installed; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

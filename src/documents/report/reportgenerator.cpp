@@ -1,5 +1,6 @@
 #include "documents/report/reportgenerator.h"
 
+#include "core/files/pathinside.h"
 #include "documents/report/cellstyles.h"
 #include "documents/report/domserializer.h"
 #include "documents/report/logger.h"
@@ -376,13 +377,6 @@ void ReportGenerator::replaceVarsInStylesFile()
     }
 }
 
-bool ReportGenerator::insideExchangeFolder(const QString &path) const
-{
-    const QString file = QFileInfo(path).canonicalFilePath();
-    const QString folder = QFileInfo(m_exchangeFolder).canonicalFilePath();
-    return !file.isEmpty() && !folder.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
-}
-
 void ReportGenerator::insertDataPicture(QDomElement frame, const QString &prefix)
 {
     const QStringList picture = m_sed->resolvePicture(frame, prefix);
@@ -396,11 +390,12 @@ void ReportGenerator::insertDataPicture(QDomElement frame, const QString &prefix
     // would carry a file of the user's into a document the program can fetch.
     QSize size;
     QString packagePath;
-    if (QFileInfo::exists(path) && !insideExchangeFolder(path)) {
+    const QString canonicalPath = NYX::canonicalPathInside(path, m_exchangeFolder);
+    if (canonicalPath.isEmpty() && QFileInfo::exists(path)) {
         qDebug("Report picture '%s' does not lie in the exchange folder: its frame is left out",
                qUtf8Printable(picture.at(1)));
     } else {
-        packagePath = m_pictures->add(path, &size); // a missing file is left out there
+        packagePath = m_pictures->add(path, canonicalPath, &size); // a missing file is left out there
     }
     if (packagePath.isEmpty()) {
         frame.parentNode().removeChild(frame);

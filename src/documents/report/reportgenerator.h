@@ -45,8 +45,6 @@ private:
     void applyEndingRules(QDomNode text, const QString &full);
     void replaceVarsInStylesFile();
     void insertDataPicture(QDomElement frame, const QString &prefix);
-    // Whether the existing file lies inside the exchange folder once links and "." or ".." are resolved.
-    bool insideExchangeFolder(const QString &path) const;
     ReportDiagram readDiagram(const QString &key) const;
     bool insertDiagram(QDomNode text, const QString &key);
     bool isBlockElement(const QDomNode &node) const;

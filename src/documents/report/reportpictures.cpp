@@ -44,18 +44,17 @@ QString ReportPictures::reserve(const QString &preferredName)
     return name;
 }
 
-QString ReportPictures::add(const QString &sourcePath, QSize *size)
+QString ReportPictures::add(const QString &sourcePath, const QString &canonicalPath, QSize *size)
 {
-    const QString canonical = QFileInfo(sourcePath).canonicalFilePath();
     QImageReader reader(sourcePath);
     reader.setDecideFormatFromContent(true);
     *size = reader.size();
-    if (canonical.isEmpty() || !size->isValid() || !reader.canRead()) {
+    if (canonicalPath.isEmpty() || !size->isValid() || !reader.canRead()) {
         qDebug("Report picture '%s' is no readable picture: its frame is left out",
                qUtf8Printable(sourcePath));
         return QString();
     }
-    if (const auto known = m_bySource.constFind(canonical); known != m_bySource.cend())
+    if (const auto known = m_bySource.constFind(canonicalPath); known != m_bySource.cend())
         return known.value();
 
     const QString name = reserve(ReportFileName::of(sourcePath));
@@ -66,6 +65,6 @@ QString ReportPictures::add(const QString &sourcePath, QSize *size)
     const QString packagePath = folderName() + QLatin1Char('/') + name;
     const QString mediaType = QMimeDatabase().mimeTypeForFile(sourcePath, QMimeDatabase::MatchContent).name();
     m_document.addManifestEntry(mediaType, packagePath);
-    m_bySource.insert(canonical, packagePath);
+    m_bySource.insert(canonicalPath, packagePath);
     return packagePath;
 }

@@ -16,8 +16,9 @@ public:
     explicit ReportPictures(OdfDocument &document);
 
     // Copies the picture at sourcePath into the package; its package path ("Pictures/" + name) and its size
-    // in pixels. An empty path when the file is no readable picture: nothing is added then.
-    QString add(const QString &sourcePath, QSize *size);
+    // in pixels. canonicalPath is sourcePath resolved (empty: the file does not exist); it tells the same
+    // file added twice. An empty path when the file is no readable picture: nothing is added then.
+    QString add(const QString &sourcePath, const QString &canonicalPath, QSize *size);
 
     // A free name in "Pictures/" for a picture the job writes itself (the folder is created).
     QString reserve(const QString &preferredName);

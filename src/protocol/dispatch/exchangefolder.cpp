@@ -1,9 +1,9 @@
 #include "protocol/dispatch/exchangefolder.h"
 
+#include "core/files/pathinside.h"
 #include "core/serverinfo/clientfilenames.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 QString ExchangeFolder::path()
 {
@@ -26,10 +26,5 @@ QString ExchangeFolder::safeFileName(const QString &serverName)
 
 bool ExchangeFolder::contains(const QString &filePath)
 {
-    const QString file = QFileInfo(filePath).canonicalFilePath();
-    const QString folder = QFileInfo(path()).canonicalFilePath();
-    if (file.isEmpty() || folder.isEmpty()) {
-        return false;
-    }
-    return file.startsWith(folder + QLatin1Char('/'));
+    return !NYX::canonicalPathInside(filePath, path()).isEmpty();
 }

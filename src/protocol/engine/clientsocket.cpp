@@ -85,9 +85,6 @@ QString ClientSocket::peerName() const
 
 bool ClientSocket::closeWhenOverLimit()
 {
-    if (m_inputLimit <= 0) {
-        return false;
-    }
     const qint64 waiting = m_lineBuffer.size() + (m_handler ? m_handler->pendingInputSize() : 0);
     const char *what = nullptr;
     if (m_partialLine.size() > m_inputLimit) {

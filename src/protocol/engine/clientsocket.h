@@ -35,9 +35,6 @@ public:
 
     // Appends bytes of complete lines to the line buffer (the WebSocket session's input).
     void appendToLineBuffer(const QByteArray &bytes);
-    // The most bytes this connection may make the client hold (InputLimit, read at construction).
-    qint64 inputLimit() const { return m_inputLimit; }
-    void setInputLimit(qint64 bytes) { m_inputLimit = bytes; }
     // Hands the line buffer to the handler and starts a run, unless the buffer is empty, the session is
     // held or a run is active.
     void startRun();
@@ -74,7 +71,8 @@ private:
     ProtocolHandler *m_handler = nullptr; // owned; see the destructor
     QByteArray m_partialLine;             // bytes after the last line end received
     QByteArray m_lineBuffer;              // complete lines not yet handed to the handler
-    qint64 m_inputLimit = 0;
+    // InputLimit, read at construction.
+    const qint64 m_inputLimit;
     quint64 m_runsStarted = 0;
     quint64 m_runsFinished = 0;
     bool m_closing = false;

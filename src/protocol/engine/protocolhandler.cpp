@@ -506,7 +506,7 @@ void ProtocolHandler::handleCommands(const XmlElement &commands, int id, int pid
                      nameUtf8.constData(), qUtf8Printable(beyondBound));
             continue;
         }
-        m_passwordMask.learn(command);
+        m_passwordMask.learn(name, command);
 
         if (m_parser.handleCommandElement(command)) {
             if (protoTrace) {

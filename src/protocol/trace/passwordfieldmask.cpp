@@ -41,27 +41,26 @@ void collectChildFields(const XmlElement &element, QSet<QString> &names)
 
 } // namespace
 
-void PasswordFieldMask::learn(const XmlElement &command)
+void PasswordFieldMask::learn(const QString &name, const XmlElement &command)
 {
-    const QString tag = command.tagName().toUpper();
     QSet<QString> names;
-    if (tag == QLatin1String("INPUT")) {
+    if (name == QLatin1String("INPUT")) {
         if (isInvisible(command, "ATTRIBUTE")) {
             collectAllFields(command, names);
         }
-    } else if (tag == QLatin1String("CONSTRUCT")) {
+    } else if (name == QLatin1String("CONSTRUCT")) {
         // The statement's attribute reaches only the FIELD elements directly below it.
         if (isInvisible(command, "ATTRIBUTE")) {
             collectChildFields(command, names);
         }
-    } else if (tag == QLatin1String("DISPLAYTO")) {
+    } else if (name == QLatin1String("DISPLAYTO")) {
         if (isInvisible(command, "ATTRIBUTE")) {
             for (XmlElement list = command.firstChildElement(fieldListTag); !list.isNull();
                  list = list.nextSiblingElement(fieldListTag)) {
                 collectChildFields(list, names);
             }
         }
-    } else if (tag == QLatin1String("PROMPT")) {
+    } else if (name == QLatin1String("PROMPT")) {
         QMutexLocker locker(&m_mutex);
         m_passwordPromptOpen = isInvisible(command, "FIELDATTRIBUTE");
         return;

@@ -22,8 +22,9 @@ public:
     static constexpr int invisibleAttribute = 0x20000;
     static constexpr char maskText[] = "***";
 
-    // Notes the password fields that one command of an envelope introduces.
-    void learn(const XmlElement &command);
+    // Notes the password fields that one command of an envelope introduces; name is the command's tag
+    // name upper-cased, as the protocol handler reads it.
+    void learn(const QString &name, const XmlElement &command);
 
     // The one masking step for every copy of a reply text that goes to a trace, a log or a window: the
     // reply with the values of known password fields replaced by maskText. Each line (each element of a

@@ -348,19 +348,13 @@ QString DesktopIntegration::mediaFolder()
     return program.exists(kMediaFolder) ? program.absoluteFilePath(kMediaFolder) : program.absolutePath();
 }
 
-bool DesktopIntegration::isBareSoundName(const QString &file)
-{
-    return !file.isEmpty() && file != QLatin1String(".") && file != QLatin1String("..") &&
-           !file.contains(QLatin1Char('/')) && !file.contains(QLatin1Char('\\'));
-}
-
 void DesktopIntegration::playSound(const QString &file)
 {
     // Only a sound of the media folder plays: a name with a folder part answers like a missing file,
     // so that the answer tells nothing of files elsewhere.
     const QString path = mediaFolder() + QLatin1Char('/') + file;
     bool playing = false;
-    if (!isBareSoundName(file)) {
+    if (!isBareName(file)) {
         qDebug("playSound: '%s' is no bare file name of the media folder - not played", qUtf8Printable(file));
     } else if (QFileInfo(path).isFile()) {
         if (!m_player) {

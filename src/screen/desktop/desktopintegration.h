@@ -55,8 +55,6 @@ public:
 
     // The folder of the sounds: "media" in the program's folder, else the program's folder.
     static QString mediaFolder();
-    // Whether playSound takes the name: a file name without any folder part.
-    static bool isBareSoundName(const QString &file);
 
 private:
     void reply(const QStringList &values);

@@ -33,8 +33,6 @@ public:
     FglForm *placeholder() const;
     // The open windows without the placeholder; -1 + count is what the protocol worker calls the current window.
     int count() const { return m_count; }
-    // How many widgets the list holds (the placeholder and windows not yet gone included).
-    qsizetype listedCount() const { return m_forms.size(); }
     // True once the program opened or displayed a window other than the placeholder.
     bool anyOpened() const { return m_opened != 0; }
     // The 4GL window name of the current window; empty without one.

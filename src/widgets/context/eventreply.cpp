@@ -54,19 +54,9 @@ EventReply::EventReply(const Fgl::Event &event, DialogForm *form, int envelopeId
 
 QString EventReply::text() const
 {
-    return join(ReplyElement::Secrets::Reveal);
-}
-
-QString EventReply::traceText() const
-{
-    return join(ReplyElement::Secrets::Mask);
-}
-
-QString EventReply::join(ReplyElement::Secrets secrets) const
-{
     QStringList lines;
     lines.reserve(m_elements.size());
     for (const ReplyElement &element : m_elements)
-        lines.append(element.toLine(secrets));
+        lines.append(element.toLine());
     return lines.join(QLatin1Char('\n'));
 }

@@ -25,11 +25,7 @@ public:
 
     // The text for the program: each element on one line, the lines joined by a line feed.
     QString text() const;
-    // The same with the values of password fields masked, for traces and logs.
-    QString traceText() const;
 
 private:
-    QString join(ReplyElement::Secrets secrets) const;
-
     QList<ReplyElement> m_elements;
 };

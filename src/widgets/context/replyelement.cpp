@@ -2,7 +2,6 @@
 
 namespace {
 
-const QLatin1StringView kMaskedValue("***");
 const QLatin1StringView kLineFeedReference("&#x0A;");
 const QLatin1StringView kCarriageReturnReference("&#x0D;");
 
@@ -25,9 +24,8 @@ enum class Escape { None, Drop, Amp, Lt, Gt, Quot, Tab, LineFeed, CarriageReturn
 class ReplyLineWriter
 {
 public:
-    ReplyLineWriter(QString *out, ReplyElement::Secrets secrets)
+    explicit ReplyLineWriter(QString *out)
         : m_out(*out)
-        , m_secrets(secrets)
     {
     }
 
@@ -45,10 +43,7 @@ public:
         const qsizetype startTagEnd = m_out.size();
         m_out += QLatin1Char('>');
         const qsizetype contentStart = m_out.size();
-        if (element.m_secret && m_secrets == ReplyElement::Secrets::Mask && !element.m_text.isEmpty())
-            m_out += kMaskedValue;
-        else
-            writeEscaped(element.m_text, Context::Text);
+        writeEscaped(element.m_text, Context::Text);
         for (const ReplyElement &child : element.m_children)
             write(child);
         if (m_out.size() == contentStart) {
@@ -147,7 +142,6 @@ private:
     }
 
     QString &m_out;
-    ReplyElement::Secrets m_secrets;
 };
 
 ReplyElement::ReplyElement(const QString &name)
@@ -189,10 +183,10 @@ QString ReplyElement::attribute(const QString &name) const
     return QString();
 }
 
-QString ReplyElement::toLine(Secrets secrets) const
+QString ReplyElement::toLine() const
 {
     QString line;
-    ReplyLineWriter writer(&line, secrets);
+    ReplyLineWriter writer(&line);
     writer.write(*this);
     return line;
 }

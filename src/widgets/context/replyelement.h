@@ -5,17 +5,11 @@
 #include <QString>
 
 // One element of a reply to the 4GL program: a name, attributes in the order they were first set, a
-// text and child elements. A value the user must not see in traces (a password field) is marked
-// secret. Written as one line: no indentation, no line break; line feeds and carriage returns in texts
-// become the character references "&#x0A;" and "&#x0D;".
+// text and child elements. Written as one line: no indentation, no line break; line feeds and carriage
+// returns in texts become the character references "&#x0A;" and "&#x0D;".
 class ReplyElement
 {
 public:
-    enum class Secrets {
-        Reveal, // the text that goes to the program
-        Mask,   // the copy for traces and logs: secret texts read "***"
-    };
-
     explicit ReplyElement(const QString &name = QString());
 
     QString name() const { return m_name; }
@@ -28,19 +22,16 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text) { m_text = text; }
-    bool isSecret() const { return m_secret; }
-    void setSecret(bool secret) { m_secret = secret; }
 
     void appendChild(const ReplyElement &child) { m_children.append(child); }
     const QList<ReplyElement> &children() const { return m_children; }
 
-    QString toLine(Secrets secrets = Secrets::Reveal) const;
+    QString toLine() const;
 
 private:
     QString m_name;
     QList<QPair<QString, QString>> m_attributes;
     QString m_text;
-    bool m_secret = false;
     QList<ReplyElement> m_children;
 
     friend class ReplyLineWriter;

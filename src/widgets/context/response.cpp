@@ -10,7 +10,6 @@
 #include "widgets/fields/touchedflag.h"
 
 #include <QAbstractProxyModel>
-#include <QLineEdit>
 #include <QVariant>
 
 namespace {
@@ -30,12 +29,6 @@ QString cellLineBreaks(QString value)
     value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return value;
-}
-
-bool isPasswordField(QObject *field)
-{
-    const auto *edit = qobject_cast<QLineEdit *>(field);
-    return edit && edit->echoMode() == QLineEdit::Password;
 }
 
 } // namespace
@@ -150,7 +143,6 @@ void Response::addSyncValues()
         } else {
             sv.setAttribute(touched, field->property(TouchedFlag::property).toInt());
             sv.setText(fieldText(field));
-            sv.setSecret(isPasswordField(field));
         }
         svs.appendChild(sv);
     }

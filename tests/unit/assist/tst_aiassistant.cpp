@@ -6,6 +6,7 @@
 #include "assist/ai/aiassistantpanel.h"
 #include "assist/ai/aicontext.h"
 #include "assist/ai/aigatewayclient.h"
+#include "assist/ai/aipagebridge.h"
 #include "assist/ai/aipagecolours.h"
 #include "assist/helpchat/hilfechatclient.h"
 #include "documents/browser/mywebbrowser.h"
@@ -87,6 +88,12 @@ AiAssistantPanel *loadedPanel(std::unique_ptr<AiAssistantPanel> &holder)
     if (!QTest::qWaitFor([&] { return holder->isPageLoaded(); }, 30000))
         return nullptr;
     return holder.get();
+}
+
+// The road of the page's commands into the panel: every command the panel reads passes here.
+AiPageBridge *pageBridge(const AiAssistantPanel *panel)
+{
+    return panel->view()->page()->findChild<AiPageBridge *>();
 }
 
 } // namespace
@@ -226,7 +233,8 @@ void TestAiAssistant::answersStayText()
     QVERIFY(panel);
     QWebEngineView *view = panel->view();
     QSignalSpy titles(view->page(), &QWebEnginePage::titleChanged);
-    QSignalSpy commands(panel, &AiAssistantPanel::pageCommandReceived);
+    QVERIFY(pageBridge(panel));
+    QSignalSpy commands(pageBridge(panel), &AiPageBridge::commandReceived);
     const QString img = u"<img src=x onerror=\"document.title='AI:{&quot;kind&quot;:&quot;ask&quot;}'\">"_s;
     const QString title = u"document.title=\"AI:{\\\"kind\\\":\\\"tool\\\",\\\"tool\\\":\\\"x\\\"}\""_s;
 
@@ -317,7 +325,8 @@ void TestAiAssistant::pageCommands()
     evaluateInPage(view,
                    u"document.title = 'AI:not json'; document.title = 'AI:[1]'; document.title = 'x'; 1"_s);
     // Nor do channel messages that are no command, outside the help chat.
-    QSignalSpy received(panel, &AiAssistantPanel::pageCommandReceived);
+    QVERIFY(pageBridge(panel));
+    QSignalSpy received(pageBridge(panel), &AiPageBridge::commandReceived);
     evaluateInPage(view, u"bridge.send('not json'); bridge.send('[1]'); bridge.send(''); 1"_s);
     QTRY_COMPARE(received.size(), 3);
     QTest::qWait(200);
@@ -383,7 +392,8 @@ void TestAiAssistant::helpChatRatingAndReset()
     QCOMPARE(panel->helpHistory().size(), 1);
 
     // Thumbs down, then a question: the rating goes first, with the comment left empty.
-    QSignalSpy sent(panel, &AiAssistantPanel::pageCommandReceived);
+    QVERIFY(pageBridge(panel));
+    QSignalSpy sent(pageBridge(panel), &AiPageBridge::commandReceived);
     QSignalSpy pages(panel, &AiAssistantPanel::helpPageRequested);
     evaluateInPage(view, u"document.querySelector('.thumb.down').click(); "
                          "document.getElementById('input').value = 'Und dann?'; "
@@ -553,7 +563,8 @@ void TestAiAssistant::longQuestionsReachTheServicesWhole()
 
     // A question whose command arrives broken: the wait ends with the failure text, and the next
     // question is taken.
-    QSignalSpy sent(panel, &AiAssistantPanel::pageCommandReceived);
+    QVERIFY(pageBridge(panel));
+    QSignalSpy sent(pageBridge(panel), &AiPageBridge::commandReceived);
     evaluateInPage(view, u"helpBusy = true; waitingCard = el('div', 'card muted', texts.wait); "
                          "$('chat').appendChild(waitingCard); bridge.send('{\"kind\":\"help.ask\",\"te'); 1"_s);
     QTRY_COMPARE(pageText(view, u"#chat .card:last-child"_s), u"Der Hilfe-Chat ist nicht erreichbar."_s);

@@ -94,6 +94,7 @@ private slots:
     void proxySessionWritesOneLinePerElement_data();
     void proxySessionWritesOneLinePerElement();
     void webSocketBatchIsOneMessageOfLines();
+    void passwordValuesMaskedInTraceButNotOnWire_data();
     void passwordValuesMaskedInTraceButNotOnWire();
     void batchPasswordValuesMaskedOnEveryTransport_data();
     void batchPasswordValuesMaskedOnEveryTransport();
@@ -495,23 +496,35 @@ void TestClientTcp::webSocketBatchIsOneMessageOfLines()
              QStringLiteral("<A CNT=\"1\"><SV>x&#x0A;y</SV></A>\n<A CNT=\"2\"/>"));
 }
 
+void TestClientTcp::passwordValuesMaskedInTraceButNotOnWire_data()
+{
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<QString>("secret");
+    QTest::newRow("upper-case command") << QByteArray("INPUT") << QStringLiteral("Geheim42");
+    // Command names are read without regard to case.
+    QTest::newRow("lower-case command") << QByteArray("input") << QStringLiteral("Geheim43");
+}
+
 void TestClientTcp::passwordValuesMaskedInTraceButNotOnWire()
 {
+    QFETCH(QByteArray, tag);
+    QFETCH(QString, secret);
     NYX::setFunctionTraceOn(true);
     FakeFglClient *client = connectClient();
     QVERIFY(client);
-    client->send(
-        fakeEnvelope(7, 76,
-                     "<INPUT CONTEXT=\"1\" ATTRIBUTE=\"131072\"><FIELDLIST><FIELD NAME=\"kennwort\"/>"
-                     "</FIELDLIST></INPUT>") +
-        "\n");
+    const QByteArray input = "<" + tag +
+                             " CONTEXT=\"1\" ATTRIBUTE=\"131072\"><FIELDLIST>"
+                             "<FIELD NAME=\"kennwort\"/></FIELDLIST></" +
+                             tag + ">";
+    client->send(fakeEnvelope(7, 76, input) + "\n");
     QTRY_VERIFY_WITH_TIMEOUT(m_mainFrame->controllerForPid(76), waitMs);
     FakeScreenController *controller = m_mainFrame->controllerForPid(76);
     QTRY_VERIFY_WITH_TIMEOUT(controller->calls().contains("checkFglformState()"), waitMs);
 
     const QString reply = QStringLiteral("<TRIGGERED ID=\"ACCEPT\" ENVELOPEID=\"7\"><SVS><SV FN=\"benutzer\" "
-                                         "T=\"1\">anna</SV><SV FN=\"kennwort\" T=\"1\">Geheim42</SV></SVS>"
-                                         "</TRIGGERED>");
+                                         "T=\"1\">anna</SV><SV FN=\"kennwort\" T=\"1\">%1</SV></SVS>"
+                                         "</TRIGGERED>")
+                              .arg(secret);
     controller->reply(reply);
     QVERIFY(client->waitForLines(1, waitMs));
     QCOMPARE(client->received(), reply.toUtf8() + "\n");
@@ -519,10 +532,10 @@ void TestClientTcp::passwordValuesMaskedInTraceButNotOnWire()
     const QString trace = ProtocolTrace::dump();
     QVERIFY(trace.contains(QStringLiteral("<SV FN=\"benutzer\" T=\"1\">anna</SV>")));
     QVERIFY(trace.contains(QStringLiteral("<SV FN=\"kennwort\" T=\"1\">***</SV>")));
-    QVERIFY(!trace.contains(QStringLiteral("Geheim42")));
+    QVERIFY2(!trace.contains(secret), qPrintable(trace));
     QTRY_VERIFY_WITH_TIMEOUT(!m_mainFrame->debugTexts().filter(QStringLiteral(">> ")).isEmpty(), waitMs);
     for (const QString &text : m_mainFrame->debugTexts()) {
-        QVERIFY2(!text.contains(QStringLiteral("Geheim42")), qPrintable(text));
+        QVERIFY2(!text.contains(secret), qPrintable(text));
     }
 }
 

@@ -18,6 +18,13 @@ XmlElement commandElement(XmlTree &document, const QString &xml)
     return document.documentElement();
 }
 
+// Has the mask note one command, named as the protocol handler names it.
+void learn(PasswordFieldMask &mask, XmlTree &document, const QString &xml)
+{
+    const XmlElement command = commandElement(document, xml);
+    mask.learn(command.tagName().toUpper(), command);
+}
+
 } // namespace
 
 class TestProtocolTrace : public QObject
@@ -144,9 +151,6 @@ void TestProtocolTrace::passwordMask_data()
         << "<DISPLAYTO ATTRIBUTE=\"131072\"><FIELDLIST><FIELD NAME=\"pw\"/></FIELDLIST><VS><V>x</V></VS>"
            "</DISPLAYTO>"
         << reply << pwMasked;
-    QTest::newRow("lower-case command tag")
-        << "<input ATTRIBUTE=\"131072\"><FIELDLIST><FIELD NAME=\"pw\"/></FIELDLIST></input>" << reply
-        << pwMasked;
     QTest::newRow("nested value markup is masked whole")
         << "<INPUT ATTRIBUTE=\"131072\"><FIELDLIST><FIELD NAME=\"pw\"/></FIELDLIST></INPUT>"
         << "<TRIGGERED><SVS><SV FN=\"pw\">a<B>b</B>c</SV></SVS></TRIGGERED>"
@@ -185,6 +189,22 @@ void TestProtocolTrace::passwordMask_data()
            "</SV></SVS></TRIGGERED>"
         << "<TRIGGERED ID=\"12\"><SVS><SV FN=\"pw\">***</SV>\n<TRIGGERED ID=\"13\"><SVS><SV FN=\"pw\">***"
            "</SV></SVS></TRIGGERED>";
+    // An ACCEPT as the client writes it: the dialog's attributes, the envelope id, touched flags.
+    QTest::newRow("accept of an input with a password field")
+        << "<INPUT ATTRIBUTE=\"131072\"><FIELDLIST><FIELD NAME=\"custname\"/></FIELDLIST></INPUT>"
+        << "<TRIGGERED ID=\"ACCEPT\" BUFFERTOUCHED=\"0\" LASTCURSOR=\"0\" INFIELD=\"custno\" "
+           "ENVELOPEID=\"4711\">"
+           "<SVS><SV FN=\"custno\" T=\"1\">42</SV><SV FN=\"custname\" T=\"1\">geheim</SV></SVS></TRIGGERED>"
+        << "<TRIGGERED ID=\"ACCEPT\" BUFFERTOUCHED=\"0\" LASTCURSOR=\"0\" INFIELD=\"custno\" "
+           "ENVELOPEID=\"4711\">"
+           "<SVS><SV FN=\"custno\" T=\"1\">42</SV><SV FN=\"custname\" T=\"1\">***</SV></SVS></TRIGGERED>";
+    // The reply writer's escapes and line break references are part of the value: none of it shows.
+    QTest::newRow("escaped value with line breaks is masked whole")
+        << learnPw
+        << "<TRIGGERED ID=\"ACCEPT\"><SVS><SV FN=\"pw\" T=\"1\">&lt;a href=&quot;x&quot;&gt;&amp; "
+           "'b'\t&#x0D;&#x0A;c</SV><SV FN=\"user\" T=\"1\">anna</SV></SVS></TRIGGERED>"
+        << "<TRIGGERED ID=\"ACCEPT\"><SVS><SV FN=\"pw\" T=\"1\">***</SV><SV FN=\"user\" T=\"1\">anna</SV>"
+           "</SVS></TRIGGERED>";
     QTest::newRow("no values in the reply")
         << "<INPUT ATTRIBUTE=\"131072\"><FIELDLIST><FIELD NAME=\"pw\"/></FIELDLIST></INPUT>"
         << "<TRIGGERED ID=\"-123\"/>"
@@ -199,7 +219,7 @@ void TestProtocolTrace::passwordMask()
 
     PasswordFieldMask mask;
     XmlTree document;
-    mask.learn(commandElement(document, command));
+    learn(mask, document, command);
     QCOMPARE(mask.masked(reply), masked);
 }
 
@@ -211,24 +231,21 @@ void TestProtocolTrace::passwordPromptMasksTheNextAcceptOnly()
         QStringLiteral("<TRIGGERED ID=\"ACCEPT\"><SVS><SV>topsecret</SV></SVS></TRIGGERED>");
     const QString masked = QStringLiteral("<TRIGGERED ID=\"ACCEPT\"><SVS><SV>***</SV></SVS></TRIGGERED>");
 
-    mask.learn(
-        commandElement(document, QStringLiteral("<PROMPT TEXT=\"Kennwort\" FIELDATTRIBUTE=\"131072\"/>")));
+    learn(mask, document, QStringLiteral("<PROMPT TEXT=\"Kennwort\" FIELDATTRIBUTE=\"131072\"/>"));
     // A frontcall answer while the prompt is open is no prompt answer.
     const QString frontcall = QStringLiteral("<TRIGGERED ID=\"-123\"><SVS><SV>1</SV></SVS></TRIGGERED>");
     QCOMPARE(mask.masked(frontcall), frontcall);
     QCOMPARE(mask.masked(answer), masked);
     QCOMPARE(mask.masked(answer), answer);
 
-    mask.learn(commandElement(document, QStringLiteral("<PROMPT TEXT=\"Name\" FIELDATTRIBUTE=\"0\"/>")));
+    learn(mask, document, QStringLiteral("<PROMPT TEXT=\"Name\" FIELDATTRIBUTE=\"0\"/>"));
     QCOMPARE(mask.masked(answer), answer);
 
     // The answer as the second element of a batch, and as text that is not well-formed.
-    mask.learn(
-        commandElement(document, QStringLiteral("<PROMPT TEXT=\"Kennwort\" FIELDATTRIBUTE=\"131072\"/>")));
+    learn(mask, document, QStringLiteral("<PROMPT TEXT=\"Kennwort\" FIELDATTRIBUTE=\"131072\"/>"));
     const QString before = QStringLiteral("<TRIGGERED ID=\"7\"/>\n");
     QCOMPARE(mask.masked(before + answer), before + masked);
-    mask.learn(
-        commandElement(document, QStringLiteral("<PROMPT TEXT=\"Kennwort\" FIELDATTRIBUTE=\"131072\"/>")));
+    learn(mask, document, QStringLiteral("<PROMPT TEXT=\"Kennwort\" FIELDATTRIBUTE=\"131072\"/>"));
     QCOMPARE(mask.masked(QStringLiteral("<TRIGGERED ID=\"ACCEPT\"><SVS><SV>topsecret</SV><SVS>")),
              QStringLiteral("<TRIGGERED ID=\"ACCEPT\"><SVS><SV>***</SV><SVS>"));
 }
