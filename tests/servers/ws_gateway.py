@@ -7,14 +7,18 @@ gateway answers {"type":"auth_success"} and then plays one 4GL program over the 
 with the frontcall "ui.nyx.version", whose reply it waits for, then PROGRAMSTOP); otherwise it answers
 {"type":"error","message": --reason}. With --accept and --play FILE (a JSON list of envelope texts) it plays
 that program instead: the first envelope after the login's answer, each further one after the next message
-of the client, and then records the client's messages until it closes. Stopped by its pid; it also ends
-after --timeout seconds.
+of the client, and then records the client's messages until it closes. With --accept and --flood BYTES it
+turns into a runaway program after the version reply: once the file --go exists it sends, never ending
+it, either one envelope spread over message after message (--flood-kind envelope) or one message
+(--flood-kind message), until BYTES are sent or the client closes the WebSocket, and records
+"flood: <bytes taken> closed|open". Stopped by its pid; it also ends after --timeout seconds.
 """
 
 import argparse
 import base64
 import hashlib
 import json
+import os
 import socket
 import struct
 import sys
@@ -25,6 +29,9 @@ ENVELOPE = ('<ENVELOPE ID="1" PID="5151"><COMMANDS><PROGRAMSTARTUP PROGRAMNAME="
             '<ENV NAME="DB_LOCALE" VALUE="de_DE.UTF8"/></PROGRAMSTARTUP>'
             '<FRONTCALL MODULE="INTERNAL" NAME="ui.nyx.version" EXPECT="1"><PARAMS/></FRONTCALL>'
             '</COMMANDS></ENVELOPE>')
+FLOOD_START = b'<ENVELOPE ID="2" PID="5151"><COMMANDS>\n'
+FLOOD_PIECE = (b'<MESSAGE TEXT="' + b"x" * 100 + b'"/>\n') * 540
+GO_POLL_SECONDS = 0.05
 STOP = '<ENVELOPE ID="1" PID="5151"><COMMANDS><PROGRAMSTOP EXITCODE="0"/></COMMANDS></ENVELOPE>'
 
 
@@ -59,15 +66,51 @@ class Connection:
                           b"Sec-WebSocket-Accept: " + accept + b"\r\n\r\n")
 
     def send(self, opcode, payload):
+        self.sock.sendall(self.header(opcode, len(payload)) + payload)
+
+    @staticmethod
+    def header(opcode, size):
+        """The header of a final, unmasked frame."""
         header = bytes([0x80 | opcode])
-        size = len(payload)
         if size < 126:
             header += bytes([size])
         elif size < 65536:
             header += bytes([126]) + struct.pack("!H", size)
         else:
             header += bytes([127]) + struct.pack("!Q", size)
-        self.sock.sendall(header + payload)
+        return header
+
+    def flood(self, kind, attempt):
+        """Bytes the client took, and whether it closed the WebSocket."""
+        sent = 0
+        try:
+            if kind == "message":
+                # One text frame of attempt bytes, its payload sent piece by piece.
+                self.sock.sendall(self.header(0x1, attempt))
+                while sent < attempt:
+                    piece = FLOOD_PIECE[:attempt - sent]
+                    self.sock.sendall(piece)
+                    sent += len(piece)
+            else:
+                self.send(0x1, FLOOD_START)
+                sent += len(FLOOD_START)
+                while sent < attempt:
+                    self.send(0x1, FLOOD_PIECE)
+                    sent += len(FLOOD_PIECE)
+        except (BrokenPipeError, ConnectionResetError):
+            return sent, True
+        except socket.timeout:
+            return sent, False
+        # Everything was taken: the client must close now or never.
+        try:
+            while True:
+                self.next_text()
+        except EOFError:
+            return sent, True
+        except ConnectionResetError:
+            return sent, True
+        except socket.timeout:
+            return sent, False
 
     def send_text(self, text):
         self.send(0x1, text.encode("utf-8"))
@@ -103,6 +146,9 @@ def main():
     parser.add_argument("--accept", action="store_true")
     parser.add_argument("--reason", default="Invalid credentials")
     parser.add_argument("--play")
+    parser.add_argument("--flood", type=int, default=0)
+    parser.add_argument("--flood-kind", choices=("envelope", "message"), default="envelope")
+    parser.add_argument("--go", default="")
     parser.add_argument("--timeout", type=float, default=60.0)
     args = parser.parse_args()
 
@@ -134,6 +180,14 @@ def main():
                     record(connection.next_text())
                 while True:
                     record(connection.next_text())
+            elif args.flood:
+                connection.send_text(json.dumps({"type": "auth_success"}))
+                connection.send_text(ENVELOPE)
+                record(connection.next_text())
+                while not os.path.exists(args.go):
+                    time.sleep(GO_POLL_SECONDS)
+                sent, closed = connection.flood(args.flood_kind, args.flood)
+                record("flood: %d %s" % (sent, "closed" if closed else "open"))
             else:
                 connection.send_text(json.dumps({"type": "auth_success"}))
                 connection.send_text(ENVELOPE)

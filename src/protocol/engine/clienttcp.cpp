@@ -186,7 +186,20 @@ void ClientTcp::processWebSocketData(const QString &message)
         return;
     }
     m_webSocketSession->appendToLineBuffer(message.toUtf8());
+    if (m_webSocketSession->isClosing()) {
+        // Past the bound the gateway's stream is closed with the session: the rest of the envelope would
+        // only fill the next session.
+        closeTransport();
+        return;
+    }
     m_webSocketSession->startRun();
+}
+
+void ClientTcp::closeTransport()
+{
+    if (m_webSocketTransport) {
+        QMetaObject::invokeMethod(m_webSocketTransport.data(), "disconnectFromServer", Qt::DirectConnection);
+    }
 }
 
 void ClientTcp::setWebSocketTransport(QObject *transport)

@@ -62,6 +62,7 @@ protected:
 private:
     void addSession(ClientSocket *session);
     bool transportConnected() const;
+    void closeTransport();
     void sendThroughTransport(const QString &reply, const QString &diagnosticCopy);
     void writeReply(ClientSocket *session, const QString &reply);
 

@@ -18,8 +18,10 @@ WebSocketTransport::WebSocketTransport(QObject *parent)
     : QObject(parent)
     , m_socket(new QWebSocket(QString(), QWebSocketProtocol::Version13, this))
 {
-    // A message holds protocol lines: it may not make the client hold more than a connection may.
+    // A message holds protocol lines: it may not make the client hold more than a connection may. A frame
+    // is read whole before its message is measured, so it has the same bound.
     m_socket->setMaxAllowedIncomingMessageSize(quint64(InputLimit::bytes()));
+    m_socket->setMaxAllowedIncomingFrameSize(quint64(InputLimit::bytes()));
     connect(m_socket, &QWebSocket::connected, this, &WebSocketTransport::onSocketConnected);
     connect(m_socket, &QWebSocket::disconnected, this, &WebSocketTransport::onSocketDisconnected);
     connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
@@ -96,6 +98,11 @@ void WebSocketTransport::onSocketConnected()
 void WebSocketTransport::onSocketDisconnected()
 {
     qDebug().noquote() << "WebSocketTransport: WebSocket disconnected";
+    if (m_socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+        qWarning("WebSocketTransport: WebSocket closed: a message longer than the limit of %lld bytes "
+                 "(max_envelope_mib of [protocol] in settings-local.ini)",
+                 static_cast<long long>(m_socket->maxAllowedIncomingMessageSize()));
+    }
     m_connected = false;
     Q_EMIT disconnected();
 }

@@ -21,7 +21,7 @@ public:
     // Opens "ws://host:port" or, secure, "wss://host:port"; clears the authenticated state.
     void connectToServer(const QString &host, int port, bool secure);
     // Closes the socket with code 1000 unless it is unconnected; clears connected and authenticated.
-    void disconnectFromServer();
+    Q_INVOKABLE void disconnectFromServer();
     // The login as one compact JSON object {"application","password","username"}; only while connected.
     void sendLogin(const QString &userName, const QString &password, const QString &application);
 

@@ -9,6 +9,10 @@ form) when one is named, calls "ui.nyx.openhelp" for it when --open-help is give
 seconds more, sends PROGRAMSTOP and ends. Everything received is written to
 --out as raw bytes; with --frontcalls the line "ROUNDTRIP <count> <seconds>" is appended to --out + ".time".
 
+With --flood BYTES it turns into a runaway program after the version reply: once the file --go exists it
+starts an envelope and sends elements into it, never closing it, until BYTES are sent or the client
+closes the connection, and writes "FLOOD <bytes taken> closed|open" to --out + ".flood".
+
 Only the standard library; the test user's own interpreter runs it.
 """
 
@@ -56,6 +60,38 @@ class Lines:
         return line
 
 
+FLOOD_START = b'<ENVELOPE ID="2" PID="%d"><COMMANDS>\n'
+FLOOD_PIECE = (b'<MESSAGE TEXT="' + b"x" * 100 + b'"/>\n') * 540
+GO_POLL_SECONDS = 0.05
+
+
+def flood(sock, pid, attempt, go, timeout):
+    """Bytes the connection took, and whether the client closed it."""
+    while not os.path.exists(go):
+        time.sleep(GO_POLL_SECONDS)
+    sent = 0
+    try:
+        for piece in [FLOOD_START % pid] + [FLOOD_PIECE] * (attempt // len(FLOOD_PIECE) + 1):
+            sock.sendall(piece)
+            sent += len(piece)
+            if sent >= attempt:
+                break
+    except (BrokenPipeError, ConnectionResetError):
+        return sent, True
+    except socket.timeout:
+        return sent, False
+    # Everything was taken: the client must close now or never.
+    sock.settimeout(timeout)
+    try:
+        while sock.recv(65536):
+            pass
+        return sent, True
+    except ConnectionResetError:
+        return sent, True
+    except socket.timeout:
+        return sent, False
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=int(os.environ.get("AFGLPORT", "0")))
@@ -69,6 +105,8 @@ def main():
     parser.add_argument("--window", default="")
     parser.add_argument("--hold-after", type=float, default=0.0)
     parser.add_argument("--open-help", default="", help="LANG:HELP_ID:PATH, the parameters of ui.nyx.openhelp")
+    parser.add_argument("--flood", type=int, default=0)
+    parser.add_argument("--go", default="")
     args = parser.parse_args()
     if args.port <= 0:
         print("remote_fgl_program: no AFGLPORT", file=sys.stderr)
@@ -83,6 +121,11 @@ def main():
         lines.next(args.timeout)
         for _ in range(args.extra_lines):
             lines.next(args.timeout)
+        if args.flood:
+            sent, closed = flood(sock, args.pid, args.flood, args.go, args.timeout)
+            with open(args.out + ".flood", "w") as result:
+                result.write("FLOOD %d %s\n" % (sent, "closed" if closed else "open"))
+            return 0
         if args.frontcalls:
             started = time.perf_counter()
             for _ in range(args.frontcalls):
