@@ -14,7 +14,7 @@
 // instruction) is read by the DOM and copied, so that its answer and error position stay the DOM's.
 // One reader serves many texts and shares the name strings between their trees. A plain document is read
 // without recursion at any depth unless a depth limit is set; a document for the DOM is refused beyond
-// XmlNesting::maxDomDepth (or the limit, when lower) before the DOM is built. A refused document reads
+// NYX::maxDomDepth (or the limit, when lower) before the DOM is built. A refused document reads
 // as one that is not well-formed, with a message of its own.
 class XmlTreeReader
 {

@@ -1,4 +1,4 @@
-#include "protocol/xml/xmlnesting.h"
+#include "core/text/peerxml.h"
 #include "protocol/xml/xmltreereader.h"
 
 #include <QDomDocument>
@@ -171,7 +171,7 @@ void TestXmlTree::nestingBeyondTheLimitIsRefused_data()
     QTest::newRow("for the DOM, at the limit") << 64 << 64 << forTheDom << true;
     QTest::newRow("for the DOM, one deeper") << 64 << 65 << forTheDom << false;
     QTest::newRow("for the DOM without a limit, at its own bound")
-        << 0 << XmlNesting::maxDomDepth << forTheDom << true;
+        << 0 << NYX::maxDomDepth << forTheDom << true;
     QTest::newRow("for the DOM without a limit, far deeper") << 0 << 200000 << forTheDom << false;
     QTest::newRow("not well-formed for the DOM, far deeper")
         << 0 << 200000 << QStringLiteral("<?pi data?><open>") << false;
@@ -194,7 +194,7 @@ void TestXmlTree::nestingBeyondTheLimitIsRefused()
     QCOMPARE(reader.read(text, tree, &message, &line, &column), read);
     QCOMPARE(tree.isNull(), !read);
     if (!read && !inside.endsWith(QStringLiteral("<open>"))) {
-        const int bound = limit > 0 ? limit : XmlNesting::maxDomDepth;
+        const int bound = limit > 0 ? limit : NYX::maxDomDepth;
         QCOMPARE(message, QStringLiteral("elements nested deeper than %1 levels").arg(bound));
         QCOMPARE(line, 1);
         QVERIFY(column > bound * 3);
