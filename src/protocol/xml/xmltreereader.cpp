@@ -45,7 +45,8 @@ QString XmlTreeReader::name(QStringView name)
     return m_names.emplace_back(name.toString());
 }
 
-bool XmlTreeReader::read(const QString &text, XmlTree &tree, QString *message, int *line, int *column)
+bool XmlTreeReader::read(const QString &text, XmlTree &tree, QString *message, int *line, int *column,
+                         int checkedDepth)
 {
     m_reader.clear();
     m_reader.setNamespaceProcessing(false);
@@ -62,7 +63,8 @@ bool XmlTreeReader::read(const QString &text, XmlTree &tree, QString *message, i
     // never built.
     const int domLimit = m_maxDepth > 0 ? std::min(m_maxDepth, NYX::maxDomDepth) : NYX::maxDomDepth;
     bool tooDeep = outcome == Outcome::TooDeep;
-    if (!tooDeep && !NYX::xmlNestsWithin(text, domLimit, &m_tooDeepLine, &m_tooDeepColumn)) {
+    const bool checked = checkedDepth > 0 && checkedDepth <= domLimit;
+    if (!tooDeep && !checked && !NYX::xmlNestsWithin(text, domLimit, &m_tooDeepLine, &m_tooDeepColumn)) {
         m_tooDeepLimit = domLimit;
         tooDeep = true;
     }

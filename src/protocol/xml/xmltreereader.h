@@ -35,9 +35,10 @@ public:
     void setMaxDepth(int depth) { m_maxDepth = depth; }
 
     // False when the text is not well-formed; message, line and column then tell why and where, and
-    // tree is null.
+    // tree is null. A caller that has already seen the text nest no deeper than checkedDepth says so:
+    // when that is within the limit, a document for the DOM is not scanned for its depth a second time.
     bool read(const QString &text, XmlTree &tree, QString *message = nullptr, int *line = nullptr,
-              int *column = nullptr);
+              int *column = nullptr, int checkedDepth = 0);
 
     // Reads a plain document (see above) in one pass, telling the observer of its start tags; false, with
     // the tree untouched, when the text is not plain, not well-formed or the observer gave up. No DOM is
