@@ -76,7 +76,7 @@ void checkFrame(QByteArrayView frame, EnvelopeParser &parser, XmlTreeReader &tre
     int deepColumn = 0;
     const bool withinEnvelopeDepth =
         NYX::xmlNestsWithin(repaired.text, XmlNesting::maxEnvelopeDepth, &deepLine, &deepColumn);
-    const bool withinDomDepth = NYX::xmlNestsWithin(repaired.text, XmlNesting::maxDomDepth);
+    const bool withinDomDepth = NYX::xmlNestsWithin(repaired.text, NYX::maxDomDepth);
 
     // The connection's parser (one reader for every frame) reads what a fresh document reads, and fails
     // with the same error at the same place.
@@ -96,7 +96,7 @@ void checkFrame(QByteArrayView frame, EnvelopeParser &parser, XmlTreeReader &tre
     int treeColumn = 0;
     const bool treeRead = treeReader.read(repaired.text, tree, &treeMessage, &treeLine, &treeColumn);
     if (!withinDomDepth) {
-        require(treeRead || treeMessage == NYX::xmlTooDeepMessage(XmlNesting::maxDomDepth),
+        require(treeRead || treeMessage == NYX::xmlTooDeepMessage(NYX::maxDomDepth),
                 "a document too deep for the DOM is read plain or refused for its nesting");
         return;
     }

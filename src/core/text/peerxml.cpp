@@ -29,20 +29,21 @@ bool nestsWithin(QXmlStreamReader &reader, int maxDepth, int *line, int *column)
 }
 
 template<typename Text>
-bool setContentWithin(QDomDocument &document, const Text &text, QString *message, int *line, int *column)
+bool setContentWithin(QDomDocument &document, const Text &text, int maxDepth, QString *message, int *line,
+                      int *column)
 {
     int tooDeepLine = 0;
     int tooDeepColumn = 0;
-    if (!xmlNestsWithin(text, maxPeerXmlDepth, &tooDeepLine, &tooDeepColumn)) {
+    if (!xmlNestsWithin(text, maxDepth, &tooDeepLine, &tooDeepColumn)) {
         qWarning("XML document refused unread: elements nested deeper than %d levels (line %d, column %d)",
-                 maxPeerXmlDepth, tooDeepLine, tooDeepColumn);
+                 maxDepth, tooDeepLine, tooDeepColumn);
         document = QDomDocument();
         if (line)
             *line = tooDeepLine;
         if (column)
             *column = tooDeepColumn;
         if (message)
-            *message = xmlTooDeepMessage(maxPeerXmlDepth);
+            *message = xmlTooDeepMessage(maxDepth);
         return false;
     }
     return document.setContent(text, message, line, column);
@@ -69,13 +70,19 @@ bool xmlNestsWithin(const QByteArray &bytes, int maxDepth, int *line, int *colum
 
 bool setPeerXmlContent(QDomDocument &document, const QString &text, QString *message, int *line, int *column)
 {
-    return setContentWithin(document, text, message, line, column);
+    return setContentWithin(document, text, maxPeerXmlDepth, message, line, column);
 }
 
 bool setPeerXmlContent(QDomDocument &document, const QByteArray &bytes, QString *message, int *line,
                        int *column)
 {
-    return setContentWithin(document, bytes, message, line, column);
+    return setContentWithin(document, bytes, maxPeerXmlDepth, message, line, column);
+}
+
+bool setXmlContentWithin(QDomDocument &document, const QByteArray &bytes, int maxDepth, QString *message,
+                         int *line, int *column)
+{
+    return setContentWithin(document, bytes, maxDepth, message, line, column);
 }
 
 } // namespace NYX

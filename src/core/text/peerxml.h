@@ -13,6 +13,11 @@ namespace NYX {
 // nests anywhere near as deep.
 constexpr int maxPeerXmlDepth = 256;
 
+// Any document read into a DOM (a program's envelope read the general way, the parts of a report
+// template): the DOM frees (and writes) its nodes one level after the other, on the stack, so a deeper
+// tree is never built.
+constexpr int maxDomDepth = 4096;
+
 // Whether the elements of the text nest at most maxDepth deep, read up to its end or its first error;
 // when not, line and column tell where the first element too deep starts.
 bool xmlNestsWithin(const QString &text, int maxDepth, int *line = nullptr, int *column = nullptr);
@@ -28,5 +33,9 @@ bool setPeerXmlContent(QDomDocument &document, const QString &text, QString *mes
                        int *line = nullptr, int *column = nullptr);
 bool setPeerXmlContent(QDomDocument &document, const QByteArray &bytes, QString *message = nullptr,
                        int *line = nullptr, int *column = nullptr);
+
+// The same for a document that may nest maxDepth deep.
+bool setXmlContentWithin(QDomDocument &document, const QByteArray &bytes, int maxDepth,
+                         QString *message = nullptr, int *line = nullptr, int *column = nullptr);
 
 } // namespace NYX

@@ -1,5 +1,6 @@
 #include "documents/report/indentedxmltext.h"
 
+#include "core/text/peerxml.h"
 #include "documents/report/placeholdertext.h"
 
 #include <QDomDocument>
@@ -10,7 +11,7 @@ QStringList IndentedXmlText::lines(const QString &path)
     QFile file(path);
     QDomDocument document;
     if (file.open(QIODevice::ReadOnly))
-        document.setContent(file.readAll());
+        NYX::setXmlContentWithin(document, file.readAll(), NYX::maxDomDepth);
     return document.toString(1).split(QLatin1Char('\n'));
 }
 

@@ -5,7 +5,7 @@
 
 // An XML file as the line scans of the template check and the diagram fields read it: parsed and written
 // back with one blank of indentation per level, so that every element starts a line of its own. An
-// unreadable or malformed file gives no lines.
+// unreadable or malformed file, or one nested deeper than NYX::maxDomDepth, gives no lines.
 class IndentedXmlText
 {
 public:

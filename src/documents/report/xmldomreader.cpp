@@ -1,14 +1,30 @@
 #include "documents/report/xmldomreader.h"
 
+#include "core/text/peerxml.h"
+
 #include <QDomDocument>
 #include <QFile>
 #include <QXmlStreamReader>
+
+namespace {
+
+QString withPosition(const QString &message, const QXmlStreamReader &reader)
+{
+    return QStringLiteral("%1 (line %2, column %3)")
+        .arg(message)
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber());
+}
+
+} // namespace
 
 bool XmlDomReader::read(const QByteArray &text, QDomDocument *document, QString *error)
 {
     *document = QDomDocument();
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
+    // The root element at 1.
+    int depth = 0;
     // The document's own node exists once its first node has been created: until then (null) children go
     // to the document.
     QDomNode current;
@@ -29,6 +45,13 @@ bool XmlDomReader::read(const QByteArray &text, QDomDocument *document, QString 
             }
             break;
         case QXmlStreamReader::StartElement: {
+            if (++depth > NYX::maxDomDepth) {
+                // The tree built so far stops at the bound; it goes as a whole.
+                if (error)
+                    *error = withPosition(NYX::xmlTooDeepMessage(NYX::maxDomDepth), reader);
+                *document = QDomDocument();
+                return false;
+            }
             QDomElement element = document->createElement(reader.qualifiedName().toString());
             for (const QXmlStreamNamespaceDeclaration &declaration : reader.namespaceDeclarations()) {
                 const QString prefix = declaration.prefix().toString();
@@ -43,6 +66,7 @@ bool XmlDomReader::read(const QByteArray &text, QDomDocument *document, QString 
         }
         case QXmlStreamReader::EndElement:
             current = current.parentNode();
+            --depth;
             break;
         case QXmlStreamReader::Characters:
             // Text outside the document element (white space between the declaration and the root) is
@@ -67,10 +91,7 @@ bool XmlDomReader::read(const QByteArray &text, QDomDocument *document, QString 
     }
     if (reader.hasError()) {
         if (error)
-            *error = QStringLiteral("%1 (line %2, column %3)")
-                         .arg(reader.errorString())
-                         .arg(reader.lineNumber())
-                         .arg(reader.columnNumber());
+            *error = withPosition(reader.errorString(), reader);
         *document = QDomDocument();
         return false;
     }

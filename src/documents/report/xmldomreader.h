@@ -11,8 +11,8 @@ class QDomDocument;
 class XmlDomReader
 {
 public:
-    // False, with the reader's message in error, when the text is no well-formed XML; the document is
-    // then empty.
+    // False, with the reader's message in error, when the text is no well-formed XML or nests its
+    // elements deeper than NYX::maxDomDepth; the document is then empty.
     static bool read(const QByteArray &text, QDomDocument *document, QString *error = nullptr);
 
     // Reads a file the same way; false when it cannot be read or parsed.

@@ -111,5 +111,6 @@ bool EnvelopeParser::read(const QString &text, XmlTree &document, Error *error)
 {
     Error unused;
     Error &out = error ? *error : unused;
-    return m_reader.read(text, document, &out.message, &out.line, &out.column);
+    // parse saw the envelope nest within the limit; taking its rows out nests nothing deeper.
+    return m_reader.read(text, document, &out.message, &out.line, &out.column, XmlNesting::maxEnvelopeDepth);
 }

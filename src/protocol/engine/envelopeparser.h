@@ -32,6 +32,8 @@ private:
     // The common case in one pass: rows scanned out of the text (ArrayRowsScanner), the rest read as a
     // plain document. False when the envelope needs the general way.
     bool parseDirect(const QString &text, XmlTree &document, QList<ArrayRowsExtractor::ElementRows> &rows);
+    // The text is the envelope, or the envelope with its rows taken out, once parse saw it nest within
+    // XmlNesting::maxEnvelopeDepth.
     bool read(const QString &text, XmlTree &document, Error *error);
 
     QXmlStreamReader m_rowsReader;

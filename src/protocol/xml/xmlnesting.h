@@ -8,8 +8,6 @@ namespace XmlNesting {
 // does is refused as a whole before any handler walks it, and the handlers stop at the same depth.
 constexpr int maxEnvelopeDepth = 64;
 
-// Any document read through a DOM: the DOM frees (and writes) its nodes one level after the other, on
-// the stack, so a deeper tree is never built.
-constexpr int maxDomDepth = 4096;
+// Any document read through a DOM stops at NYX::maxDomDepth (core/text/peerxml.h).
 
 } // namespace XmlNesting

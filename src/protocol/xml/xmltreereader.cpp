@@ -1,7 +1,6 @@
 #include "protocol/xml/xmltreereader.h"
 
 #include "core/text/peerxml.h"
-#include "protocol/xml/xmlnesting.h"
 
 #include <QDomDocument>
 
@@ -46,7 +45,8 @@ QString XmlTreeReader::name(QStringView name)
     return m_names.emplace_back(name.toString());
 }
 
-bool XmlTreeReader::read(const QString &text, XmlTree &tree, QString *message, int *line, int *column)
+bool XmlTreeReader::read(const QString &text, XmlTree &tree, QString *message, int *line, int *column,
+                         int checkedDepth)
 {
     m_reader.clear();
     m_reader.setNamespaceProcessing(false);
@@ -61,10 +61,10 @@ bool XmlTreeReader::read(const QString &text, XmlTree &tree, QString *message, i
     delete data;
     // The DOM frees its nodes one level after the other, on the stack: a tree it could not free is
     // never built.
-    const int domLimit =
-        m_maxDepth > 0 ? std::min(m_maxDepth, XmlNesting::maxDomDepth) : XmlNesting::maxDomDepth;
+    const int domLimit = m_maxDepth > 0 ? std::min(m_maxDepth, NYX::maxDomDepth) : NYX::maxDomDepth;
     bool tooDeep = outcome == Outcome::TooDeep;
-    if (!tooDeep && !NYX::xmlNestsWithin(text, domLimit, &m_tooDeepLine, &m_tooDeepColumn)) {
+    const bool checked = checkedDepth > 0 && checkedDepth <= domLimit;
+    if (!tooDeep && !checked && !NYX::xmlNestsWithin(text, domLimit, &m_tooDeepLine, &m_tooDeepColumn)) {
         m_tooDeepLimit = domLimit;
         tooDeep = true;
     }

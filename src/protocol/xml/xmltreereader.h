@@ -14,7 +14,7 @@
 // instruction) is read by the DOM and copied, so that its answer and error position stay the DOM's.
 // One reader serves many texts and shares the name strings between their trees. A plain document is read
 // without recursion at any depth unless a depth limit is set; a document for the DOM is refused beyond
-// XmlNesting::maxDomDepth (or the limit, when lower) before the DOM is built. A refused document reads
+// NYX::maxDomDepth (or the limit, when lower) before the DOM is built. A refused document reads
 // as one that is not well-formed, with a message of its own.
 class XmlTreeReader
 {
@@ -35,9 +35,10 @@ public:
     void setMaxDepth(int depth) { m_maxDepth = depth; }
 
     // False when the text is not well-formed; message, line and column then tell why and where, and
-    // tree is null.
+    // tree is null. A caller that has already seen the text nest no deeper than checkedDepth says so:
+    // when that is within the limit, a document for the DOM is not scanned for its depth a second time.
     bool read(const QString &text, XmlTree &tree, QString *message = nullptr, int *line = nullptr,
-              int *column = nullptr);
+              int *column = nullptr, int checkedDepth = 0);
 
     // Reads a plain document (see above) in one pass, telling the observer of its start tags; false, with
     // the tree untouched, when the text is not plain, not well-formed or the observer gave up. No DOM is

@@ -1,4 +1,4 @@
-#include "protocol/xml/xmlnesting.h"
+#include "core/text/peerxml.h"
 #include "protocol/xml/xmltreereader.h"
 
 #include <QDomDocument>
@@ -163,18 +163,26 @@ void TestXmlTree::nestingBeyondTheLimitIsRefused_data()
     QTest::addColumn<int>("depth");
     QTest::addColumn<QString>("inside");
     QTest::addColumn<bool>("read");
+    // The depth a caller says it saw the text within (0: none).
+    QTest::addColumn<int>("checkedDepth");
     // A processing instruction has the document read by the DOM.
     const QString forTheDom = QStringLiteral("<?pi data?>");
-    QTest::newRow("plain, at the limit") << 64 << 64 << QString() << true;
-    QTest::newRow("plain, one deeper") << 64 << 65 << QString() << false;
-    QTest::newRow("plain, far deeper") << 64 << 40000 << QString() << false;
-    QTest::newRow("for the DOM, at the limit") << 64 << 64 << forTheDom << true;
-    QTest::newRow("for the DOM, one deeper") << 64 << 65 << forTheDom << false;
+    QTest::newRow("plain, at the limit") << 64 << 64 << QString() << true << 0;
+    QTest::newRow("plain, one deeper") << 64 << 65 << QString() << false << 0;
+    QTest::newRow("plain, far deeper") << 64 << 40000 << QString() << false << 0;
+    QTest::newRow("for the DOM, at the limit") << 64 << 64 << forTheDom << true << 0;
+    QTest::newRow("for the DOM, one deeper") << 64 << 65 << forTheDom << false << 0;
     QTest::newRow("for the DOM without a limit, at its own bound")
-        << 0 << XmlNesting::maxDomDepth << forTheDom << true;
-    QTest::newRow("for the DOM without a limit, far deeper") << 0 << 200000 << forTheDom << false;
+        << 0 << NYX::maxDomDepth << forTheDom << true << 0;
+    QTest::newRow("for the DOM without a limit, far deeper") << 0 << 200000 << forTheDom << false << 0;
     QTest::newRow("not well-formed for the DOM, far deeper")
-        << 0 << 200000 << QStringLiteral("<?pi data?><open>") << false;
+        << 0 << 200000 << QStringLiteral("<?pi data?><open>") << false << 0;
+    // A caller's check spares the scan only when it is at least as strict as the reader's limit.
+    QTest::newRow("for the DOM, at the limit the caller checked") << 64 << 64 << forTheDom << true << 64;
+    QTest::newRow("for the DOM, one deeper, checked against a looser bound")
+        << 64 << 65 << forTheDom << false << 65;
+    QTest::newRow("for the DOM without a limit, far deeper, checked beyond its own bound")
+        << 0 << 200000 << forTheDom << false << 200000;
 }
 
 void TestXmlTree::nestingBeyondTheLimitIsRefused()
@@ -183,6 +191,7 @@ void TestXmlTree::nestingBeyondTheLimitIsRefused()
     QFETCH(int, depth);
     QFETCH(QString, inside);
     QFETCH(bool, read);
+    QFETCH(int, checkedDepth);
     const QString text = QStringLiteral("<G>") + inside + QStringLiteral("<G>").repeated(depth - 1) +
                          QStringLiteral("</G>").repeated(depth);
     XmlTreeReader reader;
@@ -191,10 +200,10 @@ void TestXmlTree::nestingBeyondTheLimitIsRefused()
     QString message;
     int line = 0;
     int column = 0;
-    QCOMPARE(reader.read(text, tree, &message, &line, &column), read);
+    QCOMPARE(reader.read(text, tree, &message, &line, &column, checkedDepth), read);
     QCOMPARE(tree.isNull(), !read);
     if (!read && !inside.endsWith(QStringLiteral("<open>"))) {
-        const int bound = limit > 0 ? limit : XmlNesting::maxDomDepth;
+        const int bound = limit > 0 ? limit : NYX::maxDomDepth;
         QCOMPARE(message, QStringLiteral("elements nested deeper than %1 levels").arg(bound));
         QCOMPARE(line, 1);
         QVERIFY(column > bound * 3);

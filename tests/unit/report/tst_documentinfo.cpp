@@ -1,11 +1,14 @@
 // The template check: block levels and depths of the placeholders of content and styles, the words of the
-// document description, and the info file written only when the template could be unpacked.
+// document description, the info file written only when the template could be unpacked, and files nested
+// too deep read as empty ones.
+#include "core/text/peerxml.h"
 #include "documents/report/documentinfo.h"
 
 #include "odfpackage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +73,62 @@ private slots:
         QTEST(info("v.info"), "expected");
         QCOMPARE(QDir(m_exchange->path()).entryList({"odfcheck_*"}, QDir::Dirs | QDir::Hidden),
                  QStringList());
+    }
+
+    void filesNestedTooDeep_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QByteArray>("expected");
+        // The content names CC, the styles AA, the description NAME; a deep content or styles file names
+        // DEEP in its deepest element instead, a deep meta file nests its elements after the description.
+        // A file nested too deep reads as an empty one.
+        QTest::newRow("content at the bound")
+            << "content.xml" << NYX::maxDomDepth << QByteArray("EBENEN:\n0:NAME\n0:DEEP\n0:AA\n");
+        QTest::newRow("content one deeper")
+            << "content.xml" << NYX::maxDomDepth + 1 << QByteArray("EBENEN:\n0:NAME\n0:AA\n");
+        QTest::newRow("content far deeper")
+            << "content.xml" << 200000 << QByteArray("EBENEN:\n0:NAME\n0:AA\n");
+        QTest::newRow("styles far deeper") << "styles.xml" << 200000 << QByteArray("EBENEN:\n0:NAME\n0:CC\n");
+        QTest::newRow("meta far deeper") << "meta.xml" << 200000 << QByteArray("EBENEN:\n0:CC\n0:AA\n");
+    }
+
+    void filesNestedTooDeep()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, depth);
+        const bool deepContent = entry == QLatin1String("content.xml");
+        const bool deepStyles = entry == QLatin1String("styles.xml");
+        const bool deepMeta = entry == QLatin1String("meta.xml");
+        // Under office:document-content, office:body, office:text and text:p, or under
+        // office:document-styles, office:master-styles and style:master-page.
+        const QString deep = OdfPackage::nested(QStringLiteral("text:span"), depth - (deepContent ? 4 : 3),
+                                                QStringLiteral("@DEEP"));
+        const QByteArray content =
+            OdfPackage::textContent("<text:p>" + (deepContent ? deep : QStringLiteral("@CC")) + "</text:p>");
+        const QByteArray styles = OdfPackage::styles(
+            "<style:master-page>" + (deepStyles ? deep : QStringLiteral("<text:p>@AA</text:p>")) +
+            "</style:master-page>");
+        const QByteArray meta =
+            deepMeta ? QStringLiteral("<office:document-meta %1><office:meta><dc:description>Fill @NAME"
+                                      "</dc:description>%2</office:meta></office:document-meta>")
+                           .arg(OdfPackage::namespaces(),
+                                OdfPackage::nested(QStringLiteral("meta:user-defined"), depth - 2))
+                           .toUtf8()
+                     : OdfPackage::meta(QStringLiteral("Fill @NAME"));
+        QVERIFY(OdfPackage::write(m_exchange->filePath("Vorlage.odt"), Entries{{"mimetype", "x"},
+                                                                               {"content.xml", content},
+                                                                               {"styles.xml", styles},
+                                                                               {"meta.xml", meta}}));
+        if (depth > NYX::maxDomDepth) {
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(
+                    QStringLiteral("elements nested deeper than %1 levels").arg(NYX::maxDomDepth)));
+        }
+        DocumentInfo check(m_exchange->path(), QStringLiteral("Vorlage.odt"), QStringLiteral("v.info"));
+        QVERIFY(check.analyze());
+        QTEST(info("v.info"), "expected");
     }
 
     void descriptionWords_data()

@@ -1,6 +1,7 @@
 // The report job in process: row blocks and their sub-rows, header placeholders, cell formats and numbers,
 // text documents with line breaks and blanks, the package written, failures that leave the output alone,
-// jobs at the same time, data pictures, barcodes and diagrams.
+// jobs at the same time, data pictures, barcodes and diagrams, templates nested too deep.
+#include "core/text/peerxml.h"
 #include "documents/report/reportdiagram.h"
 #include "documents/report/reportgenerator.h"
 
@@ -11,6 +12,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -319,6 +321,67 @@ private slots:
         const QString outside = QFileInfo(m_exchange->path()).absolutePath();
         QVERIFY(!QFile::exists(outside + "/evil.txt"));
         QVERIFY(!QFile::exists("/tmp/evil.txt"));
+    }
+
+    void templatesNestedTooDeep_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("generated");
+        QTest::newRow("content at the bound") << "content.xml" << NYX::maxDomDepth << true;
+        QTest::newRow("content one deeper") << "content.xml" << NYX::maxDomDepth + 1 << false;
+        QTest::newRow("content far deeper") << "content.xml" << 200000 << false;
+        // A styles file the job cannot read stays as the template has it.
+        QTest::newRow("styles far deeper") << "styles.xml" << 200000 << true;
+    }
+
+    void templatesNestedTooDeep()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, depth);
+        QFETCH(bool, generated);
+        // The placeholder sits in the deepest element: under office:text and text:p in the content,
+        // under office:master-styles and style:master-page in the styles.
+        const bool deepContent = entry == QLatin1String("content.xml");
+        const QByteArray content = OdfPackage::textContent(
+            deepContent ? "<text:p>" + OdfPackage::nested("text:span", depth - 4, "@A1") + "</text:p>"
+                        : QStringLiteral("<text:p>@A1</text:p>"));
+        const QByteArray styles = OdfPackage::styles(
+            deepContent ? QString()
+                        : "<style:master-page>" + OdfPackage::nested("text:span", depth - 3, "@A1") +
+                              "</style:master-page>");
+        QVERIFY(OdfPackage::write(path("Brief.odt"), {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                                      {"content.xml", content},
+                                                      {"styles.xml", styles},
+                                                      {"META-INF/manifest.xml", OdfPackage::manifest("x")}}));
+        writeData({"@A1%/eins@#"});
+        QFile previous(path("brief.odt"));
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous output");
+        previous.close();
+        if (depth > NYX::maxDomDepth) {
+            QTest::ignoreMessage(
+                QtDebugMsg,
+                QRegularExpression(
+                    QStringLiteral("elements nested deeper than %1 levels").arg(NYX::maxDomDepth)));
+        }
+
+        QCOMPARE(run("Brief.odt", "brief.odt"), generated);
+        QVERIFY(leftoverJobFolders().isEmpty());
+        if (!generated) {
+            QFile after(path("brief.odt"));
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), QByteArray("the previous output"));
+            return;
+        }
+        const QByteArray filled = outputEntry("brief.odt", entry);
+        if (depth > NYX::maxDomDepth) {
+            QCOMPARE(filled, styles);
+            QVERIFY(outputEntry("brief.odt", "content.xml").contains("<text:p>eins</text:p>"));
+        } else {
+            QVERIFY(filled.contains(">eins<"));
+            QVERIFY(!filled.contains("@A1"));
+        }
     }
 
     void jobsAtTheSameTimeStayApart()

@@ -96,6 +96,14 @@ QByteArray manifest(const QString &mediaType, const QStringList &extraPaths)
         .toUtf8();
 }
 
+QString nested(const QString &tag, int levels, const QString &inner)
+{
+    QString text;
+    for (int level = 1; level <= levels; ++level)
+        text += QStringLiteral("<%1 level=\"%2\">").arg(tag).arg(level);
+    return text + inner + QStringLiteral("</%1>").arg(tag).repeated(levels);
+}
+
 bool write(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
 {
     QuaZip zip(path);

@@ -21,6 +21,9 @@ QByteArray textContent(const QString &bodyXml);
 QByteArray styles(const QString &masterXml = QString());
 QByteArray meta(const QString &description);
 QByteArray manifest(const QString &mediaType, const QStringList &extraPaths = {});
+// The inner XML inside levels elements of the tag, each one inside the one before. Each carries its level
+// in an attribute, so that a deep document does not deflate beyond the inflation bound of an unpack.
+QString nested(const QString &tag, int levels, const QString &inner = QString());
 
 // Writes a zip of the entries, in the given order ("mimetype" stored, the rest deflated).
 bool write(const QString &path, const QList<QPair<QString, QByteArray>> &entries);
