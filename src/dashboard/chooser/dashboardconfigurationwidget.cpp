@@ -178,6 +178,14 @@ void DashboardConfigurationWidget::closeWithoutSave()
         m_listWidget->item(row)->setCheckState(Qt::Unchecked);
 }
 
+void DashboardConfigurationWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Every opening starts in the filter, as the first one does: the window is kept between openings and
+    // would otherwise give the keyboard to whatever had it when it was last closed.
+    m_filterEdit->setFocus(Qt::OtherFocusReason);
+}
+
 void DashboardConfigurationWidget::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);

@@ -39,6 +39,7 @@ signals:
     void updateItems();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void dragReordersStoresAndSends();
     void removeButtonUnsubscribesAndOffersAgain();
     void chooserSubscribesTickedTilesAndCancelSendsNothing();
+    void chooserOpensInItsFilterEveryTime();
     void updatedTileComesBackByNameWithItsTitle();
     void chooserWrapsLongTitlesAndDrawsItsBoxes();
     void worldClockDefaultsAndRemoval();
@@ -415,6 +417,27 @@ void TestDashboardView::chooserSubscribesTickedTilesAndCancelSendsNothing()
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), u"LAGER"_s);
     QTRY_COMPARE(tileNames(view), (QStringList{u"KUNDEN"_s, u"OFFEN"_s}));
+}
+
+// The chooser is kept between openings; each opening starts in the filter field, so keys typed into it
+// do the same each time (Tab to the list, space ticks), whatever had the keyboard when it was last closed.
+void TestDashboardView::chooserOpensInItsFilterEveryTime()
+{
+    DashboardView *view = openDashboard();
+    addTile(*m_handler, u"KUNDEN"_s, false);
+    DashboardConfigurationWidget *chooser = view->dashboardScene()->chooser();
+    auto *filter = chooser->findChild<QLineEdit *>();
+    QVERIFY(filter);
+    for (int opening = 1; opening <= 2; ++opening) {
+        chooser->show();
+        chooser->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(chooser));
+        QTRY_COMPARE(QApplication::focusWidget(), filter);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), chooser->listWidget());
+        chooser->closeWithoutSave();
+        QVERIFY(!chooser->isVisible());
+    }
 }
 
 void TestDashboardView::updatedTileComesBackByNameWithItsTitle()
