@@ -8,6 +8,4 @@ namespace XmlNesting {
 // does is refused as a whole before any handler walks it, and the handlers stop at the same depth.
 constexpr int maxEnvelopeDepth = 64;
 
-// Any document read through a DOM stops at NYX::maxDomDepth (core/text/peerxml.h).
-
 } // namespace XmlNesting
